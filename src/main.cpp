@@ -5,6 +5,7 @@
 #include "base/CHeap.h"
 #include "base/Logger.h"
 #include "base/Version.h"
+#include "command/CommandParser.h"
 #include "core/App.h"
 #include "core/GpuMemory.h"
 #include "graphics/GfImageCacheManager.h"
@@ -137,9 +138,8 @@ int main(int argc, char** argv)
     // Declared before the platform so that they outlive it.
     ProgramPhalHost host;
     ProgramCacheSettings cacheSettings(*LocalInfo::getInstance());
-    IMXPHALProgramServices services;
-    IMXPHALServices::set(&services);
-    IMXPHAL* platform = new IMXPHAL();
+    IMXPHALProgramServices services(*LocalInfo::getInstance());
+    IMXPHAL* platform = new IMXPHAL(services);
     PHALKeeper::getInstance()->m_pPhal = platform;
     sizeImageCaches();
 
@@ -147,13 +147,14 @@ int main(int argc, char** argv)
     ProgramStartup startup;
     app->setStartup(&startup);
     startup.installPanel(Panel::Instance());
+    services.attach(*Panel::Instance(), *CommandParser::getInstance());
     ProgramWiring wiring(*Panel::Instance());
     wiring.install();
     app->init(rootDirectory());
     // From here a SIGINT or SIGTERM ends the program through its event loop,
     // also while the control link and the setup pages still start.
-    IMXSignalEventHandler interrupt("Received signal SIGINT");
-    IMXSignalEventHandler terminate("Received signal SIGTERM");
+    IMXSignalEventHandler interrupt("Received signal SIGINT", services);
+    IMXSignalEventHandler terminate("Received signal SIGTERM", services);
     SignalEventHandler::setExitAction(&exitApplication);
     SignalHandler* signals = SignalHandler::getInstance();
     signals->registerHandler(SIGINT, &interrupt);
@@ -168,7 +169,6 @@ int main(int argc, char** argv)
     ProgramShutdown::stopPlatformUsers();
     PHALKeeper::getInstance()->m_pPhal = nullptr;
     delete platform;
-    IMXPHALServices::set(nullptr);
     kvTaskDelay(kvScaledMs(c_EndDelayMs));
     // The handlers go with this frame: the table must not keep them.
     signals->unregisterHandler(SIGINT);

@@ -8,19 +8,15 @@ LevelDispatcher* LevelDispatcher::m_LevelDispatcherInstance = nullptr;
 
 LevelDispatcher* LevelDispatcher::getInstance()
 {
-    static LevelDispatcher* const instance = m_LevelDispatcherInstance = new LevelDispatcher();
+    static LevelDispatcher* const instance = m_LevelDispatcherInstance
+        = new LevelDispatcher(*ChannelDispatcher::getInstance());
     return instance;
 }
 
-LevelDispatcher::LevelDispatcher(ChannelDispatcher* channels)
+LevelDispatcher::LevelDispatcher(ChannelDispatcher& channels)
     : PortDataDispatcher(c_texts)
     , m_channels(channels)
 {
-}
-
-ChannelDispatcher* LevelDispatcher::channels()
-{
-    return m_channels ? m_channels : ChannelDispatcher::getInstance();
 }
 
 void LevelDispatcher::setLevelCount(uint16_t port, uint16_t count)
@@ -113,7 +109,7 @@ uint16_t LevelDispatcher::getHighestLevel(uint16_t port)
 int LevelDispatcher::clearAllLevels(int exceptPort)
 {
     const uint16_t proxy = getProxyPort();
-    forEachPort(channels()->getPortCount(), exceptPort, proxy != 0 ? proxy : -1,
+    forEachPort(m_channels.getPortCount(), exceptPort, proxy != 0 ? proxy : -1,
         [](uint16_t port, LevelPortData* data) { data->clearAll(port); });
     return 0;
 }

@@ -25,9 +25,10 @@ public:
     static LevelDispatcher* getInstance();
     static LevelDispatcher* m_LevelDispatcherInstance;
 
-    // The program has one, from getInstance; tests make their own, with the
-    // channel dispatcher whose port count they use.
-    explicit LevelDispatcher(ChannelDispatcher* channels = nullptr);
+    // The program has one, from getInstance, over the program's channel
+    // dispatcher; tests make their own, with the channel dispatcher whose port
+    // count they use.
+    explicit LevelDispatcher(ChannelDispatcher& channels);
 
     // A new entry for the level with up to nine parameter words (more: none
     // are stored), and the element in the element map. When the level has
@@ -62,7 +63,5 @@ private:
         "Out of memory in LevelDispatcher constructor", "Out of memory in LevelDispatcher addPort",
         "Out of memory in LevelDispatcher addPort 2" };
 
-    ChannelDispatcher* channels();
-
-    ChannelDispatcher* m_channels;
+    ChannelDispatcher& m_channels;
 };

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-IMXInputManagerBoard::IMXInputManagerBoard(IMXPHAL* platform, LocalInfo* settings, PowerManager* power)
+IMXInputManagerBoard::IMXInputManagerBoard(IMXPHAL* platform, LocalInfo& settings, PowerManager* power)
     : m_platform(platform)
     , m_settings(settings)
     , m_power(power)
@@ -36,10 +36,9 @@ int IMXInputManagerBoard::setBackLightIntensity(int level)
     IMXPHAL* phal = platform();
     if (phal == nullptr)
         return 0;
-    LocalInfo* settings = m_settings ? m_settings : LocalInfo::getInstance();
     PowerManager* power = m_power ? m_power : phal->getPowerManager();
     const bool onBattery = power != nullptr && !power->isOnExternalPower();
-    const bool dimmingAllowed = settings == nullptr || settings->get(&LocalRecord::batDimDisable) == 0;
+    const bool dimmingAllowed = m_settings.get(&LocalRecord::batDimDisable) == 0;
     if (onBattery && dimmingAllowed && level >= c_batteryBacklightCap)
         level = c_batteryBacklightCap;
     return phal->setBacklightBrightness(static_cast<unsigned>(level < 0 ? 0 : level)) ? 1 : 0;

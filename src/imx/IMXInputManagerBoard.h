@@ -25,9 +25,9 @@ public:
     static constexpr const char* c_resistanceFile = "/sys/bus/spi/devices/spi1.1/resistance";
     static constexpr const char* c_medianFile = "/sys/bus/spi/devices/spi1.1/median";
 
-    // The platform's, its settings and its power manager when null.
-    explicit IMXInputManagerBoard(
-        IMXPHAL* platform = nullptr, LocalInfo* settings = nullptr, PowerManager* power = nullptr);
+    // The platform's and its power manager when null; the settings say
+    // whether the backlight dims on battery.
+    IMXInputManagerBoard(IMXPHAL* platform, LocalInfo& settings, PowerManager* power = nullptr);
 
     int setContrast(int level) override;
     int setBackLightIntensity(int level) override;
@@ -50,7 +50,7 @@ private:
     IMXPHAL* platform() const;
 
     IMXPHAL* m_platform;
-    LocalInfo* m_settings;
+    LocalInfo& m_settings;
     PowerManager* m_power;
     std::atomic<int> m_contrast { -1 };
     std::mutex m_idLock;

@@ -75,8 +75,8 @@ constexpr ThreadStack c_threadStacks[] = {
 
 } // namespace
 
-IMXPHAL::IMXPHAL(IMXPHALServices* services)
-    : m_services(services ? services : IMXPHALServices::get())
+IMXPHAL::IMXPHAL(IMXPHALServices& services)
+    : m_services(&services)
 {
     registerThreadConfig();
     C2dInterface::getInstance();

@@ -64,8 +64,9 @@ public:
     static constexpr int c_drawEvery = 10;
     static constexpr long c_systemCallSeconds = 30;
 
-    // The services come from IMXPHALServices::get() unless given (tests).
-    explicit IMXPHAL(IMXPHALServices* services = nullptr);
+    // The services of the subsystems above, not owned: the program's, or a
+    // test's.
+    explicit IMXPHAL(IMXPHALServices& services);
     ~IMXPHAL() override;
 
     void init() override;

@@ -4,26 +4,6 @@
 #include "phal/PHALVideoRGB.h"
 #include "phal/SignalEventHandler.h"
 
-#include <atomic>
-
-namespace {
-
-IMXPHALServices s_neutral;
-std::atomic<IMXPHALServices*> s_services { nullptr };
-
-} // namespace
-
-IMXPHALServices* IMXPHALServices::get()
-{
-    IMXPHALServices* services = s_services.load();
-    return services ? services : &s_neutral;
-}
-
-IMXPHALServices* IMXPHALServices::set(IMXPHALServices* services)
-{
-    return s_services.exchange(services);
-}
-
 std::unique_ptr<PHALVideoRGB> IMXPHALServices::createVideo()
 {
     return nullptr;

@@ -2,10 +2,11 @@
 // input, video and media, the setup pages, SIP and intercom, telnet, the
 // picture viewer, the video box, the control link, the panel and its settings.
 // The platform library links below those subsystems, so each place where
-// IMXPHAL creates or calls one is an operation here. The program registers an
-// implementation that forwards to the real subsystems; this base answers as a
-// panel without them (a test's platform): nothing is created, queries give
-// their neutral value, and the drawing pass goes to the drawing engine.
+// IMXPHAL creates or calls one is an operation here. The program hands
+// IMXPHAL an implementation that forwards to the real subsystems; this base
+// answers as a panel without them (a test's platform): nothing is created,
+// queries give their neutral value, and the drawing pass goes to the drawing
+// engine.
 //
 // Ownership: what an operation creates belongs to the implementation (or to
 // App, where it is handed over), except the objects returned by unique_ptr.
@@ -14,6 +15,7 @@
 
 #include "base/GfString.h"
 #include "imx/IMXSensorLink.h"
+#include "imx/IMXSignalServices.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,14 +25,9 @@ class InputManager;
 class PHALInfo;
 class PHALVideoRGB;
 
-class IMXPHALServices {
+class IMXPHALServices : public IMXSignalServices {
 public:
-    virtual ~IMXPHALServices() = default;
-
-    // The registered services, or the neutral ones.
-    static IMXPHALServices* get();
-    // Not owned; null puts the neutral services back. Returns the previous one.
-    static IMXPHALServices* set(IMXPHALServices* services);
+    ~IMXPHALServices() override = default;
 
     // Construction and init (main thread), in the platform's order.
     // The telnet keeper, handed to App::setTelnetInterface; deleted again by
@@ -110,18 +107,18 @@ public:
     virtual void hideConnectionPopups() { }
 
     // Calls (control link's threads, event loop, signal thread).
-    virtual bool hasSipUserAgent() { return false; }
+    bool hasSipUserAgent() override { return false; }
     virtual bool hasIntercom() { return false; }
     // The agent's state number; 0 without agent.
     virtual int getSipState() { return 0; }
     virtual void sipConfigUpdate() { }
     // The intercom's endCallNotify, the agent's EndAllCallsNotify.
     virtual void endAllCalls() { }
-    virtual void sipDisconnect() { }
+    void sipDisconnect() override { }
     virtual bool isCallAudioActive() { return false; }
-    virtual bool hasMediaManager() { return false; }
-    virtual void shutdownAllStreams() { }
-    virtual void dumpAllStats() { }
+    bool hasMediaManager() override { return false; }
+    void shutdownAllStreams() override { }
+    void dumpAllStats() override { }
 
     // Control link (main thread at start-up). The platform never deletes it.
     virtual IMXControlLink* startControlLink(int /*startMode*/, PHALInfo* /*info*/) { return nullptr; }

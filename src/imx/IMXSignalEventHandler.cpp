@@ -3,12 +3,12 @@
 #include "base/Logger.h"
 #include "imx/IMXControlLink.h"
 #include "imx/IMXPHAL.h"
-#include "imx/IMXPHALServices.h"
+#include "imx/IMXSignalServices.h"
 #include "kv/kvTask.h"
 #include "kv/kvTimeScale.h"
 #include "phal/PHALKeeper.h"
 
-IMXSignalEventHandler::IMXSignalEventHandler(const char* name, IMXPHALServices* services)
+IMXSignalEventHandler::IMXSignalEventHandler(const char* name, IMXSignalServices& services)
     : SignalEventHandler(name)
     , m_services(services)
 {
@@ -16,21 +16,20 @@ IMXSignalEventHandler::IMXSignalEventHandler(const char* name, IMXPHALServices* 
 
 int IMXSignalEventHandler::handleSignal(int signum)
 {
-    IMXPHALServices* services = m_services ? m_services : IMXPHALServices::get();
     Logger::Instance()->Log(
         LogCat::Phal, LogLevel::Info, "IMXSignalEventHandler::handleSignal Handling signal [%d]", signum);
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     if (auto* imx = dynamic_cast<IMXPHAL*>(phal))
         if (IMXControlLink* link = imx->getControlLink())
             link->setTransportsEnabled(IMXControlLink::c_usb | IMXControlLink::c_ethernet, false);
-    if (phal && phal->supportsIntercom() && services->hasSipUserAgent()) {
+    if (phal && phal->supportsIntercom() && m_services.hasSipUserAgent()) {
         Logger::Instance()->Log(
             LogCat::Phal, LogLevel::Info, "IMXSignalEventHandler::handleSignal disconnecting SIP gateway");
-        services->sipDisconnect();
+        m_services.sipDisconnect();
     }
-    if (services->hasMediaManager())
-        services->shutdownAllStreams();
-    services->dumpAllStats();
+    if (m_services.hasMediaManager())
+        m_services.shutdownAllStreams();
+    m_services.dumpAllStats();
     kvTaskDelay(kvScaledMs(c_settleMs));
     SignalEventHandler::handleSignal(signum);
     return 0;

@@ -7,17 +7,16 @@
 
 #include "phal/SignalEventHandler.h"
 
-class IMXPHALServices;
+class IMXSignalServices;
 
 class IMXSignalEventHandler : public SignalEventHandler {
 public:
     static constexpr long c_settleMs = 100;
 
-    // The services come from IMXPHALServices::get() unless given (tests).
-    explicit IMXSignalEventHandler(const char* name, IMXPHALServices* services = nullptr);
+    IMXSignalEventHandler(const char* name, IMXSignalServices& services);
 
     int handleSignal(int signum) override;
 
 private:
-    IMXPHALServices* m_services;
+    IMXSignalServices& m_services;
 };

@@ -31,7 +31,7 @@ int64_t monotonicSeconds()
 } // namespace
 
 MatrixInputManager::MatrixInputManager(
-    std::shared_ptr<MatrixInputHandler> handler, bool bulbTime, TimerManager* timers, Clock clock, LocalInfo* settings)
+    std::shared_ptr<MatrixInputHandler> handler, LocalInfo& settings, bool bulbTime, TimerManager* timers, Clock clock)
     : TimerInterface(timers)
     , m_handler(std::move(handler))
     , m_bulbTimeEnabled(bulbTime)
@@ -52,11 +52,6 @@ MatrixInputManager::MatrixInputManager(
 MatrixInputManager::~MatrixInputManager()
 {
     timerStopAll();
-}
-
-LocalInfo* MatrixInputManager::settings() const
-{
-    return m_settings ? m_settings : LocalInfo::getInstance();
 }
 
 bool MatrixInputManager::enableLowPowerMode()
@@ -83,7 +78,7 @@ bool MatrixInputManager::disableLowPowerMode()
     m_wakeStatus = true;
     m_wakeTime = now();
     const bool sent = send({ 'P', 0 });
-    const int brightness = settings()->get(&LocalRecord::brightness);
+    const int brightness = m_settings.get(&LocalRecord::brightness);
     if ((m_hardwareId == 14 || m_hardwareId == 16) && brightness < 20) {
         setBackLightIntensity(20);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -115,8 +110,8 @@ void MatrixInputManager::timerDone(int id)
         Logger::Instance()->Print(
             "MatrixInputManager::timerDone Writing new bulb time to LocalInfo (totalTime=%lld, m_totalTime=%lld)",
             static_cast<long long>(total), static_cast<long long>(m_totalTime));
-        settings()->setLampHours(static_cast<uint32_t>(total));
-        settings()->updateLocalFile();
+        m_settings.setLampHours(static_cast<uint32_t>(total));
+        m_settings.updateLocalFile();
     }
     m_bulbTime = total;
     // The setup's information page shows the running time.
@@ -137,7 +132,7 @@ void MatrixInputManager::updateBulbTime()
         if (nv->getNv("backlight", text, 12) > 0)
             stored = std::strtoll(text, nullptr, 10);
     }
-    m_bulbTime = std::max<int64_t>(stored, settings()->get(&LocalRecord::lampHours));
+    m_bulbTime = std::max<int64_t>(stored, m_settings.get(&LocalRecord::lampHours));
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag,
         "MatrixInputManager::updateBulbTime from localinfo m_uiCurrentBulbTime=%lld secs\n",
         static_cast<long long>(m_bulbTime));

@@ -32,11 +32,11 @@ public:
     static constexpr size_t c_maxNvWrite = 251;
     static constexpr size_t c_maxBlockRead = 257;
 
-    // bulbTime: keep the backlight's running time, updated every hour on the
-    // timer manager given (the program's when null). The clock and the
-    // settings are the program's when not given.
-    explicit MatrixInputManager(std::shared_ptr<MatrixInputHandler> handler, bool bulbTime = false,
-        TimerManager* timers = nullptr, Clock clock = nullptr, LocalInfo* settings = nullptr);
+    // The settings hold the brightness and the lamp hours. bulbTime: keep the
+    // backlight's running time, updated every hour on the timer manager given
+    // (the program's when null). The clock is a monotonic one when not given.
+    MatrixInputManager(std::shared_ptr<MatrixInputHandler> handler, LocalInfo& settings, bool bulbTime = false,
+        TimerManager* timers = nullptr, Clock clock = nullptr);
     ~MatrixInputManager() override;
 
     // MatrixInterface.
@@ -95,7 +95,6 @@ public:
 private:
     bool send(std::initializer_list<uint8_t> bytes);
     int64_t now() const { return m_clock(); }
-    LocalInfo* settings() const;
 
     std::shared_ptr<MatrixInputHandler> m_handler;
     uint8_t m_lightFilter = 2;
@@ -109,7 +108,7 @@ private:
     std::mutex m_decoderLock;
     bool m_bulbTimeEnabled;
     Clock m_clock;
-    LocalInfo* m_settings;
+    LocalInfo& m_settings;
     int64_t m_initialTime;
     // Awake from the start: the first hours count from construction.
     int64_t m_wakeTime;

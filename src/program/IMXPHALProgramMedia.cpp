@@ -15,25 +15,25 @@ void IMXPHALProgramServices::registerMediaManager()
 {
     static CameraSource cameras;
     IMXGstMediaManager::getInstance()->setCameraSourceFactory(&cameras);
-    (m_app ? m_app : App::getInstance())->setMediaManager(IMXGstMediaManager::getInstance());
+    app()->setMediaManager(IMXGstMediaManager::getInstance());
 }
 
 bool IMXPHALProgramServices::hasMediaManager()
 {
-    return (m_app ? m_app : App::getInstance())->getMediaManager() != nullptr;
+    return app()->getMediaManager() != nullptr;
 }
 
 void IMXPHALProgramServices::shutdownAllStreams()
 {
     // The registered manager: App owns it and may have let it go already.
-    auto* manager = dynamic_cast<IMXGstMediaManager*>((m_app ? m_app : App::getInstance())->getMediaManager());
+    auto* manager = dynamic_cast<IMXGstMediaManager*>(app()->getMediaManager());
     if (manager)
         manager->shutdownAllStreams();
 }
 
 void IMXPHALProgramServices::createVideocom()
 {
-    (m_app ? m_app : App::getInstance())->setVideocom(new IMXVideocomManager());
+    app()->setVideocom(new IMXVideocomManager());
 }
 
 void IMXPHALProgramServices::switchCameraBus()

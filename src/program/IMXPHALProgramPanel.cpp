@@ -18,7 +18,7 @@ constexpr uint32_t c_flipTime = 15;
 
 Panel& IMXPHALProgramServices::panel() const
 {
-    return m_panel ? *m_panel : *Panel::Instance();
+    return *m_panel;
 }
 
 bool IMXPHALProgramServices::isPanelRaised()

@@ -2,16 +2,17 @@
 #include "media/PictureView.h"
 #include "program/IMXPHALProgramServices.h"
 #include "program/ProgramPictureViewHost.h"
+#include "ui/Panel.h"
 
 void IMXPHALProgramServices::createPictureView()
 {
-    App* app = m_app ? m_app : App::getInstance();
+    App* app = this->app();
     if (app->getPictureView())
         return;
     // App owns the viewer and may delete it after these services are gone;
     // its host keeps the display page's buttons, which the panel (never
     // destroyed) points to: it is never destroyed either.
-    static ProgramPictureViewHost* host = new ProgramPictureViewHost;
+    static ProgramPictureViewHost* host = new ProgramPictureViewHost(*Panel::Instance());
     auto* viewer = new PictureView(*host);
     app->setPictureView(viewer);
     for (const char* path : { "/mnt/user_sda1", "/mnt/user_sdb1", "/mnt/user_sdc1" })

@@ -47,6 +47,7 @@
 #include "sip/SipUserAgent.h"
 #include "sip/ZtSipUserAgent.h"
 #include "telnet/IMXTelnetKeeper.h"
+#include "telnet/TelnetPanelHost.h"
 #include "ui/AnnotationLayer.h"
 #include "vorp/IMXFirmwareTransfer.h"
 #include "vorp/VORPManager.h"
@@ -54,12 +55,16 @@
 
 #include <cstdlib>
 
-IMXPHALProgramServices::IMXPHALProgramServices(LocalInfo* settings, App* app, CommandParser* parser, Panel* panel)
+IMXPHALProgramServices::IMXPHALProgramServices(LocalInfo& settings, App* app)
     : m_settings(settings)
     , m_app(app)
-    , m_parser(parser)
-    , m_panel(panel)
 {
+}
+
+void IMXPHALProgramServices::attach(Panel& panel, CommandParser& parser)
+{
+    m_panel = &panel;
+    m_parser = &parser;
 }
 
 IMXPHALProgramServices::~IMXPHALProgramServices()
@@ -96,7 +101,7 @@ void IMXPHALProgramServices::createSound()
     manager->addAudioDev(
         SoundDeviceInternal, "Internal", "default", "hw:0,0", m_internalMixer.get(), "default", "default");
     manager->setAudio(SoundDeviceInternal);
-    App* app = m_app ? m_app : App::getInstance();
+    App* app = this->app();
     app->setSoundManager(manager);
     // The call audio of a panel with SIP: the SIP telephony's media path and
     // the intercom that "^ICS" and its family reach. The application owns it.
@@ -115,7 +120,7 @@ void IMXPHALProgramServices::createInputManager()
     PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
     // The board's input manager serves the on-screen keyboard's channels and
     // finds USB keyboards and mice.
-    m_hotPlug = std::make_unique<ProgramHotPlugActions>(m_app, m_settings);
+    m_hotPlug = std::make_unique<ProgramHotPlugActions>(*app(), m_settings);
     auto input = std::make_unique<IMXInputManager>();
     input->setHotPlugActions(m_hotPlug.get());
     const bool calibrated = !platform || platform->isTaveloS();
@@ -125,9 +130,9 @@ void IMXPHALProgramServices::createInputManager()
     m_inputManager = std::move(input);
     // Until the platform finds the microcontroller's line (createSensorLink),
     // the board answers the backlight, contrast and touch-tuning calls.
-    App* app = m_app ? m_app : App::getInstance();
+    App* app = this->app();
     if (app->getMatrixInterface() == nullptr)
-        app->setMatrixInterface(new IMXInputManagerBoard(nullptr, settings()));
+        app->setMatrixInterface(new IMXInputManagerBoard(nullptr, m_settings));
 }
 
 InputManager* IMXPHALProgramServices::getInputManager()
@@ -143,13 +148,13 @@ void IMXPHALProgramServices::startTouch()
 
 std::unique_ptr<IMXSensorLink> IMXPHALProgramServices::createSensorLink(const char* device)
 {
-    std::unique_ptr<ProgramSensorLink> link = ProgramSensorLink::open(device);
+    std::unique_ptr<ProgramSensorLink> link = ProgramSensorLink::open(device, m_settings);
     if (!link) {
         Logger::Instance()->Print("IMXPHALProgramServices: sensor microcontroller absent (no line on %s)", device);
         return nullptr;
     }
     Logger::Instance()->Print("IMXPHALProgramServices: sensor microcontroller on %s", device);
-    app()->setMatrixInterface(new MatrixInputManager(link->handler(), true));
+    app()->setMatrixInterface(new MatrixInputManager(link->handler(), m_settings, true));
     return link;
 }
 
@@ -181,7 +186,7 @@ void IMXPHALProgramServices::startRfbServer()
 
 void IMXPHALProgramServices::createRemoteDesktop()
 {
-    App* app = m_app ? m_app : App::getInstance();
+    App* app = this->app();
     if (app->getVirtualPcAnnotate() == nullptr)
         app->setVirtualPcAnnotate(new ProgramVirtualPcAnnotate());
     // Before the project loads: each virtual-PC button makes its layer then.
@@ -193,7 +198,7 @@ void IMXPHALProgramServices::createTelnetKeeper()
     if (m_telnet)
         return;
     // The keeper's own host reads the program's settings record.
-    m_telnet = new IMXTelnetKeeper();
+    m_telnet = new IMXTelnetKeeper(std::make_unique<TelnetPanelHost>(m_settings));
     // Tests and the demo move the console off port 23 (P7_TELNET_PORT).
     if (const char* port = std::getenv("P7_TELNET_PORT"); port && std::atoi(port) > 0)
         m_telnet->setPort(std::atoi(port));
@@ -202,7 +207,7 @@ void IMXPHALProgramServices::createTelnetKeeper()
 
 void IMXPHALProgramServices::initTelnetKeeper()
 {
-    App* app = m_app ? m_app : App::getInstance();
+    App* app = this->app();
     if (m_telnet && app->getTelnetInterface() == m_telnet)
         m_telnet->init();
 }
@@ -211,7 +216,7 @@ void IMXPHALProgramServices::deleteTelnetKeeper()
 {
     if (!m_telnet)
         return;
-    App* app = m_app ? m_app : App::getInstance();
+    App* app = this->app();
     // App deletes the service it is handed when it is replaced.
     if (app->getTelnetInterface() == m_telnet)
         app->setTelnetInterface(nullptr);
@@ -222,8 +227,12 @@ void IMXPHALProgramServices::createSetup()
 {
     if (m_setup)
         return;
-    m_setupHost = std::make_unique<SetupPanelHost>(m_panel);
-    m_setup = new IMXSetup(*m_setupHost, makeProgramSetupPage, settings());
+    m_setupHost = std::make_unique<SetupPanelHost>(panel());
+    m_setup = new IMXSetup(
+        *m_setupHost,
+        [&panel = panel(), &stats = *StatManager::getInstance()](
+            SetupPageId id, Setup& owner) { return makeProgramSetupPage(id, owner, panel, stats); },
+        &m_settings);
     app()->setSetup(m_setup);
     m_colorPicker = std::make_unique<ColorPicker>(*m_setupHost);
 }
@@ -242,7 +251,7 @@ void IMXPHALProgramServices::deleteSetup()
     m_colorPicker.reset();
     if (!m_setup)
         return;
-    App* app = m_app ? m_app : App::getInstance();
+    App* app = this->app();
     if (app->getSetup() == m_setup)
         app->setSetup(nullptr);
     else
@@ -261,7 +270,7 @@ void IMXPHALProgramServices::deleteServices()
 
 void IMXPHALProgramServices::registerSip()
 {
-    App* app = m_app ? m_app : App::getInstance();
+    App* app = this->app();
     if (app->getSipUserAgent())
         return;
     SipCallHooks::install();
@@ -398,7 +407,7 @@ IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo
     auto* transfer = new IMXFirmwareTransfer(m_vorpManager->getDevice(), info, true, m_expansionBox.get());
     // The sensor board's firmware goes on to the microcontroller of a board
     // with the serial sensor link; another board has nothing to take it.
-    transfer->setSensorLoader([app = m_app ? m_app : App::getInstance()](const std::string& path) {
+    transfer->setSensorLoader([app = app()](const std::string& path) {
         using Load = IMXFirmwareTransfer::SensorLoad;
         auto* sensor = dynamic_cast<MatrixInputManager*>(app->getMatrixInterface());
         if (sensor == nullptr)
@@ -411,16 +420,6 @@ IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo
     return m_link.get();
 }
 
-LocalInfo* IMXPHALProgramServices::settings() const
-{
-    return m_settings ? m_settings : LocalInfo::getInstance();
-}
-
-CommandParser* IMXPHALProgramServices::parser() const
-{
-    return m_parser ? m_parser : CommandParser::getInstance();
-}
-
 App* IMXPHALProgramServices::app() const
 {
     return m_app ? m_app : App::getInstance();
@@ -428,17 +427,17 @@ App* IMXPHALProgramServices::app() const
 
 bool IMXPHALProgramServices::isCameraEnabled()
 {
-    return settings()->get(&LocalRecord::cameraEnable) != 0;
+    return m_settings.get(&LocalRecord::cameraEnable) != 0;
 }
 
 int IMXPHALProgramServices::getBrightnessSetting()
 {
-    return settings()->get(&LocalRecord::brightness);
+    return m_settings.get(&LocalRecord::brightness);
 }
 
 void IMXPHALProgramServices::getStoredScreen(int* width, int* height, int* refresh)
 {
-    LocalRecord record = settings()->snapshot();
+    LocalRecord record = m_settings.snapshot();
     *width = record.screenWidth;
     *height = record.screenHeight;
     *refresh = record.screenRefresh;
@@ -446,19 +445,19 @@ void IMXPHALProgramServices::getStoredScreen(int* width, int* height, int* refre
 
 bool IMXPHALProgramServices::hasStoredScreen()
 {
-    return !settings()->isFileUnreadable();
+    return !m_settings.isFileUnreadable();
 }
 
 void IMXPHALProgramServices::storeScreen(int width, int height, int refresh)
 {
-    settings()->setScreen(
+    m_settings.setScreen(
         static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<uint16_t>(refresh), nullptr);
-    settings()->updateLocalFile();
+    m_settings.updateLocalFile();
 }
 
 void IMXPHALProgramServices::saveSettings()
 {
-    settings()->updateLocalFile();
+    m_settings.updateLocalFile();
 }
 
 void IMXPHALProgramServices::exitApplication(const GfString& reason)
@@ -472,10 +471,10 @@ void IMXPHALProgramServices::setMfgTestPort(uint16_t port)
     AddressDispatcher::getInstance()->setProxyPort(port);
     StringCommandDispatcher::getInstance()->setProxyPort(port);
     LevelDispatcher::getInstance()->setProxyPort(port);
-    parser()->addPort(port);
+    m_parser->addPort(port);
 }
 
 void IMXPHALProgramServices::executeCommand(uint16_t port, const GfString& text)
 {
-    parser()->command(port, text);
+    m_parser->command(port, text);
 }

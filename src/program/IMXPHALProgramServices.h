@@ -4,9 +4,9 @@
 // profiles, statistics), the command parser and the dispatchers' proxy port,
 // sound, input and the sensor microcontroller, the setup pages, SIP, media,
 // telnet, the control link and the panel with its project. The program
-// registers one of these (IMXPHALServices::set). The colour picker comes and
-// goes with the setup pages, and the drawing pass is the drawing engine's:
-// those hooks keep IMXPHALServices' answers.
+// hands one of these to its platform and its signal handlers. The colour
+// picker comes and goes with the setup pages, and the drawing pass is the
+// drawing engine's: those hooks keep IMXPHALServices' answers.
 #pragma once
 
 #include "imx/IMXPHALServices.h"
@@ -31,10 +31,17 @@ class VORPManager;
 
 class IMXPHALProgramServices : public IMXPHALServices {
 public:
-    // Null parts are the program's own, looked up when first used.
-    explicit IMXPHALProgramServices(
-        LocalInfo* settings = nullptr, App* app = nullptr, CommandParser* parser = nullptr, Panel* panel = nullptr);
+    // Over the program's settings record. A null application is the
+    // program's own, looked up when first used: it is made while the platform
+    // is, after the platform's thread table, by the first operation that
+    // hands it a service.
+    explicit IMXPHALProgramServices(LocalInfo& settings, App* app = nullptr);
     ~IMXPHALProgramServices() override;
+
+    // The panel and the command parser, which are made after the platform
+    // and its application: the program hands them over once it has installed
+    // the panel, before the platform's init makes the setup pages over them.
+    void attach(Panel& panel, CommandParser& parser);
 
     bool isCameraEnabled() override;
     int getBrightnessSetting() override;
@@ -146,16 +153,14 @@ public:
     void cancelCalibration() override;
 
 private:
-    LocalInfo* settings() const;
-    CommandParser* parser() const;
     App* app() const;
     Panel& panel() const;
     MatrixInputManager* sensor() const;
 
-    LocalInfo* m_settings;
+    LocalInfo& m_settings;
     App* m_app;
-    CommandParser* m_parser;
-    Panel* m_panel;
+    Panel* m_panel = nullptr;
+    CommandParser* m_parser = nullptr;
     // The card manager's expansion box, handed to the link's firmware
     // installer: it goes after the link.
     std::unique_ptr<CardExpansionBox> m_expansionBox;

@@ -8,7 +8,7 @@
 #include "core/SoundManagerInterface.h"
 #include "settings/LocalInfo.h"
 
-ProgramHotPlugActions::ProgramHotPlugActions(App* app, LocalInfo* settings)
+ProgramHotPlugActions::ProgramHotPlugActions(App& app, LocalInfo& settings)
     : m_app(app)
     , m_settings(settings)
 {
@@ -19,70 +19,61 @@ ProgramHotPlugActions::~ProgramHotPlugActions()
     removeUsbHeadset();
 }
 
-App* ProgramHotPlugActions::app() const
-{
-    return m_app ? m_app : App::m_pInstance;
-}
-
 void ProgramHotPlugActions::userPageDownloadReady(const std::string& name)
 {
-    if (App* a = app(); a && a->getSetup())
-        a->getSetup()->userPageDownloadReady(GfString(name.c_str()));
+    if (m_app.getSetup())
+        m_app.getSetup()->userPageDownloadReady(GfString(name.c_str()));
 }
 
 void ProgramHotPlugActions::userPageMediaRemoved()
 {
-    if (App* a = app(); a && a->getSetup())
-        a->getSetup()->userPageMediaRemoved();
+    if (m_app.getSetup())
+        m_app.getSetup()->userPageMediaRemoved();
 }
 
 void ProgramHotPlugActions::userKitFileReady(const std::string& line)
 {
-    if (App* a = app(); a && a->getSetup())
-        a->getSetup()->userKitFileReady(GfString(line.c_str()));
+    if (m_app.getSetup())
+        m_app.getSetup()->userKitFileReady(GfString(line.c_str()));
 }
 
 void ProgramHotPlugActions::refreshAudioDevices()
 {
-    if (App* a = app(); a && a->getSetup())
-        a->getSetup()->refreshAudioDevices();
+    if (m_app.getSetup())
+        m_app.getSetup()->refreshAudioDevices();
 }
 
 bool ProgramHotPlugActions::pictureViewRunning()
 {
-    App* a = app();
-    return a && a->getPictureView() && a->getPictureView()->isRunning();
+    return m_app.getPictureView() && m_app.getPictureView()->isRunning();
 }
 
 void ProgramHotPlugActions::stopPictureView()
 {
-    if (App* a = app(); a && a->getPictureView())
-        a->getPictureView()->stopPictureView();
+    if (m_app.getPictureView())
+        m_app.getPictureView()->stopPictureView();
 }
 
 void ProgramHotPlugActions::startPictureView(int mode)
 {
-    if (App* a = app(); a && a->getPictureView())
-        a->getPictureView()->startPictureView(mode);
+    if (m_app.getPictureView())
+        m_app.getPictureView()->startPictureView(mode);
 }
 
 bool ProgramHotPlugActions::picturePreviewEnabled()
 {
-    LocalInfo* settings = m_settings ? m_settings : LocalInfo::getInstance();
-    return settings->get(&LocalRecord::picViewPreviewEnable) != 0;
+    return m_settings.get(&LocalRecord::picViewPreviewEnable) != 0;
 }
 
 bool ProgramHotPlugActions::usbHeadsetPresent()
 {
-    App* a = app();
-    SoundManagerInterface* sound = a ? a->getSoundManager() : nullptr;
+    SoundManagerInterface* sound = m_app.getSoundManager();
     return sound && sound->checkAudioDevExists(SoundDeviceUsbHeadset);
 }
 
 bool ProgramHotPlugActions::addUsbHeadset()
 {
-    App* a = app();
-    SoundManagerInterface* sound = a ? a->getSoundManager() : nullptr;
+    SoundManagerInterface* sound = m_app.getSoundManager();
     if (!sound)
         return false;
     auto mixer = std::make_unique<AudioMixer>("hw:1", SoundDeviceUsbHeadset);
@@ -101,8 +92,7 @@ void ProgramHotPlugActions::removeUsbHeadset()
     if (!m_usbMixer)
         return;
     // The device goes before its mixer.
-    if (App* a = app())
-        if (SoundManagerInterface* sound = a->getSoundManager())
-            sound->removeAudioDev(SoundDeviceUsbHeadset);
+    if (SoundManagerInterface* sound = m_app.getSoundManager())
+        sound->removeAudioDev(SoundDeviceUsbHeadset);
     m_usbMixer.reset();
 }

@@ -13,8 +13,7 @@ class LocalInfo;
 
 class ProgramHotPlugActions : public HotPlugActions {
 public:
-    // Null parts are the program's own, looked up when used.
-    explicit ProgramHotPlugActions(App* app = nullptr, LocalInfo* settings = nullptr);
+    ProgramHotPlugActions(App& app, LocalInfo& settings);
     ~ProgramHotPlugActions() override;
 
     void userPageDownloadReady(const std::string& name) override;
@@ -30,9 +29,7 @@ public:
     void removeUsbHeadset() override;
 
 private:
-    App* app() const;
-
-    App* m_app;
-    LocalInfo* m_settings;
+    App& m_app;
+    LocalInfo& m_settings;
     std::unique_ptr<AudioMixer> m_usbMixer;
 };

@@ -1,6 +1,7 @@
 #include "program/ProgramPenColorPicker.h"
 
-ProgramPenColorPicker::ProgramPenColorPicker()
-    : m_picker(static_cast<SetupHost&>(*this))
+ProgramPenColorPicker::ProgramPenColorPicker(Panel& panel)
+    : SetupPanelHost(panel)
+    , m_picker(static_cast<SetupHost&>(*this))
 {
 }

@@ -11,7 +11,7 @@
 
 class ProgramPenColorPicker : public AnnotationColorPicker, private SetupPanelHost {
 public:
-    ProgramPenColorPicker();
+    explicit ProgramPenColorPicker(Panel& panel);
 
     void setColor(GfRgb colour) override { m_picker.setColor(colour); }
     void setDefaultColor() override { m_picker.setDefaultColor(); }

@@ -7,26 +7,21 @@
 #include "ui/Panel.h"
 #include "ui/Popup.h"
 
-ProgramPictureViewHost::ProgramPictureViewHost(Panel* panel)
+ProgramPictureViewHost::ProgramPictureViewHost(Panel& panel)
     : m_panel(panel)
 {
-}
-
-Panel* ProgramPictureViewHost::panel() const
-{
-    return m_panel ? m_panel : Panel::Instance();
 }
 
 void ProgramPictureViewHost::addPage(std::unique_ptr<Page> page, std::vector<std::unique_ptr<Button>> buttons)
 {
     for (std::unique_ptr<Button>& button : buttons)
         m_buttons.push_back(std::move(button));
-    panel()->pageStore().addPage(std::move(page));
+    m_panel.pageStore().addPage(std::move(page));
 }
 
 void ProgramPictureViewHost::placePopupAtBottom(const GfString& name, int width, int height)
 {
-    Popup* popup = panel()->pageStore().getPopup(name);
+    Popup* popup = m_panel.pageStore().getPopup(name);
     if (popup == nullptr)
         return;
     const GfRect rect = popup->getRect();
@@ -39,27 +34,27 @@ void ProgramPictureViewHost::flipToPage(const GfString& name)
 {
     // The display page is pushed so that the empty name comes back to the
     // page the viewer was started from.
-    panel()->flip(name, !name.empty(), true);
+    m_panel.flip(name, !name.empty(), true);
 }
 
 void ProgramPictureViewHost::clearAllPopups(const GfString& page)
 {
-    panel()->clearAllPopups(page, true);
+    m_panel.clearAllPopups(page, true);
 }
 
 void ProgramPictureViewHost::attachPopup(const GfString& popup, const GfString& page)
 {
-    panel()->attachPopup(popup, page, true);
+    m_panel.attachPopup(popup, page, true);
 }
 
 void ProgramPictureViewHost::detachPopup(const GfString& popup, const GfString& page)
 {
-    panel()->detachPopup(popup, page, true);
+    m_panel.detachPopup(popup, page, true);
 }
 
 void ProgramPictureViewHost::noteUserActivity()
 {
-    panel()->noteUserActivity();
+    m_panel.noteUserActivity();
 }
 
 void ProgramPictureViewHost::command(const GfString& text)

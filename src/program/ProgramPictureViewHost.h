@@ -9,8 +9,7 @@ class Panel;
 
 class ProgramPictureViewHost : public PictureViewHost {
 public:
-    // Null: Panel::Instance at each call.
-    explicit ProgramPictureViewHost(Panel* panel = nullptr);
+    explicit ProgramPictureViewHost(Panel& panel);
 
     void addPage(std::unique_ptr<Page> page, std::vector<std::unique_ptr<Button>> buttons) override;
     void placePopupAtBottom(const GfString& popup, int width, int height) override;
@@ -25,9 +24,7 @@ public:
     void unregisterRouter(Router* router) override;
 
 private:
-    Panel* panel() const;
-
-    Panel* m_panel;
+    Panel& m_panel;
     // The display page's buttons: the panel's page lives as long as the
     // program, and so do they.
     std::vector<std::unique_ptr<Button>> m_buttons;

@@ -6,17 +6,18 @@
 #include <chrono>
 #include <thread>
 
-std::unique_ptr<ProgramSensorLink> ProgramSensorLink::open(const char* device)
+std::unique_ptr<ProgramSensorLink> ProgramSensorLink::open(const char* device, LocalInfo& settings)
 {
     auto handler = std::make_shared<IMXSensorInputHandler>(
         device, MatrixInputHandler::lineFlags(), MatrixInputHandler::lineSpeed());
     if (!handler->lineOpen())
         return nullptr;
-    return std::unique_ptr<ProgramSensorLink>(new ProgramSensorLink(std::move(handler)));
+    return std::unique_ptr<ProgramSensorLink>(new ProgramSensorLink(std::move(handler), settings));
 }
 
-ProgramSensorLink::ProgramSensorLink(std::shared_ptr<IMXSensorInputHandler> handler)
+ProgramSensorLink::ProgramSensorLink(std::shared_ptr<IMXSensorInputHandler> handler, LocalInfo& settings)
     : m_handler(std::move(handler))
+    , m_settings(settings)
 {
     m_handler->startReading();
     m_filters = std::thread([this] { initFilters(); });
@@ -39,7 +40,7 @@ void ProgramSensorLink::initFilters()
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(c_stepMs));
     }
-    if (!MatrixInputManager(m_handler).initFilters(0))
+    if (!MatrixInputManager(m_handler, m_settings).initFilters(0))
         Logger::Instance()->Log(
             LogCat::Input, LogLevel::Error, "MatrixInputManager: Failed to initialize touch handler");
 }

@@ -12,10 +12,13 @@
 #include <memory>
 #include <thread>
 
+class LocalInfo;
+
 class ProgramSensorLink : public IMXSensorLink {
 public:
-    // Null when the line cannot be opened.
-    static std::unique_ptr<ProgramSensorLink> open(const char* device);
+    // Null when the line cannot be opened. The settings are those of the
+    // input manager that hands the microcontroller its filters.
+    static std::unique_ptr<ProgramSensorLink> open(const char* device, LocalInfo& settings);
     ~ProgramSensorLink() override;
 
     bool sendPacket(const uint8_t packet[c_packetSize]) override;
@@ -24,10 +27,11 @@ public:
     std::shared_ptr<IMXSensorInputHandler> handler() const { return m_handler; }
 
 private:
-    explicit ProgramSensorLink(std::shared_ptr<IMXSensorInputHandler> handler);
+    ProgramSensorLink(std::shared_ptr<IMXSensorInputHandler> handler, LocalInfo& settings);
     void initFilters();
 
     std::shared_ptr<IMXSensorInputHandler> m_handler;
+    LocalInfo& m_settings;
     static constexpr int c_settleMs = 1000;
     static constexpr int c_stepMs = 50;
 

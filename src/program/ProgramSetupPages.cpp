@@ -27,7 +27,7 @@
 #include "setup/SetupWeb.h"
 #include "ui/Panel.h"
 
-std::unique_ptr<SetupPageManager> makeProgramSetupPage(SetupPageId id, Setup& owner)
+std::unique_ptr<SetupPageManager> makeProgramSetupPage(SetupPageId id, Setup& owner, Panel& panel, StatManager& stats)
 {
     switch (id) {
     case SetupPageId::Network: {
@@ -45,15 +45,13 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(SetupPageId id, Setup& ow
     case SetupPageId::Password:
         return std::make_unique<SetupPassword>(owner);
     case SetupPageId::Power:
-        return std::make_unique<SetupPower>(owner, std::make_unique<SetupPowerPanelHost>());
+        return std::make_unique<SetupPower>(owner, std::make_unique<SetupPowerPanelHost>(panel));
     case SetupPageId::Sensor:
-        return std::make_unique<SetupSensor>(owner, std::make_unique<SetupSensorPanelHost>());
+        return std::make_unique<SetupSensor>(owner, std::make_unique<SetupSensorPanelHost>(panel));
     case SetupPageId::Time:
         return std::make_unique<SetupTime>(owner);
-    case SetupPageId::Passcode: {
-        Panel* panel = Panel::Instance();
-        return std::make_unique<SetupPasscode>(owner, panel ? panel->passcode() : nullptr);
-    }
+    case SetupPageId::Passcode:
+        return std::make_unique<SetupPasscode>(owner, panel.passcode());
     case SetupPageId::Web:
         return std::make_unique<SetupWeb>(owner);
     case SetupPageId::Sip:
@@ -73,11 +71,11 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(SetupPageId id, Setup& ow
         // The page owns the Bluetooth manager and starts it when realised.
         return std::make_unique<SetupBluetooth>(owner, &ProgramBtManager::make);
     case SetupPageId::Diagnostics:
-        return std::make_unique<SetupDiagnostics>(owner);
+        return std::make_unique<SetupDiagnostics>(owner, stats);
     case SetupPageId::EventHandler:
         return std::make_unique<SetupEventHandler>(owner);
     default:
         // The pages that need nothing of the program.
-        return makeSetupPage(id, owner);
+        return makeSetupPage(id, owner, panel.setup());
     }
 }

@@ -1,5 +1,6 @@
 // The page managers of the program's setup pages, made by id for IMXSetup
-// in its creation order; null for a page the program does not have yet.
+// in its creation order, over the program's panel and statistics; null for a
+// page the program does not have yet.
 #pragma once
 
 #include "setup/SetupPageId.h"
@@ -7,6 +8,8 @@
 
 #include <memory>
 
+class Panel;
 class Setup;
+class StatManager;
 
-std::unique_ptr<SetupPageManager> makeProgramSetupPage(SetupPageId id, Setup& owner);
+std::unique_ptr<SetupPageManager> makeProgramSetupPage(SetupPageId id, Setup& owner, Panel& panel, StatManager& stats);

@@ -3,19 +3,20 @@
 #include "annotation/Annotation.h"
 #include "annotation/DesktopAnnotation.h"
 #include "program/ProgramPenColorPicker.h"
+#include "ui/Panel.h"
 
 void ProgramVirtualPcAnnotate::createAnnotation(Button** out, Model* parent)
 {
     if (out == nullptr)
         return;
     auto* annotation = new Annotation(parent);
-    annotation->setColorPickerMaker([] { return std::make_unique<ProgramPenColorPicker>(); });
+    annotation->setColorPickerMaker([] { return std::make_unique<ProgramPenColorPicker>(*Panel::Instance()); });
     *out = annotation;
 }
 
 std::unique_ptr<AnnotationLayer> ProgramVirtualPcAnnotate::makeAnnotationLayer(Button& button)
 {
     auto layer = std::make_unique<DesktopAnnotation>(button);
-    layer->setColorPickerMaker([] { return std::make_unique<ProgramPenColorPicker>(); });
+    layer->setColorPickerMaker([] { return std::make_unique<ProgramPenColorPicker>(*Panel::Instance()); });
     return layer;
 }

@@ -16,7 +16,7 @@ namespace {
 constexpr uint16_t c_MasterPort = 1;
 }
 
-SrfbPanelHost::SrfbPanelHost(GfGraphic* graphic, App* app, StringCommandDispatcher* strings)
+SrfbPanelHost::SrfbPanelHost(GfGraphic& graphic, App& app, StringCommandDispatcher& strings)
     : m_graphic(graphic)
     , m_app(app)
     , m_strings(strings)
@@ -35,26 +35,17 @@ SrfbSettings SrfbPanelHost::settingsOf(const LocalInfo& info)
     return s;
 }
 
-GfGraphic* SrfbPanelHost::graphic() const
-{
-    return m_graphic != nullptr ? m_graphic : GfGraphic::getInstance();
-}
-App* SrfbPanelHost::app() const
-{
-    return m_app != nullptr ? m_app : App::getInstance();
-}
-
 void SrfbPanelHost::screenSize(int& width, int& height) const
 {
-    width = graphic()->getWidth();
-    height = graphic()->getHeight();
+    width = m_graphic.getWidth();
+    height = m_graphic.getHeight();
 }
 
 // Under the draw lock alone: the painting thread cannot change the rows
 // while they are converted.
 bool SrfbPanelHost::copyScreen(const GfRect& rect, const rfbColorMode& mode, uint8_t* dst, size_t dstStride)
 {
-    GfGraphic* g = graphic();
+    GfGraphic* g = &m_graphic;
     g->takePaintMutex(__FILE__, __LINE__, "void SrfbGraphic::copyScreen(const GfRect&)");
     GfBuffer* buffer = g->getCaptureBuffer();
     GfRgb* base = buffer != nullptr ? buffer->lockMemBuf() : nullptr;
@@ -68,27 +59,26 @@ bool SrfbPanelHost::copyScreen(const GfRect& rect, const rfbColorMode& mode, uin
 
 void SrfbPanelHost::pointerEvent(int type, int x, int y, int buttons)
 {
-    app()->postEvent(
+    m_app.postEvent(
         new MouseEvent(static_cast<Event::EventType>(type), EventPoint { x, y, 0 }, static_cast<uint32_t>(buttons), 0));
 }
 
 void SrfbPanelHost::postKeyEvent(KeyboardEvent* event)
 {
-    app()->postEvent(event);
+    m_app.postEvent(event);
 }
 
 void SrfbPanelHost::notifyMaster(const std::string& text)
 {
-    StringCommandDispatcher* strings = m_strings != nullptr ? m_strings : StringCommandDispatcher::getInstance();
     nStringVariant message(1);
     message = text.c_str();
-    strings->sendString(c_MasterPort, &message);
+    m_strings.sendString(c_MasterPort, &message);
 }
 
 void SrfbPanelHost::connectCount(int count)
 {
     // The web-control setup page shows how many viewers are connected.
-    if (SetupInterface* setup = app()->getSetup())
+    if (SetupInterface* setup = m_app.getSetup())
         setup->setupApiSetWebConnections(count & 0xFFFF);
     Logger::Instance()->Log(
         LogCat::Debug, LogLevel::Diag, "SrfbServer:: CurConnect=%d AFTER APP SETUP INSTANCE", count);
@@ -96,7 +86,7 @@ void SrfbPanelHost::connectCount(int count)
 
 void SrfbPanelHost::setUpdateObserver(GraphicUpdateInterface* observer)
 {
-    GfGraphic* g = graphic();
+    GfGraphic* g = &m_graphic;
     g->setUpdateObserver(observer);
     if (observer != nullptr)
         g->SetAllInvalid();

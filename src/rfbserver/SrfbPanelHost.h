@@ -13,9 +13,7 @@ class StringCommandDispatcher;
 
 class SrfbPanelHost : public SrfbServerHost {
 public:
-    // Null parts are the program's own, looked up when first used.
-    explicit SrfbPanelHost(
-        GfGraphic* graphic = nullptr, App* app = nullptr, StringCommandDispatcher* strings = nullptr);
+    SrfbPanelHost(GfGraphic& graphic, App& app, StringCommandDispatcher& strings);
 
     // The web-control settings of the store.
     static SrfbSettings settingsOf(const LocalInfo& info);
@@ -29,10 +27,7 @@ public:
     void setUpdateObserver(GraphicUpdateInterface* observer) override;
 
 private:
-    GfGraphic* graphic() const;
-    App* app() const;
-
-    GfGraphic* m_graphic;
-    App* m_app;
-    StringCommandDispatcher* m_strings;
+    GfGraphic& m_graphic;
+    App& m_app;
+    StringCommandDispatcher& m_strings;
 };

@@ -1,6 +1,9 @@
 #include "rfbserver/SrfbServer.h"
 
 #include "base/Logger.h"
+#include "core/App.h"
+#include "event/StringCommandDispatcher.h"
+#include "graphics/GfGraphic.h"
 #include "kv/kvTimeScale.h"
 #include "rfbserver/SrfbEntry.h"
 #include "rfbserver/SrfbGraphic.h"
@@ -41,7 +44,8 @@ SrfbServer::SrfbServer(SrfbServerHost* host, TimerManager* timers)
 SrfbServer* SrfbServer::Instance()
 {
     // Never destroyed: the drawing thread may report to it until the end.
-    static SrfbPanelHost* host = new SrfbPanelHost;
+    static SrfbPanelHost* host
+        = new SrfbPanelHost(*GfGraphic::getInstance(), *App::getInstance(), *StringCommandDispatcher::getInstance());
     static SrfbServer* server = new SrfbServer(host);
     return server;
 }

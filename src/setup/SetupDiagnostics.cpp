@@ -45,7 +45,7 @@ GfString withoutLeadingSpaces(const GfString& line)
 } // namespace
 
 SetupDiagnostics::SetupDiagnostics(
-    Setup& owner, StatManager* stats, EventLogger* events, std::function<void()> sendMasterStatus, TimerManager* timers)
+    Setup& owner, StatManager& stats, EventLogger* events, std::function<void()> sendMasterStatus, TimerManager* timers)
     : TimerInterface(timers)
     , m_owner(owner)
     , m_stats(stats)
@@ -63,14 +63,12 @@ SetupDiagnostics::~SetupDiagnostics()
 
 uint32_t SetupDiagnostics::stat(int id)
 {
-    StatManager* stats = m_stats ? m_stats : StatManager::getInstance();
-    return stats ? stats->getStatValue(static_cast<StatManager::stats>(id)) : 0;
+    return m_stats.getStatValue(static_cast<StatManager::stats>(id));
 }
 
 void SetupDiagnostics::clearStat(int id)
 {
-    if (StatManager* stats = m_stats ? m_stats : StatManager::getInstance())
-        stats->clearStat(static_cast<StatManager::stats>(id));
+    m_stats.clearStat(static_cast<StatManager::stats>(id));
 }
 
 void SetupDiagnostics::logText(uint32_t address, int page, const GfString& text)
@@ -181,32 +179,29 @@ void SetupDiagnostics::clearConnectionLogs()
 
 void SetupDiagnostics::updateStatistics()
 {
-    StatManager* stats = m_stats ? m_stats : StatManager::getInstance();
-    if (stats == nullptr)
-        return;
     static constexpr StatManager::stats c_link[]
         = { StatManager::VorpMsgsRecStat, StatManager::VorpMsgsProcStat, StatManager::VorpMsgsDroppedStat };
     static constexpr StatManager::stats c_blinks[]
         = { StatManager::BlinkMsgsRecStat, StatManager::BlinkMsgsMissedStat };
     for (int i = 0; i < 3; ++i) {
-        m_owner.setButtonText(static_cast<uint32_t>(1021 + i), number(stats->getStatValue(c_link[i])));
-        m_owner.setButtonText(static_cast<uint32_t>(1024 + i), number(stats->getRollingStatValue(c_link[i])));
+        m_owner.setButtonText(static_cast<uint32_t>(1021 + i), number(m_stats.getStatValue(c_link[i])));
+        m_owner.setButtonText(static_cast<uint32_t>(1024 + i), number(m_stats.getRollingStatValue(c_link[i])));
     }
     for (int i = 0; i < 2; ++i) {
-        m_owner.setButtonText(static_cast<uint32_t>(1027 + i), number(stats->getStatValue(c_blinks[i])));
-        m_owner.setButtonText(static_cast<uint32_t>(1029 + i), number(stats->getRollingStatValue(c_blinks[i])));
+        m_owner.setButtonText(static_cast<uint32_t>(1027 + i), number(m_stats.getStatValue(c_blinks[i])));
+        m_owner.setButtonText(static_cast<uint32_t>(1029 + i), number(m_stats.getRollingStatValue(c_blinks[i])));
     }
-    stats->collectIpStats();
+    m_stats.collectIpStats();
     for (int i = 0; i < StatManager::c_lineCount; ++i) {
         GfString line;
-        stats->getIpStatLine(&line, i);
+        m_stats.getIpStatLine(&line, i);
         if (line != "0")
             m_owner.setButtonText(static_cast<uint32_t>(1031 + i), setupCommandText(withoutLeadingSpaces(line)));
     }
-    stats->collectWirelessStats();
+    m_stats.collectWirelessStats();
     for (int i = 0; i < StatManager::c_lineCount; ++i) {
         GfString line;
-        stats->getWirelessStatLine(&line, i);
+        m_stats.getWirelessStatLine(&line, i);
         if (line != "0")
             m_owner.setButtonText(static_cast<uint32_t>(1035 + i), setupCommandText(withoutLeadingSpaces(line)));
     }
@@ -214,8 +209,7 @@ void SetupDiagnostics::updateStatistics()
 
 void SetupDiagnostics::resetStatistics()
 {
-    if (StatManager* stats = m_stats ? m_stats : StatManager::getInstance())
-        stats->clearAllStats();
+    m_stats.clearAllStats();
     updateStatistics();
 }
 

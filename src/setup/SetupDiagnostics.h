@@ -28,8 +28,9 @@ public:
     static constexpr int c_linesPerPage = 9;
     static constexpr int c_logPages = 17;
 
-    // The program's registry, logger and master link unless given (tests).
-    explicit SetupDiagnostics(Setup& owner, StatManager* stats = nullptr, EventLogger* events = nullptr,
+    // The statistics it shows and clears; the program's logger and master link
+    // unless given (tests).
+    explicit SetupDiagnostics(Setup& owner, StatManager& stats, EventLogger* events = nullptr,
         std::function<void()> sendMasterStatus = {}, TimerManager* timers = nullptr);
     ~SetupDiagnostics() override;
 
@@ -61,7 +62,7 @@ private:
     void zeroMasterTest();
 
     Setup& m_owner;
-    StatManager* m_stats;
+    StatManager& m_stats;
     EventLogger* m_events;
     std::function<void()> m_sendMasterStatus;
     std::atomic<int> m_pageCount { 0 };

@@ -15,7 +15,6 @@
 #include "setup/Setup.h"
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
-#include "ui/Panel.h"
 #include "ui/PanelSetup.h"
 
 #include <string>
@@ -58,7 +57,7 @@ GfString field(const GfString& value)
 
 } // namespace
 
-SetupInfo::SetupInfo(Setup& owner, const PanelSetup* panelSetup)
+SetupInfo::SetupInfo(Setup& owner, const PanelSetup& panelSetup)
     : m_owner(owner)
     , m_panelSetup(panelSetup)
 {
@@ -66,7 +65,7 @@ SetupInfo::SetupInfo(Setup& owner, const PanelSetup* panelSetup)
 
 const PanelSetup& SetupInfo::panelSetup() const
 {
-    return m_panelSetup ? *m_panelSetup : Panel::Instance()->setup();
+    return m_panelSetup;
 }
 
 int SetupInfo::rotation() const

@@ -21,8 +21,8 @@ class SetupInfo : public SetupPageManager {
 public:
     static constexpr const char* c_panelStartEvent = "Panel Start";
 
-    // The panel's settings are the program's panel's unless given (tests).
-    explicit SetupInfo(Setup& owner, const PanelSetup* panelSetup = nullptr);
+    // The panel's settings: its sensors and figures from the project.
+    SetupInfo(Setup& owner, const PanelSetup& panelSetup);
 
     void updateAll();
     void updateVersions();
@@ -64,7 +64,7 @@ private:
     int rotation() const;
 
     Setup& m_owner;
-    const PanelSetup* m_panelSetup;
+    const PanelSetup& m_panelSetup;
     // The start of the panel is logged once, at the first refresh with a
     // real clock: later refreshes of the panel group are no new start.
     bool m_resetTimeRecorded = false;

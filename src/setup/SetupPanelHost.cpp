@@ -39,14 +39,9 @@ PHAL* platform()
 
 } // namespace
 
-SetupPanelHost::SetupPanelHost(Panel* panel)
+SetupPanelHost::SetupPanelHost(Panel& panel)
     : m_panel(panel)
 {
-}
-
-Panel& SetupPanelHost::panel() const
-{
-    return m_panel ? *m_panel : *Panel::Instance();
 }
 
 void SetupPanelHost::command(const GfString& text)
@@ -75,12 +70,12 @@ void SetupPanelHost::sendLevel16(uint16_t level, uint16_t value)
 
 void SetupPanelHost::applyDisplayTimeout(uint32_t value)
 {
-    panel().power().applyDisplayTimeout(value);
+    m_panel.power().applyDisplayTimeout(value);
 }
 
 void SetupPanelHost::setIdleTimeout(uint32_t minutes)
 {
-    panel().power().setIdleTimeout(minutes);
+    m_panel.power().setIdleTimeout(minutes);
 }
 
 void SetupPanelHost::registerRouter(Router* router)
@@ -101,39 +96,39 @@ void SetupPanelHost::unregisterRouter(Router* router)
 
 void SetupPanelHost::flipToPage(const GfString& name)
 {
-    panel().flipToPage(name, true, true, GfString(), 0, c_flipTime, false);
+    m_panel.flipToPage(name, true, true, GfString(), 0, c_flipTime, false);
 }
 
 void SetupPanelHost::showKeyboard(
     const GfString& popup, const GfString& initial, const GfString& prompt, void* owner, KeyboardCallback onDone)
 {
-    panel().keyboard().router().showKeyboard(popup, initial.c_str(), prompt.c_str(), owner, onDone, nullptr);
+    m_panel.keyboard().router().showKeyboard(popup, initial.c_str(), prompt.c_str(), owner, onDone, nullptr);
 }
 
 void SetupPanelHost::attachPopup(const GfString& popup, const GfString& page)
 {
-    panel().attachPopup(popup, page, true);
+    m_panel.attachPopup(popup, page, true);
 }
 
 void SetupPanelHost::detachPopupAnywhere(const GfString& popup)
 {
-    panel().detachPopupAnywhere(popup, true);
+    m_panel.detachPopupAnywhere(popup, true);
 }
 
 bool SetupPanelHost::isPopup(const GfString& name)
 {
-    return panel().pageStore().isPopup(name);
+    return m_panel.pageStore().isPopup(name);
 }
 
 GfString SetupPanelHost::currentPageName()
 {
-    Page* page = panel().currentPage();
+    Page* page = m_panel.currentPage();
     return page ? page->getName() : GfString();
 }
 
 bool SetupPanelHost::leaveSetupPages()
 {
-    Panel& target = panel();
+    Panel& target = m_panel;
     Page* previous = target.unwindPreviousPageToUserPage();
     const GfString name = previous ? previous->getName() : target.setup().powerUpPage;
     target.flipToPage(name, true, true, GfString(), 0, c_flipTime, false);
@@ -155,7 +150,7 @@ void SetupPanelHost::reboot()
 
 void SetupPanelHost::sendShutdownString()
 {
-    panel().power().sendShutdownString();
+    m_panel.power().sendShutdownString();
 }
 
 void SetupPanelHost::shutdown()
@@ -208,27 +203,27 @@ GfString SetupPanelHost::secureDefaultPassword()
 
 void SetupPanelHost::invalidateScreen()
 {
-    panel().invalidateScreen();
+    m_panel.invalidateScreen();
 }
 
 bool SetupPanelHost::hasPopup(const GfString& popup)
 {
-    return panel().hasPopup(popup, GfString());
+    return m_panel.hasPopup(popup, GfString());
 }
 
 void SetupPanelHost::detachPopup(const GfString& popup)
 {
-    panel().detachPopup(popup, GfString(), true);
+    m_panel.detachPopup(popup, GfString(), true);
 }
 
 int SetupPanelHost::screenWidth()
 {
-    return panel().screenWidth();
+    return m_panel.screenWidth();
 }
 
 int SetupPanelHost::screenHeight()
 {
-    return panel().screenHeight();
+    return m_panel.screenHeight();
 }
 
 void SetupPanelHost::showKeyboard(
@@ -257,12 +252,12 @@ bool SetupPanelHost::getLevelValue(uint16_t level, uint8_t& value)
 
 void SetupPanelHost::noteUserActivity()
 {
-    panel().noteUserActivity();
+    m_panel.noteUserActivity();
 }
 
 void SetupPanelHost::flipBack()
 {
-    panel().flipToPage(GfString(), true, true, GfString(), 0, c_flipTime, false);
+    m_panel.flipToPage(GfString(), true, true, GfString(), 0, c_flipTime, false);
 }
 
 void SetupPanelHost::showKeyboard(const GfString& popup, const char* initial, const char* prompt, void* owner,

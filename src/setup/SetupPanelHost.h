@@ -8,7 +8,7 @@ class Panel;
 
 class SetupPanelHost : public SetupHost {
 public:
-    explicit SetupPanelHost(Panel* panel = nullptr);
+    explicit SetupPanelHost(Panel& panel);
 
     void command(const GfString& text) override;
     void setChannel(uint16_t channel, int state) override;
@@ -52,8 +52,7 @@ public:
         EntryCallback abort) override;
 
 private:
-    Panel& panel() const;
     static InputManager* inputManager();
 
-    Panel* m_panel;
+    Panel& m_panel;
 };

@@ -33,14 +33,9 @@ SleepManager* sleepManager()
 
 } // namespace
 
-SetupPowerPanelHost::SetupPowerPanelHost(Panel* panel)
+SetupPowerPanelHost::SetupPowerPanelHost(Panel& panel)
     : m_panel(panel)
 {
-}
-
-Panel& SetupPowerPanelHost::panel() const
-{
-    return m_panel ? *m_panel : *Panel::Instance();
 }
 
 PowerManager* SetupPowerPanelHost::powerManager()
@@ -69,27 +64,27 @@ void SetupPowerPanelHost::resumeSleep()
 
 bool SetupPowerPanelHost::displayInactive()
 {
-    return panel().power().isDisplayInactive();
+    return m_panel.power().isDisplayInactive();
 }
 
 void SetupPowerPanelHost::noteUserActivity()
 {
-    panel().noteUserActivity();
+    m_panel.noteUserActivity();
 }
 
 void SetupPowerPanelHost::shutdownSet(uint32_t value)
 {
-    panel().power().shutdownSet(value);
+    m_panel.power().shutdownSet(value);
 }
 
 void SetupPowerPanelHost::shutdownSleep()
 {
-    panel().power().shutdownSleep();
+    m_panel.power().shutdownSleep();
 }
 
 bool SetupPowerPanelHost::hasPopup(const GfString& popup)
 {
-    return panel().hasPopup(popup, GfString());
+    return m_panel.hasPopup(popup, GfString());
 }
 
 int SetupPowerPanelHost::warningNumber()
@@ -130,13 +125,13 @@ void SetupPowerPanelHost::postDocked()
 
 SetupPowerHost::Address SetupPowerPanelHost::batteryLevelAddress()
 {
-    const auto& sensor = panel().setup().sensors[PanelSetup::BatteryLevel];
+    const auto& sensor = m_panel.setup().sensors[PanelSetup::BatteryLevel];
     return { sensor.port, sensor.code };
 }
 
 SetupPowerHost::Address SetupPowerPanelHost::cradleChannelAddress()
 {
-    const auto& sensor = panel().setup().sensors[PanelSetup::CradleChannel];
+    const auto& sensor = m_panel.setup().sensors[PanelSetup::CradleChannel];
     return { sensor.port, sensor.code };
 }
 

@@ -8,7 +8,7 @@ class Panel;
 
 class SetupPowerPanelHost : public SetupPowerHost {
 public:
-    explicit SetupPowerPanelHost(Panel* panel = nullptr);
+    explicit SetupPowerPanelHost(Panel& panel);
 
     PowerManager* powerManager() override;
     bool hasDockingStation() override;
@@ -31,7 +31,5 @@ public:
     void setChannel(const Address& address, bool on) override;
 
 private:
-    Panel& panel() const;
-
-    Panel* m_panel;
+    Panel& m_panel;
 };

@@ -26,29 +26,24 @@ MatrixInterface* matrix()
 
 } // namespace
 
-SetupSensorPanelHost::SetupSensorPanelHost(Panel* panel)
+SetupSensorPanelHost::SetupSensorPanelHost(Panel& panel)
     : m_panel(panel)
 {
 }
 
-Panel& SetupSensorPanelHost::panel() const
-{
-    return m_panel ? *m_panel : *Panel::Instance();
-}
-
 bool SetupSensorPanelHost::displayInactive()
 {
-    return panel().power().isDisplayInactive();
+    return m_panel.power().isDisplayInactive();
 }
 
 void SetupSensorPanelHost::noteUserActivity()
 {
-    panel().noteUserActivity();
+    m_panel.noteUserActivity();
 }
 
 void SetupSensorPanelHost::displaySleep()
 {
-    panel().power().displaySleep();
+    m_panel.power().displaySleep();
 }
 
 int SetupSensorPanelHost::sleepBrightness(int fallback)
@@ -142,7 +137,7 @@ void SetupSensorPanelHost::panelShutdownFast()
 
 SetupSensorHost::Address SetupSensorPanelHost::address(int sensor) const
 {
-    const auto& found = panel().setup().sensors[static_cast<size_t>(sensor)];
+    const auto& found = m_panel.setup().sensors[static_cast<size_t>(sensor)];
     return { found.port & 0xFFFF, found.code & 0xFFFF };
 }
 

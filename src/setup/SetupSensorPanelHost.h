@@ -8,7 +8,7 @@ class Panel;
 
 class SetupSensorPanelHost : public SetupSensorHost {
 public:
-    explicit SetupSensorPanelHost(Panel* panel = nullptr);
+    explicit SetupSensorPanelHost(Panel& panel);
 
     bool displayInactive() override;
     void noteUserActivity() override;
@@ -36,8 +36,7 @@ public:
     void sendChannel(const Address& address, bool on) override;
 
 private:
-    Panel& panel() const;
     Address address(int sensor) const;
 
-    Panel* m_panel;
+    Panel& m_panel;
 };

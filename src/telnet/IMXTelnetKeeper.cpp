@@ -10,11 +10,6 @@
 #include <cstring>
 #include <string>
 
-IMXTelnetKeeper::IMXTelnetKeeper(TelnetHost* host)
-    : TelnetKeeper(host)
-{
-}
-
 IMXTelnetKeeper::~IMXTelnetKeeper() = default;
 
 TelnetSession* IMXTelnetKeeper::createSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server)

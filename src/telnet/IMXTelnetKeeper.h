@@ -19,8 +19,7 @@ public:
     static constexpr const char* c_sshLine
         = "ssh     stream  tcp     nowait  root    /usr/sbin/dropbear    dropbear -i -g";
 
-    // Null host: the panel's own.
-    explicit IMXTelnetKeeper(TelnetHost* host = nullptr);
+    using TelnetKeeper::TelnetKeeper;
     ~IMXTelnetKeeper() override;
 
     // Port 0 turns the telnet and FTP daemons off, any other on with the

@@ -3,7 +3,7 @@
 #include "base/Logger.h"
 #include "kv/KvFileReplacer.h"
 #include "kv/kvSysRoot.h"
-#include "telnet/TelnetPanelHost.h"
+#include "telnet/TelnetHost.h"
 #include "telnet/TelnetSession.h"
 #include "telnet/TelnetSvr.h"
 
@@ -14,11 +14,16 @@
 #include <vector>
 
 TelnetKeeper::TelnetKeeper(TelnetHost* host)
-    : TimerInterface(host ? host->timers() : nullptr)
-    , m_ownHost(host ? nullptr : std::make_unique<TelnetPanelHost>())
-    , m_host(host ? host : m_ownHost.get())
+    : TimerInterface(host->timers())
+    , m_host(host)
     , m_server(std::make_unique<TelnetSvr>(this))
 {
+}
+
+TelnetKeeper::TelnetKeeper(std::unique_ptr<TelnetHost> host)
+    : TelnetKeeper(host.get())
+{
+    m_ownHost = std::move(host);
 }
 
 TelnetKeeper::~TelnetKeeper()

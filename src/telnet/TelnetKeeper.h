@@ -25,8 +25,9 @@ public:
     static constexpr long c_loginLogAge = 7776000; // 90 days in seconds
     static constexpr uint32_t c_pruneMs = 86400000;
 
-    // Null host: the panel's own (settings record, platform, application).
-    explicit TelnetKeeper(TelnetHost* host = nullptr);
+    // The host is not owned (a test's), or owned (the program's panel host).
+    explicit TelnetKeeper(TelnetHost* host);
+    explicit TelnetKeeper(std::unique_ptr<TelnetHost> host);
     ~TelnetKeeper() override;
 
     void logLine(const char* line) override;

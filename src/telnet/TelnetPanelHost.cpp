@@ -30,34 +30,29 @@ void TelnetPanelHost::setLift(const PanelLift* lift)
     s_lift.store(lift);
 }
 
-TelnetPanelHost::TelnetPanelHost(LocalInfo* settings)
+TelnetPanelHost::TelnetPanelHost(LocalInfo& settings)
     : m_settings(settings)
 {
 }
 
-LocalInfo* TelnetPanelHost::settings() const
-{
-    return m_settings ? m_settings : LocalInfo::getInstance();
-}
-
 bool TelnetPanelHost::telnetActive()
 {
-    return settings()->get(&LocalRecord::telnetActive) != 0;
+    return m_settings.get(&LocalRecord::telnetActive) != 0;
 }
 
 int TelnetPanelHost::securityProfile()
 {
-    return settings()->get(&LocalRecord::securityProfile);
+    return m_settings.get(&LocalRecord::securityProfile);
 }
 
 GfString TelnetPanelHost::protectedPasscode()
 {
-    return settings()->getPagePass(4);
+    return m_settings.getPagePass(4);
 }
 
 GfString TelnetPanelHost::serialNumber()
 {
-    return settings()->get(&LocalRecord::serialNumber);
+    return m_settings.get(&LocalRecord::serialNumber);
 }
 
 GfString TelnetPanelHost::productName()
@@ -124,13 +119,13 @@ bool TelnetPanelHost::setZeroConf(bool enable)
         service->start();
     else if (!service->stop())
         return false;
-    settings()->setZeroConfEnable(enable ? 1 : 0);
+    m_settings.setZeroConfEnable(enable ? 1 : 0);
     return true;
 }
 
 bool TelnetPanelHost::zeroConfEnabled()
 {
-    return settings()->get(&LocalRecord::zeroConfEnable) != 0;
+    return m_settings.get(&LocalRecord::zeroConfEnable) != 0;
 }
 
 bool TelnetPanelHost::hasMotionSensor()

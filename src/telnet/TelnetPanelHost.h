@@ -10,8 +10,8 @@ class PanelLift;
 
 class TelnetPanelHost : public TelnetHost {
 public:
-    // Null: the program's settings record.
-    explicit TelnetPanelHost(LocalInfo* settings = nullptr);
+    // The settings record the console reads and switches.
+    explicit TelnetPanelHost(LocalInfo& settings);
 
     // The program's panel's position for every host (null: raised); not owned.
     static void setLift(const PanelLift* lift);
@@ -43,6 +43,5 @@ public:
     bool panelRaised() override;
 
 private:
-    LocalInfo* settings() const;
-    LocalInfo* m_settings;
+    LocalInfo& m_settings;
 };

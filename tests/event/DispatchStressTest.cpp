@@ -39,7 +39,7 @@ public:
     }
 
     ChannelDispatcher channels;
-    LevelDispatcher levels { &channels };
+    LevelDispatcher levels { channels };
     StringCommandDispatcher strings;
 };
 

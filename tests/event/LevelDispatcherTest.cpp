@@ -13,7 +13,7 @@ class LevelDispatch : public ::testing::Test {
 protected:
     DispatchCallLog log;
     ChannelDispatcher channels;
-    LevelDispatcher levels { &channels };
+    LevelDispatcher levels { channels };
     DispatchTestRouter r1 { "r1", log }, r0 { "r0", log }, r9 { "r9", log };
     DispatchTestElement a { "a", log }, b { "b", log }, c { "c", log };
 

@@ -44,7 +44,7 @@ TEST_P(BoardBacklight, TheLevelReachesTheScreenCappedOnBattery)
     LocalInfo settings;
     settings.setBatDimDisable(c.dimDisable);
     Mains power(c.external);
-    IMXInputManagerBoard board(&p, &settings, &power);
+    IMXInputManagerBoard board(&p, settings, &power);
     EXPECT_EQ(board.setBackLightIntensity(c.level), 1);
     EXPECT_EQ(sysroot.read(IMXPHAL::c_backlightPath), c.written);
 }
@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Power, BoardBacklight,
 TEST_F(ImxPhalTest, TheBoardIdIsTheRevisionFilesLastWordReadOnce)
 {
     IMXPHAL& p = make();
-    IMXInputManagerBoard board(&p);
+    LocalInfo settings;
+    IMXInputManagerBoard board(&p, settings);
     EXPECT_EQ(board.getHardwareId(), 0) << "no file yet";
     sysroot.write(IMXInputManagerBoard::c_revisionFile, "rev 3 1a\n");
     EXPECT_EQ(board.getHardwareId(), 0x1a) << "an unread id is read again";
@@ -68,7 +69,7 @@ TEST_F(ImxPhalTest, TheBoardIdIsTheRevisionFilesLastWordReadOnce)
     EXPECT_EQ(board.getHardwareId(), 0x1a) << "a known id is not read again";
     EXPECT_FALSE(lines.with("Board ID is 0x1a").empty());
 
-    IMXInputManagerBoard wide(&p);
+    IMXInputManagerBoard wide(&p, settings);
     sysroot.write(IMXInputManagerBoard::c_revisionFile, "0x12c\n");
     EXPECT_EQ(wide.getHardwareId(), 0x2c) << "its low eight bits";
     EXPECT_FALSE(wide.isHcs12());
@@ -79,7 +80,8 @@ TEST_F(ImxPhalTest, TuningValuesGoToTheTouchDriversFiles)
     for (const char* path : { IMXInputManagerBoard::c_pressureFile, IMXInputManagerBoard::c_resistanceFile,
              IMXInputManagerBoard::c_medianFile })
         sysroot.write(path, "");
-    IMXInputManagerBoard board(&make());
+    LocalInfo settings;
+    IMXInputManagerBoard board(&make(), settings);
     EXPECT_EQ(board.endCalibrationData(310, 1200, 5), 1);
     EXPECT_EQ(sysroot.read(IMXInputManagerBoard::c_pressureFile), "310");
     EXPECT_EQ(sysroot.read(IMXInputManagerBoard::c_resistanceFile), "1200");
@@ -102,7 +104,8 @@ TEST_F(ImxPhalTest, TuningValuesGoToTheTouchDriversFiles)
 TEST_F(ImxPhalTest, TheContrastAndBoardIdAreLoggedAsDetail)
 {
     sysroot.write(IMXInputManagerBoard::c_revisionFile, "1a\n");
-    IMXInputManagerBoard board(&make());
+    LocalInfo settings;
+    IMXInputManagerBoard board(&make(), settings);
     {
         CategoryLogLines input("input");
         board.setContrast(40);

@@ -46,7 +46,7 @@ TEST_F(ImxSignal, TheStepsRunInOrderAndEndTheLoopWithTheName)
     fastTime(0.01);
     services.sip = true;
     services.media = true;
-    IMXSignalEventHandler handler("Received signal SIGINT", &services);
+    IMXSignalEventHandler handler("Received signal SIGINT", services);
     EXPECT_EQ(handler.handleSignal(SIGINT), 0);
     std::vector<std::string> steps;
     for (const std::string& call : services.log.calls())
@@ -61,7 +61,7 @@ TEST_F(ImxSignal, TheStepsRunInOrderAndEndTheLoopWithTheName)
 TEST_F(ImxSignal, WithoutSipTheGatewayStepIsSkipped)
 {
     fastTime(0.01);
-    IMXSignalEventHandler handler("Received signal SIGTERM", &services);
+    IMXSignalEventHandler handler("Received signal SIGTERM", services);
     handler.handleSignal(SIGTERM);
     EXPECT_FALSE(services.log.has("sipDisconnect"));
     EXPECT_FALSE(services.log.has("shutdownAllStreams"));

@@ -5,6 +5,7 @@
 #include "core/SetupInterface.h"
 #include "matrix/MatrixInputHandler.h"
 #include "matrix/MatrixInputManager.h"
+#include "settings/LocalInfo.h"
 #include "support/Eventually.h"
 #include "support/MatrixSimulator.h"
 #include "support/TempSysRoot.h"
@@ -76,6 +77,7 @@ protected:
     App app;
     std::unique_ptr<MatrixSimulator> sim;
     std::unique_ptr<MatrixInputHandler> handler;
+    LocalInfo settings;
 };
 
 struct RetryCase {
@@ -228,7 +230,7 @@ namespace {
 TEST_F(MatrixDownload, UpgradeStopsAndRestartsTheReadingLoop)
 {
     auto shared = std::shared_ptr<MatrixInputHandler>(std::move(handler));
-    MatrixInputManager manager(shared);
+    MatrixInputManager manager(shared, settings);
     shared->startReading();
     // Hardware id 2: the PSoC family, the simulator's default store mode.
     ASSERT_TRUE(sim->command("version 1 0 2 3"));

@@ -57,6 +57,7 @@ protected:
     }
 
     App app;
+    LocalInfo settings;
     std::unique_ptr<MatrixSimulator> sim;
     std::shared_ptr<Handler> handler;
     std::thread reader;
@@ -97,7 +98,7 @@ TEST_F(MatrixLink, PingIsAnsweredWithItsParameters)
 
 TEST_F(MatrixLink, VersionQueryAndStaleReplies)
 {
-    MatrixInputManager manager(handler);
+    MatrixInputManager manager(handler, settings);
     // Replies nobody asked for sit in the queue ahead of the answer.
     ASSERT_TRUE(sim->command("short x 1"));
     ASSERT_TRUE(sim->command("ext 8401"));
@@ -115,7 +116,7 @@ TEST_F(MatrixLink, VersionQueryAndStaleReplies)
 
 TEST_F(MatrixLink, QueryRetriesTwiceThenFails)
 {
-    MatrixInputManager manager(handler);
+    MatrixInputManager manager(handler, settings);
     ASSERT_TRUE(sim->command("mute 2"));
     EXPECT_EQ(manager.readVideoDecoder(9), 0);
     ASSERT_TRUE(sim->command("mute 3"));
@@ -128,7 +129,7 @@ TEST_F(MatrixLink, QueryRetriesTwiceThenFails)
 
 TEST_F(MatrixLink, NvRamRoundTrips)
 {
-    MatrixInputManager manager(handler);
+    MatrixInputManager manager(handler, settings);
     const uint8_t data[] = { 1, 2, 3, 250, 0, 9 };
     ASSERT_TRUE(manager.writeNvRam(1, 10, data, sizeof data));
     EXPECT_EQ(received(), "rx ext 050600010a010203fa0009");
@@ -157,7 +158,7 @@ TEST_F(MatrixLink, UnclaimedRepliesAreBounded)
 
 TEST_F(MatrixLink, CommandsGoOutAsFrames)
 {
-    MatrixInputManager manager(handler);
+    MatrixInputManager manager(handler, settings);
     EXPECT_TRUE(manager.setMicrophoneGain(250));
     EXPECT_EQ(received(), "rx short 4e3200000000");
     EXPECT_TRUE(manager.setMicrophoneGain(100));

@@ -1,6 +1,7 @@
 #include "program/IMXPHALProgramServices.h"
 
 #include "base/TimerManager.h"
+#include "command/CommandParser.h"
 #include "core/App.h"
 #include "core/IRtpStreamManager.h"
 #include "core/IntercomInterface.h"
@@ -44,6 +45,11 @@ protected:
 
     std::unique_ptr<LocalInfo> settings;
     App app;
+    TimerManager timers;
+    Panel panel { &timers };
+    // The program's parser without its thread: the hooks that reach it are
+    // not asked here.
+    CommandParser parser { nullptr, false };
 
 private:
     GfString m_previousData;
@@ -51,7 +57,7 @@ private:
 
 TEST_F(ImxProgramServices, TheScreenAndBrightnessComeFromTheLocalSettings)
 {
-    IMXPHALProgramServices services(settings.get(), &app);
+    IMXPHALProgramServices services(*settings, &app);
     settings->setBrightness(42);
     settings->setCameraEnable(1);
     settings->setScreen(800, 480, 60, nullptr);
@@ -70,7 +76,7 @@ TEST_F(ImxProgramServices, TheScreenAndBrightnessComeFromTheLocalSettings)
 
 TEST_F(ImxProgramServices, TheExitEndsTheApplicationsLoop)
 {
-    IMXPHALProgramServices services(settings.get(), &app);
+    IMXPHALProgramServices services(*settings, &app);
     EXPECT_FALSE(app.isExiting());
     services.exitApplication("Updating Screen Resolution");
     EXPECT_TRUE(app.isExiting());
@@ -80,7 +86,8 @@ TEST_F(ImxProgramServices, TheSetupPagesAreHandedToTheApplicationAndServePort0)
 {
     settings->setVolume(60);
     {
-        IMXPHALProgramServices services(settings.get(), &app);
+        IMXPHALProgramServices services(*settings, &app);
+        services.attach(panel, parser);
         EXPECT_FALSE(services.hasSetup());
         services.createSetup();
         ASSERT_TRUE(services.hasSetup());
@@ -134,8 +141,7 @@ public:
     // clock; the application owns it.
     MatrixInputManager* addSensor()
     {
-        auto* sensor = new MatrixInputManager(
-            nullptr, true, &timers, [this] { return sensorSeconds; }, settings.get());
+        auto* sensor = new MatrixInputManager(nullptr, *settings, true, &timers, [this] { return sensorSeconds; });
         app.setMatrixInterface(sensor);
         return sensor;
     }
@@ -150,8 +156,6 @@ protected:
         ImxProgramServices::TearDown();
     }
 
-    TimerManager timers;
-    Panel panel { &timers };
     StreamState streams;
 };
 
@@ -171,7 +175,8 @@ std::string yesNo(bool answer)
 
 TEST_P(ImxProgramServiceRows, AnswersFromItsService)
 {
-    IMXPHALProgramServices services(settings.get(), &app, nullptr, &panel);
+    IMXPHALProgramServices services(*settings, &app);
+    services.attach(panel, parser);
     EXPECT_EQ(GetParam().ask(*this, services), GetParam().expected);
 }
 

@@ -19,7 +19,7 @@ public:
 TEST_F(ImxPhalTest, TheProgramsManagerIsThePlatformsOnceTheLinkRuns)
 {
     VorpLinkServices linkServices;
-    IMXPHAL p(&linkServices);
+    IMXPHAL p(linkServices);
     EXPECT_EQ(p.getVorpManager(), nullptr);
     p.startVorpManager(p.getStartupInterface());
     EXPECT_EQ(p.getVorpManager(), &linkServices.manager);

@@ -2,6 +2,8 @@
 #include "core/SetupInterface.h"
 #include "event/KeyboardEvent.h"
 #include "event/MouseEvent.h"
+#include "event/StringCommandDispatcher.h"
+#include "graphics/GfGraphic.h"
 #include "rfbserver/SrfbPanelHost.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,13 @@
 #include <vector>
 
 namespace {
+
+// The host over the test's application; the screen and the master's string
+// channel are the program's own, unused here.
+SrfbPanelHost hostOn(App& app)
+{
+    return SrfbPanelHost(*GfGraphic::getInstance(), app, *StringCommandDispatcher::getInstance());
+}
 
 template <typename E> std::unique_ptr<E> next(App& app)
 {
@@ -23,7 +32,7 @@ template <typename E> std::unique_ptr<E> next(App& app)
 TEST(SrfbPanelHost, PointerBecomesAMouseEventOfTheApplication)
 {
     App app;
-    SrfbPanelHost host(nullptr, &app);
+    SrfbPanelHost host = hostOn(app);
     host.pointerEvent(Event::MousePress, 120, 45, 4);
     host.pointerEvent(Event::MouseRelease, 121, 46, 0);
     const auto press = next<MouseEvent>(app);
@@ -40,7 +49,7 @@ TEST(SrfbPanelHost, PointerBecomesAMouseEventOfTheApplication)
 TEST(SrfbPanelHost, KeyEventsGoToTheApplication)
 {
     App app;
-    SrfbPanelHost host(nullptr, &app);
+    SrfbPanelHost host = hostOn(app);
     host.postKeyEvent(new KeyboardEvent(Event::KeyDown, 28, KeyboardEvent::c_noCharacter, 0));
     const auto enter = next<KeyboardEvent>(app);
     ASSERT_NE(enter, nullptr);
@@ -63,7 +72,7 @@ TEST(SrfbPanelHost, TheViewerCountGoesToTheSetupPages)
     // The application owns its setup pages.
     auto* setup = new CountingSetup;
     app.setSetup(setup);
-    SrfbPanelHost host(nullptr, &app);
+    SrfbPanelHost host = hostOn(app);
     host.connectCount(2);
     host.connectCount(0);
     EXPECT_EQ(setup->counts, (std::vector<int> { 2, 0 }));
@@ -72,7 +81,7 @@ TEST(SrfbPanelHost, TheViewerCountGoesToTheSetupPages)
 TEST(SrfbPanelHost, WithoutSetupPagesTheViewerCountGoesNowhere)
 {
     App app;
-    SrfbPanelHost host(nullptr, &app);
+    SrfbPanelHost host = hostOn(app);
     host.connectCount(1);
 }
 

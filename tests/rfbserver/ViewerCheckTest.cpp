@@ -6,7 +6,9 @@
 #include "LoopbackPort.h"
 #include "base/TimerManager.h"
 #include "core/App.h"
+#include "event/StringCommandDispatcher.h"
 #include "graphics/GfDrawView.h"
+#include "graphics/GfGraphic.h"
 #include "graphics/GfPainter.h"
 #include "rfbserver/SrfbPanelHost.h"
 #include "rfbserver/SrfbServer.h"
@@ -335,7 +337,7 @@ protected:
     GfGraphic* m_graphic = GfGraphic::getInstance();
     SceneView m_view;
     TimerManager m_timers;
-    SrfbPanelHost m_host { GfGraphic::getInstance(), &m_app };
+    SrfbPanelHost m_host { *GfGraphic::getInstance(), m_app, *StringCommandDispatcher::getInstance() };
     uint16_t m_port = freePort();
     std::unique_ptr<SrfbServer> m_server;
 };

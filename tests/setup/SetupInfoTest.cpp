@@ -26,7 +26,7 @@ public:
 // The information page on figures the test chooses.
 class FiguredInfo : public SetupInfo {
 public:
-    FiguredInfo(Setup& owner, const PanelSetup* panel)
+    FiguredInfo(Setup& owner, const PanelSetup& panel)
         : SetupInfo(owner, panel)
     {
     }
@@ -70,7 +70,7 @@ protected:
         panel.irUserPorts = { 11, 12, 0, 0, 0, 0, 0, 18 };
         *ProjectInfo::getInstance() = ProjectInfo();
         ProjectInfo::getInstance()->jobName = "Lobby";
-        auto made = std::make_unique<FiguredInfo>(*setup, &panel);
+        auto made = std::make_unique<FiguredInfo>(*setup, panel);
         info = made.get();
         setup->pages[static_cast<size_t>(SetupPageId::Info)] = std::move(made);
     }

@@ -297,7 +297,7 @@ protected:
 
     IMXPHAL& make()
     {
-        phal = std::make_unique<IMXPHAL>(&services);
+        phal = std::make_unique<IMXPHAL>(services);
         return *phal;
     }
 

@@ -24,7 +24,7 @@ TEST(TelnetPanelHost, SensorsAreThePlatformsOwn)
 {
     SensorPhal phal;
     PHALKeeper::getInstance()->m_pPhal = &phal;
-    TelnetPanelHost host;
+    TelnetPanelHost host(*LocalInfo::getInstance());
     for (bool light : { false, true })
         for (bool motion : { false, true }) {
             phal.light = light;
@@ -64,7 +64,7 @@ TEST(TelnetPanelHost, ZeroConfSwitchDrivesTheServiceAndItsSetting)
 {
     TempSysRoot sysroot;
     LocalInfo settings;
-    TelnetPanelHost host(&settings);
+    TelnetPanelHost host(settings);
     EXPECT_FALSE(host.setZeroConf(true)); // no service
     int starts = 0;
     int stops = 0;

@@ -138,7 +138,7 @@ private:
 class TestPanelServices : public VorpPanelServices {
 public:
     TestPanelServices()
-        : levelDispatcher(&channelDispatcher)
+        : levelDispatcher(channelDispatcher)
         , com(log)
     {
         com.subscribe(communicationDispatcher);

@@ -75,14 +75,13 @@ int main(int argc, char** argv)
     Logger::ConfigureRootLogger();
     Logger::Instance();
     PrintingServices services;
-    IMXPHALServices::set(&services);
-    auto* phal = new IMXPHAL();
+    auto* phal = new IMXPHAL(services);
     PHALKeeper::getInstance()->m_pPhal = phal;
     phal->startVorpManager(phal->getStartupInterface());
     App* app = App::getInstance();
     SignalEventHandler::setExitAction(&exitApplication);
-    IMXSignalEventHandler onInt("Received signal SIGINT");
-    IMXSignalEventHandler onTerm("Received signal SIGTERM");
+    IMXSignalEventHandler onInt("Received signal SIGINT", services);
+    IMXSignalEventHandler onTerm("Received signal SIGTERM", services);
     SignalHandler::getInstance()->registerHandler(2, &onInt);
     SignalHandler::getInstance()->registerHandler(15, &onTerm);
     std::printf("ready\n");
@@ -96,7 +95,6 @@ int main(int argc, char** argv)
     PHALKeeper::getInstance()->m_pPhal = nullptr;
     delete phal;
     delete app;
-    IMXPHALServices::set(nullptr);
     std::printf("ended\n");
     std::fflush(stdout);
     return 0;
