@@ -5,7 +5,6 @@
 #include "sip/ztsip_uri.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -416,10 +415,13 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
         b.str("\r\n");
     }
     if (msg->rack_response) {
-        char line[128];
-        std::snprintf(line, sizeof line, "RAck: %u %u %s\r\n", msg->rack_response, msg->rack_cseq,
-            methodName(msg, msg->rack_method));
-        b.str(line);
+        b.str("RAck: ");
+        b.num(msg->rack_response);
+        b.str(" ");
+        b.num(msg->rack_cseq);
+        b.str(" ");
+        b.str(methodName(msg, msg->rack_method));
+        b.str("\r\n");
     }
     // 16, 17: a REFER carries Replaces inside its Refer-To URI.
     std::string replaces = b.replaces();
