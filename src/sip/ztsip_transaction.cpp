@@ -989,6 +989,197 @@ void ztsip_tact_receive(ztsip_soc* slot, ztsip_msg* m)
         matchRequest(d, in);
 }
 
+namespace {
+
+// A timer that fires in another state than its own only traces.
+bool firesIn(ztsip_tact* t, uint32_t tag, uint32_t state)
+{
+    if (t->state == state)
+        return true;
+    ZTSIP_TRACE2(tag, t->state);
+    return false;
+}
+
+// A timer's end of the transaction: the whole dialog when only the
+// transaction kept it (endDialog), else the transaction alone.
+void endTactOrDialog(ztsip_tact* t, bool endDialog)
+{
+    if (endDialog)
+        ztsip_dlg_delete(t->dialog);
+    else
+        destroyTact(t);
+}
+
+// A: the INVITE again, at twice the interval.
+void onTimerA(ztsip_tact* t, uint32_t duration)
+{
+    if (!firesIn(t, ZTSIP_TMR_A, ZTSIP_TACT_CALLING))
+        return;
+    startTimerWith(t, ZTSIP_TMR_A, duration * 2);
+    resend(t);
+}
+
+// B: the INVITE got no answer; the application hears it.
+void onTimerB(ztsip_tact* t)
+{
+    ztsip_dialog* d = t->dialog;
+    if (t->state != ZTSIP_TACT_CALLING)
+        ZTSIP_TRACE1(t->state);
+    passLocalStatus(d, ZTSIP_LOCAL_STATUS_TIMER_B, t->method);
+    if (!ztsip_dlg_alive(d->service, d))
+        return;
+    endTactOrDialog(t, d->reinvite_state == 1);
+}
+
+// D: the wait for repeated failure answers is over.
+void onTimerD(ztsip_tact* t)
+{
+    ztsip_dialog* d = t->dialog;
+    if (!firesIn(t, ZTSIP_TMR_D, ZTSIP_TACT_COMPLETED))
+        return;
+    endTactOrDialog(t,
+        !(d->state == ZTSIP_DLG_CONFIRMED || d->state == ZTSIP_DLG_CLOSING || d->state == ZTSIP_DLG_CLOSING_BY_PANEL
+            || d->challenge_answered));
+}
+
+// E: a non-INVITE request again, its interval doubling up to T2 (at T2 once
+// a provisional answer came); once completed the request is let go.
+void onTimerE(ztsip_tact* t, uint32_t duration)
+{
+    ztsip_dialog* d = t->dialog;
+    if (d->state == ZTSIP_DLG_ENDED && t->method == ZTSIP_METHOD_BYE)
+        return;
+    switch (t->state) {
+    case ZTSIP_TACT_TRYING:
+        startTimerWith(t, ZTSIP_TMR_E, std::min(duration * 2, t->t2));
+        resend(t);
+        return;
+    case ZTSIP_TACT_PROCEEDING:
+        startTimerWith(t, ZTSIP_TMR_E, t->t2);
+        resend(t);
+        return;
+    case ZTSIP_TACT_COMPLETED:
+        if (t->sent && t->sent != t->ack && t->sent != d->stored)
+            ZTSIP_MsgDelete(t->sent);
+        t->sent = nullptr;
+        return;
+    default:
+        ZTSIP_TRACE1(t->state);
+        return;
+    }
+}
+
+bool outOfDialogMethod(uint32_t method)
+{
+    return method == ZTSIP_METHOD_MESSAGE || method == ZTSIP_METHOD_OPTIONS || method == ZTSIP_METHOD_PUBLISH;
+}
+
+// F: a non-INVITE request got no answer: the service hears of a
+// registration, the application of any other request.
+void onTimerF(ztsip_tact* t)
+{
+    ztsip_dialog* d = t->dialog;
+    ztsip_serv* service = d->service;
+    if (t->state != ZTSIP_TACT_TRYING && t->state != ZTSIP_TACT_PROCEEDING) {
+        ZTSIP_TRACE1(t->state);
+        return;
+    }
+    uint32_t method = t->method;
+    if (d->stored && d->stored->type == ZTSIP_METHOD_REGISTER)
+        ztsip_serv_notify(service, nullptr, reinterpret_cast<void*>(2));
+    else if (d->app_context)
+        passLocalStatus(d, ZTSIP_LOCAL_STATUS_TIMER_F, method);
+    if (!ztsip_dlg_alive(service, d))
+        return;
+    endTactOrDialog(t,
+        method == ZTSIP_METHOD_BYE || method == ZTSIP_METHOD_SUBSCRIBE
+            || (outOfDialogMethod(method) && d->state == ZTSIP_DLG_DONE));
+    // A registration that got no answer is sent again at once.
+    if (method == ZTSIP_METHOD_REGISTER && service->reg_dialog == d && ztsip_dlg_alive(service, d))
+        ztsip_ua_register_refresh(service, service->config ? service->config->register_expires : 3600);
+}
+
+// G: the failure answer to an INVITE again, its interval doubling up to T2.
+void onTimerG(ztsip_tact* t, uint32_t duration)
+{
+    if (!firesIn(t, ZTSIP_TMR_G, ZTSIP_TACT_COMPLETED))
+        return;
+    startTimerWith(t, ZTSIP_TMR_G, std::min(duration * 2, t->t2));
+    resend(t);
+}
+
+// H: the failure answer to an INVITE was never acknowledged.
+void onTimerH(ztsip_tact* t)
+{
+    if (!firesIn(t, ZTSIP_TMR_H, ZTSIP_TACT_COMPLETED))
+        return;
+    endTactOrDialog(t, t->dialog->reinvite_state == 1);
+}
+
+// I: the wait for repeated ACKs is over.
+void onTimerI(ztsip_tact* t)
+{
+    if (!firesIn(t, ZTSIP_TMR_I, ZTSIP_TACT_CONFIRMED))
+        return;
+    ztsip_dialog* d = t->dialog;
+    endTactOrDialog(t, d->state == ZTSIP_DLG_ENDED || d->state == 14);
+}
+
+// J: the wait for repeated non-INVITE requests is over.
+void onTimerJ(ztsip_tact* t)
+{
+    if (!firesIn(t, ZTSIP_TMR_J, ZTSIP_TACT_COMPLETED))
+        return;
+    ztsip_dialog* d = t->dialog;
+    uint32_t m = t->method;
+    endTactOrDialog(t,
+        d->state == ZTSIP_DLG_ENDED || m == ZTSIP_METHOD_REGISTER
+            || ((outOfDialogMethod(m) || m == ZTSIP_METHOD_NOTIFY)
+                && (d->state == ZTSIP_DLG_NEW || d->state == ZTSIP_DLG_DONE)));
+}
+
+// The dialog ends and the application hears it as a request without an
+// answer.
+void endWithStatus(ztsip_dialog* d, uint32_t method)
+{
+    passLocalStatus(d, ZTSIP_LOCAL_STATUS_TIMER_F, method);
+    if (ztsip_dlg_alive(d->service, d))
+        ztsip_dlg_delete(d);
+}
+
+// K: the wait for repeated answers to a non-INVITE request is over; what
+// ends with it follows the dialog's state and its subscription's.
+void onTimerK(ztsip_tact* t)
+{
+    if (!firesIn(t, ZTSIP_TMR_K, ZTSIP_TACT_COMPLETED))
+        return;
+    ztsip_dialog* d = t->dialog;
+    uint32_t s = d->state;
+    uint32_t m = t->method;
+    bool confirmedLike = s == ZTSIP_DLG_CONFIRMED || s == ZTSIP_DLG_CLOSING || s == ZTSIP_DLG_CLOSING_BY_PANEL;
+    int u = d->subs ? (int)d->subs->state : -1;
+    bool ended = s == ZTSIP_DLG_ENDED || (m == ZTSIP_METHOD_BYE && d->remote_target_len)
+        || (outOfDialogMethod(m) && s == ZTSIP_DLG_DONE) || (m == ZTSIP_METHOD_SUBSCRIBE && !confirmedLike);
+    auto endDialog = [&](bool testU) {
+        if ((testU && u == 3) || (m == ZTSIP_METHOD_SUBSCRIBE && !confirmedLike))
+            endWithStatus(d, m);
+        else
+            ztsip_dlg_delete(d);
+    };
+    if (ended)
+        endDialog(true);
+    else if (u == -1 || u == 1 || u == 2)
+        destroyTact(t);
+    else if (u == 3)
+        endWithStatus(d, m);
+    else if (u == 0)
+        endDialog(false);
+    else
+        destroyTact(t);
+}
+
+} // namespace
+
 void ztsip_tact_timeout(void* context, uint32_t tag, uint32_t duration)
 {
     if (tag == ZTSIP_TMR_CLEANUP) {
@@ -1004,161 +1195,30 @@ void ztsip_tact_timeout(void* context, uint32_t tag, uint32_t duration)
         return;
     }
     t->timers[tag - 1] = nullptr;
-    ztsip_dialog* d = t->dialog;
-    ztsip_serv* service = d->service;
-    auto stateIs = [&](uint32_t s) {
-        if (t->state == s)
-            return true;
-        ZTSIP_TRACE2(tag, t->state);
-        return false;
-    };
     switch (tag) {
     case ZTSIP_TMR_A:
-        if (!stateIs(ZTSIP_TACT_CALLING))
-            return;
-        startTimerWith(t, ZTSIP_TMR_A, duration * 2);
-        resend(t);
-        return;
+        return onTimerA(t, duration);
     case ZTSIP_TMR_B:
-        if (t->state != ZTSIP_TACT_CALLING)
-            ZTSIP_TRACE1(t->state);
-        passLocalStatus(d, ZTSIP_LOCAL_STATUS_TIMER_B, t->method);
-        if (!ztsip_dlg_alive(service, d))
-            return;
-        if (d->reinvite_state == 1)
-            ztsip_dlg_delete(d);
-        else
-            destroyTact(t);
-        return;
+        return onTimerB(t);
     case ZTSIP_TMR_C:
         ZTSIP_TRACE();
         return;
     case ZTSIP_TMR_D:
-        if (!stateIs(ZTSIP_TACT_COMPLETED))
-            return;
-        if (d->state == ZTSIP_DLG_CONFIRMED || d->state == ZTSIP_DLG_CLOSING || d->state == ZTSIP_DLG_CLOSING_BY_PANEL
-            || d->challenge_answered)
-            destroyTact(t);
-        else
-            ztsip_dlg_delete(d);
-        return;
+        return onTimerD(t);
     case ZTSIP_TMR_E:
-        if (d->state == ZTSIP_DLG_ENDED && t->method == ZTSIP_METHOD_BYE)
-            return;
-        switch (t->state) {
-        case ZTSIP_TACT_TRYING:
-            startTimerWith(t, ZTSIP_TMR_E, std::min(duration * 2, t->t2));
-            resend(t);
-            return;
-        case ZTSIP_TACT_PROCEEDING:
-            startTimerWith(t, ZTSIP_TMR_E, t->t2);
-            resend(t);
-            return;
-        case ZTSIP_TACT_COMPLETED:
-            if (t->sent && t->sent != t->ack && t->sent != d->stored)
-                ZTSIP_MsgDelete(t->sent);
-            t->sent = nullptr;
-            return;
-        default:
-            ZTSIP_TRACE1(t->state);
-            return;
-        }
-    case ZTSIP_TMR_F: {
-        if (t->state != ZTSIP_TACT_TRYING && t->state != ZTSIP_TACT_PROCEEDING) {
-            ZTSIP_TRACE1(t->state);
-            return;
-        }
-        uint32_t method = t->method;
-        if (d->stored && d->stored->type == ZTSIP_METHOD_REGISTER)
-            ztsip_serv_notify(service, nullptr, reinterpret_cast<void*>(2));
-        else if (d->app_context)
-            passLocalStatus(d, ZTSIP_LOCAL_STATUS_TIMER_F, method);
-        if (!ztsip_dlg_alive(service, d))
-            return;
-        if (method == ZTSIP_METHOD_BYE || method == ZTSIP_METHOD_SUBSCRIBE)
-            ztsip_dlg_delete(d);
-        else if ((method == ZTSIP_METHOD_MESSAGE || method == ZTSIP_METHOD_OPTIONS || method == ZTSIP_METHOD_PUBLISH)
-            && d->state == ZTSIP_DLG_DONE)
-            ztsip_dlg_delete(d);
-        else
-            destroyTact(t);
-        // A registration that got no answer is sent again at once.
-        if (method == ZTSIP_METHOD_REGISTER && service->reg_dialog == d && ztsip_dlg_alive(service, d))
-            ztsip_ua_register_refresh(service, service->config ? service->config->register_expires : 3600);
-        return;
-    }
+        return onTimerE(t, duration);
+    case ZTSIP_TMR_F:
+        return onTimerF(t);
     case ZTSIP_TMR_G:
-        if (!stateIs(ZTSIP_TACT_COMPLETED))
-            return;
-        startTimerWith(t, ZTSIP_TMR_G, std::min(duration * 2, t->t2));
-        resend(t);
-        return;
+        return onTimerG(t, duration);
     case ZTSIP_TMR_H:
-        if (!stateIs(ZTSIP_TACT_COMPLETED))
-            return;
-        if (d->reinvite_state == 1)
-            ztsip_dlg_delete(d);
-        else
-            destroyTact(t);
-        return;
+        return onTimerH(t);
     case ZTSIP_TMR_I:
-        if (!stateIs(ZTSIP_TACT_CONFIRMED))
-            return;
-        if (d->state == ZTSIP_DLG_ENDED || d->state == 14)
-            ztsip_dlg_delete(d);
-        else
-            destroyTact(t);
-        return;
-    case ZTSIP_TMR_J: {
-        if (!stateIs(ZTSIP_TACT_COMPLETED))
-            return;
-        uint32_t m = t->method;
-        if (d->state == ZTSIP_DLG_ENDED || m == ZTSIP_METHOD_REGISTER)
-            ztsip_dlg_delete(d);
-        else if ((m == ZTSIP_METHOD_MESSAGE || m == ZTSIP_METHOD_OPTIONS || m == ZTSIP_METHOD_PUBLISH
-                     || m == ZTSIP_METHOD_NOTIFY)
-            && (d->state == ZTSIP_DLG_NEW || d->state == ZTSIP_DLG_DONE))
-            ztsip_dlg_delete(d);
-        else
-            destroyTact(t);
-        return;
-    }
-    case ZTSIP_TMR_K: {
-        if (!stateIs(ZTSIP_TACT_COMPLETED))
-            return;
-        uint32_t s = d->state;
-        uint32_t m = t->method;
-        bool confirmedLike = s == ZTSIP_DLG_CONFIRMED || s == ZTSIP_DLG_CLOSING || s == ZTSIP_DLG_CLOSING_BY_PANEL;
-        int u = d->subs ? (int)d->subs->state : -1;
-        bool ended = s == ZTSIP_DLG_ENDED || (m == ZTSIP_METHOD_BYE && d->remote_target_len)
-            || ((m == ZTSIP_METHOD_MESSAGE || m == ZTSIP_METHOD_OPTIONS || m == ZTSIP_METHOD_PUBLISH)
-                && s == ZTSIP_DLG_DONE)
-            || (m == ZTSIP_METHOD_SUBSCRIBE && !confirmedLike);
-        auto endWithStatus = [&] {
-            passLocalStatus(d, ZTSIP_LOCAL_STATUS_TIMER_F, m);
-            if (ztsip_dlg_alive(service, d))
-                ztsip_dlg_delete(d);
-        };
-        auto endDialog = [&](bool testU) {
-            if (testU && u == 3)
-                endWithStatus();
-            else if (m == ZTSIP_METHOD_SUBSCRIBE && !confirmedLike)
-                endWithStatus();
-            else
-                ztsip_dlg_delete(d);
-        };
-        if (ended)
-            endDialog(true);
-        else if (u == -1 || u == 1 || u == 2)
-            destroyTact(t);
-        else if (u == 3)
-            endWithStatus();
-        else if (u == 0)
-            endDialog(false);
-        else
-            destroyTact(t);
-        return;
-    }
+        return onTimerI(t);
+    case ZTSIP_TMR_J:
+        return onTimerJ(t);
+    case ZTSIP_TMR_K:
+        return onTimerK(t);
     default:
         return;
     }
