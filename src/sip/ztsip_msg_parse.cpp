@@ -492,20 +492,24 @@ int ztsip_msg_parse_start_line(ztsip_parse_cursor* cur)
 
 namespace {
 
+// Each header family's parser is folded into the one dispatch below: a call
+// and a frame per header made the parser measurably slower than when it was
+// one long function (bench_sip's BM_ZtsipParse).
+#define HEADER_PARSER [[gnu::always_inline]] inline
+
 // One header line being parsed: where its value starts (the header name for
 // a first value, the value itself for a further value of a list), whether a
 // "," left a further value on the line, and the last token read.
 struct HeaderLine {
-    HeaderLine(ztsip_parse_cursor* c, uint32_t headerId, uint32_t start)
+    HeaderLine(ztsip_parse_cursor* c, uint32_t start)
         : cur(c)
         , msg(c->msg)
-        , id(headerId)
         , valueStart(start)
     {
     }
     ztsip_parse_cursor* cur;
     ztsip_msg* msg;
-    uint32_t id;
+    uint32_t id = 0;
     uint32_t valueStart;
     bool again = false;
     char token[c_tokenMax + 1];
@@ -518,6 +522,21 @@ struct HeaderLine {
     int word() { return next(ZTSIP_TOK_SPACE); }
     // The whole header line as element e's text.
     void whole(uint16_t e) { setRange(cur, e, valueStart, cur->next_line); }
+    // The header named at the start of the line.
+    const ztsip_table_entry* name()
+    {
+        if (next(ZTSIP_TOK_COLON) != ZTSIP_OK)
+            return nullptr;
+        if (delim != ':') {
+            ZTSIP_TRACE();
+            return nullptr;
+        }
+        uint32_t k = 0;
+        for (uint32_t i = 0; i < len; ++i)
+            if (token[i] != ' ')
+                token[k++] = token[i];
+        return lookupHeader(token, k);
+    }
     // A known request method in the last token, else ZTSIP_METHOD_RESPONSE.
     uint32_t requestMethod() const
     {
@@ -526,7 +545,7 @@ struct HeaderLine {
     }
 };
 
-int nameAddrValue(HeaderLine& h, uint16_t w, uint16_t disp, uint16_t uri)
+HEADER_PARSER int nameAddrValue(HeaderLine& h, uint16_t w, uint16_t disp, uint16_t uri)
 {
     h.whole(w);
     int end = parseNameAddr(h.cur, w, disp, uri);
@@ -536,7 +555,7 @@ int nameAddrValue(HeaderLine& h, uint16_t w, uint16_t disp, uint16_t uri)
     return ZTSIP_OK;
 }
 
-int paramValues(HeaderLine& h, uint16_t w)
+HEADER_PARSER int paramValues(HeaderLine& h, uint16_t w)
 {
     int end = readParams(h.cur, w, h.delim, ZTSIP_TOK_SEMI | ZTSIP_TOK_COMMA | ZTSIP_TOK_QUOTE);
     if (end < 0)
@@ -546,7 +565,7 @@ int paramValues(HeaderLine& h, uint16_t w)
 }
 
 // "SIP/2.0/transport host[:port];params".
-int parseVia(HeaderLine& h)
+HEADER_PARSER int parseVia(HeaderLine& h)
 {
     int r = 0;
     uint16_t w = openList(h.cur, { ZC_VIA_WHOLE, ZC_VIA_TRANSPORT, ZC_VIA_HOST, ZC_VIA_PORT }, ZN_VIA);
@@ -589,7 +608,7 @@ int parseVia(HeaderLine& h)
 }
 
 // Max-Forwards and RSeq: one number.
-int parseCounter(HeaderLine& h)
+HEADER_PARSER int parseCounter(HeaderLine& h)
 {
     if (int r = h.word(); r != 0)
         return r;
@@ -600,7 +619,7 @@ int parseCounter(HeaderLine& h)
     return ZTSIP_OK;
 }
 
-int parseCallId(HeaderLine& h)
+HEADER_PARSER int parseCallId(HeaderLine& h)
 {
     uint16_t e = openSingle(h.cur, { ZC_CALL_ID }, 400);
     if (!e)
@@ -609,7 +628,7 @@ int parseCallId(HeaderLine& h)
     return ZTSIP_OK;
 }
 
-int parseCSeq(HeaderLine& h)
+HEADER_PARSER int parseCSeq(HeaderLine& h)
 {
     if (int r = h.word(); r != 0)
         return r;
@@ -626,7 +645,7 @@ int parseCSeq(HeaderLine& h)
 }
 
 // "response cseq method".
-int parseRAck(HeaderLine& h)
+HEADER_PARSER int parseRAck(HeaderLine& h)
 {
     for (uint32_t* number : { &h.msg->rack_response, &h.msg->rack_cseq }) {
         if (int r = h.word(); r != 0)
@@ -640,7 +659,7 @@ int parseRAck(HeaderLine& h)
     return ZTSIP_OK;
 }
 
-int parseContentType(HeaderLine& h)
+HEADER_PARSER int parseContentType(HeaderLine& h)
 {
     ztsip_msg* msg = h.msg;
     uint16_t w = openSingle(h.cur, { ZC_CT_WHOLE, ZC_CT_TYPE }, 400);
@@ -660,7 +679,7 @@ int parseContentType(HeaderLine& h)
 }
 
 // A second Content-Length makes the message bad and leaves the first.
-int parseContentLength(HeaderLine& h)
+HEADER_PARSER int parseContentLength(HeaderLine& h)
 {
     ztsip_msg* msg = h.msg;
     if (int r = h.word(); r != 0)
@@ -681,7 +700,7 @@ int parseContentLength(HeaderLine& h)
 
 // Expires and Retry-After: seconds, kept only while the message is sound;
 // Retry-After keeps its parameters too.
-int parseSeconds(HeaderLine& h)
+HEADER_PARSER int parseSeconds(HeaderLine& h)
 {
     ztsip_msg* msg = h.msg;
     uint16_t w = 0;
@@ -705,12 +724,10 @@ int parseSeconds(HeaderLine& h)
     return w ? paramValues(h, w) : ZTSIP_OK;
 }
 
-// The four authentication headers: the scheme, then its items.
-int parseAuth(HeaderLine& h)
+// An authentication header: the scheme, then its items.
+HEADER_PARSER int parseAuth(HeaderLine& h, ztsip_comp comp, ztsip_count count)
 {
-    static constexpr ztsip_comp comps[] = { ZC_WWW_AUTH, ZC_AUTHZ, ZC_PROXY_AUTH, ZC_PROXY_AUTHZ };
-    static constexpr ztsip_count counts[] = { ZN_WWW_AUTH, ZN_AUTHZ, ZN_PROXY_AUTH, ZN_PROXY_AUTHZ };
-    uint16_t w = openList(h.cur, { comps[h.id - 9] }, counts[h.id - 9]);
+    uint16_t w = openList(h.cur, { comp }, count);
     if (!w)
         return ZTSIP_ERR_HEADER;
     h.whole(w);
@@ -719,31 +736,11 @@ int parseAuth(HeaderLine& h)
     return parseItems(h.cur, w);
 }
 
-// Where a header's values go: its component and its instance count.
-struct HeaderSlot {
-    uint32_t id;
-    ztsip_comp comp;
-    ztsip_count count;
-};
-
-template <size_t N> const HeaderSlot& slotOf(const HeaderSlot (&slots)[N], uint32_t id)
-{
-    for (const HeaderSlot& s : slots)
-        if (s.id == id)
-            return s;
-    return slots[N - 1];
-}
-
 // Allow, Require, Proxy-Require, Supported, Unsupported, Accept and
 // Allow-Events: a list of items.
-int parseItemList(HeaderLine& h)
+HEADER_PARSER int parseItemList(HeaderLine& h, ztsip_comp comp, ztsip_count count)
 {
-    static constexpr HeaderSlot c_lists[] = { { ZTSIP_HDR_ALLOW, ZC_ALLOW, ZN_ALLOW },
-        { ZTSIP_HDR_REQUIRE, ZC_REQUIRE, ZN_REQUIRE }, { ZTSIP_HDR_PROXY_REQUIRE, ZC_PROXY_REQUIRE, ZN_PROXY_REQUIRE },
-        { ZTSIP_HDR_SUPPORTED, ZC_SUPPORTED, ZN_SUPPORTED }, { ZTSIP_HDR_UNSUPPORTED, ZC_UNSUPPORTED, ZN_UNSUPPORTED },
-        { ZTSIP_HDR_ACCEPT, ZC_ACCEPT, ZN_ACCEPT }, { ZTSIP_HDR_ALLOW_EVENTS, ZC_ALLOW_EVENTS, ZN_ALLOW_EVENTS } };
-    const HeaderSlot& slot = slotOf(c_lists, h.id);
-    uint16_t w = openList(h.cur, { slot.comp }, slot.count);
+    uint16_t w = openList(h.cur, { comp }, count);
     if (!w)
         return ZTSIP_ERR_HEADER;
     h.whole(w);
@@ -751,22 +748,19 @@ int parseItemList(HeaderLine& h)
 }
 
 // User-Agent, Subject, Server, SIP-ETag and SIP-If-Match: the line's text.
-int parseText(HeaderLine& h)
+HEADER_PARSER int parseText(HeaderLine& h, ztsip_comp comp)
 {
-    static constexpr HeaderSlot c_texts[] = { { ZTSIP_HDR_USER_AGENT, ZC_USER_AGENT, ZN_NONE },
-        { ZTSIP_HDR_SUBJECT, ZC_SUBJECT, ZN_NONE }, { ZTSIP_HDR_SERVER, ZC_SERVER, ZN_NONE },
-        { ZTSIP_HDR_SIP_ETAG, ZC_ETAG, ZN_NONE }, { ZTSIP_HDR_SIP_IF_MATCH, ZC_IF_MATCH, ZN_NONE } };
     uint16_t e = ztsip_msg_elem_new(h.msg);
     if (!e)
         return ZTSIP_ERR_HEADER;
-    h.msg->comp[slotOf(c_texts, h.id).comp] = e;
+    h.msg->comp[comp] = e;
     restOfLine(h.cur, e);
     return ZTSIP_OK;
 }
 
 // Subscription-State and Event: a token from a table, then parameters; an
 // Event names its subscription's id among them.
-int parsePackageToken(HeaderLine& h)
+HEADER_PARSER int parsePackageToken(HeaderLine& h)
 {
     ztsip_msg* msg = h.msg;
     bool ss = h.id == ZTSIP_HDR_SUBSCRIPTION_STATE;
@@ -805,7 +799,7 @@ int parsePackageToken(HeaderLine& h)
     return ZTSIP_OK;
 }
 
-int parseReplaces(HeaderLine& h)
+HEADER_PARSER int parseReplaces(HeaderLine& h)
 {
     uint16_t w = openSingle(h.cur, { ZC_REPLACES }, 481);
     if (!w)
@@ -816,14 +810,10 @@ int parseReplaces(HeaderLine& h)
     return ZTSIP_OK;
 }
 
-// To, From, Refer-To and Referred-By: one name-addr each.
-int parseSingleAddress(HeaderLine& h)
+// To, From, Refer-To and Referred-By: one name-addr each, in the
+// components from base on.
+HEADER_PARSER int parseSingleAddress(HeaderLine& h, ztsip_comp base)
 {
-    uint32_t id = h.id;
-    ztsip_comp base = id == ZTSIP_HDR_TO ? ZC_TO_WHOLE
-        : id == ZTSIP_HDR_FROM           ? ZC_FROM_WHOLE
-        : id == ZTSIP_HDR_REFER_TO       ? ZC_RT_WHOLE
-                                         : ZC_RB_WHOLE;
     uint16_t w = openSingle(h.cur, { base, (ztsip_comp)(base + 1), (ztsip_comp)(base + 2) }, 400);
     if (!w)
         return ZTSIP_ERR_HEADER;
@@ -837,20 +827,18 @@ int parseSingleAddress(HeaderLine& h)
     return ZTSIP_OK;
 }
 
-// Contact, Route and Record-Route: a list of name-addrs.
-int parseAddressList(HeaderLine& h)
+// Contact, Route and Record-Route: a list of name-addrs, in the components
+// from base on.
+HEADER_PARSER int parseAddressList(HeaderLine& h, ztsip_comp base, ztsip_count count)
 {
-    uint32_t id = h.id;
-    ztsip_comp base = id == ZTSIP_HDR_CONTACT ? ZC_CONTACT_WHOLE : id == ZTSIP_HDR_ROUTE ? ZC_ROUTE_WHOLE : ZC_RR_WHOLE;
-    ztsip_count n = id == ZTSIP_HDR_CONTACT ? ZN_CONTACT : id == ZTSIP_HDR_ROUTE ? ZN_ROUTE : ZN_RR;
-    uint16_t w = openList(h.cur, { base, (ztsip_comp)(base + 1), (ztsip_comp)(base + 2) }, n);
+    uint16_t w = openList(h.cur, { base, (ztsip_comp)(base + 1), (ztsip_comp)(base + 2) }, count);
     if (!w)
         return ZTSIP_ERR_HEADER;
     return nameAddrValue(h, w, w + 1, w + 2);
 }
 
 // Any other header is kept verbatim.
-int parseUnknown(HeaderLine& h)
+HEADER_PARSER int parseUnknown(HeaderLine& h)
 {
     uint16_t w = openList(h.cur, { ZC_UNKNOWN }, ZN_UNKNOWN);
     if (!w)
@@ -884,75 +872,73 @@ int parseValue(HeaderLine& h)
     case ZTSIP_HDR_RETRY_AFTER:
         return parseSeconds(h);
     case ZTSIP_HDR_WWW_AUTHENTICATE:
+        return parseAuth(h, ZC_WWW_AUTH, ZN_WWW_AUTH);
     case ZTSIP_HDR_AUTHORIZATION:
+        return parseAuth(h, ZC_AUTHZ, ZN_AUTHZ);
     case ZTSIP_HDR_PROXY_AUTHENTICATE:
+        return parseAuth(h, ZC_PROXY_AUTH, ZN_PROXY_AUTH);
     case ZTSIP_HDR_PROXY_AUTHORIZATION:
-        return parseAuth(h);
+        return parseAuth(h, ZC_PROXY_AUTHZ, ZN_PROXY_AUTHZ);
     case ZTSIP_HDR_ALLOW:
+        return parseItemList(h, ZC_ALLOW, ZN_ALLOW);
     case ZTSIP_HDR_REQUIRE:
+        return parseItemList(h, ZC_REQUIRE, ZN_REQUIRE);
     case ZTSIP_HDR_PROXY_REQUIRE:
+        return parseItemList(h, ZC_PROXY_REQUIRE, ZN_PROXY_REQUIRE);
     case ZTSIP_HDR_SUPPORTED:
+        return parseItemList(h, ZC_SUPPORTED, ZN_SUPPORTED);
     case ZTSIP_HDR_UNSUPPORTED:
+        return parseItemList(h, ZC_UNSUPPORTED, ZN_UNSUPPORTED);
     case ZTSIP_HDR_ACCEPT:
+        return parseItemList(h, ZC_ACCEPT, ZN_ACCEPT);
     case ZTSIP_HDR_ALLOW_EVENTS:
-        return parseItemList(h);
+        return parseItemList(h, ZC_ALLOW_EVENTS, ZN_ALLOW_EVENTS);
     case ZTSIP_HDR_USER_AGENT:
+        return parseText(h, ZC_USER_AGENT);
     case ZTSIP_HDR_SUBJECT:
+        return parseText(h, ZC_SUBJECT);
     case ZTSIP_HDR_SERVER:
+        return parseText(h, ZC_SERVER);
     case ZTSIP_HDR_SIP_ETAG:
+        return parseText(h, ZC_ETAG);
     case ZTSIP_HDR_SIP_IF_MATCH:
-        return parseText(h);
+        return parseText(h, ZC_IF_MATCH);
     case ZTSIP_HDR_SUBSCRIPTION_STATE:
     case ZTSIP_HDR_EVENT:
         return parsePackageToken(h);
     case ZTSIP_HDR_REPLACES:
         return parseReplaces(h);
     case ZTSIP_HDR_TO:
+        return parseSingleAddress(h, ZC_TO_WHOLE);
     case ZTSIP_HDR_FROM:
+        return parseSingleAddress(h, ZC_FROM_WHOLE);
     case ZTSIP_HDR_REFER_TO:
+        return parseSingleAddress(h, ZC_RT_WHOLE);
     case ZTSIP_HDR_REFERRED_BY:
-        return parseSingleAddress(h);
+        return parseSingleAddress(h, ZC_RB_WHOLE);
     case ZTSIP_HDR_CONTACT:
+        return parseAddressList(h, ZC_CONTACT_WHOLE, ZN_CONTACT);
     case ZTSIP_HDR_ROUTE:
+        return parseAddressList(h, ZC_ROUTE_WHOLE, ZN_ROUTE);
     case ZTSIP_HDR_RECORD_ROUTE:
-        return parseAddressList(h);
+        return parseAddressList(h, ZC_RR_WHOLE, ZN_RR);
     default:
         return parseUnknown(h);
     }
 }
 
-// The header named at the start of the line.
-const ztsip_table_entry* headerName(ztsip_parse_cursor* cur)
-{
-    char token[c_tokenMax + 1];
-    uint32_t len = 0;
-    int delim = 0;
-    if (ztsip_msg_get_token(cur, ZTSIP_TOK_COLON, c_tokenMax, token, &len, &delim) != ZTSIP_OK)
-        return nullptr;
-    if (delim != ':') {
-        ZTSIP_TRACE();
-        return nullptr;
-    }
-    uint32_t k = 0;
-    for (uint32_t i = 0; i < len; ++i)
-        if (token[i] != ' ')
-            token[k++] = token[i];
-    return lookupHeader(token, k);
-}
+#undef HEADER_PARSER
 
 } // namespace
 
 int ztsip_msg_parse_header(ztsip_parse_cursor* cur)
 {
     const ztsip_table_entry* entry = cur->pending;
-    uint32_t valueStart = cur->offset;
+    HeaderLine h(cur, entry ? cur->offset : cur->line_start);
     cur->pending = nullptr;
-    if (!entry) {
-        valueStart = cur->line_start;
-        if (!(entry = headerName(cur)))
-            return ZTSIP_ERR_HEADER;
-    }
-    HeaderLine h(cur, entry->id, valueStart);
+    if (!entry && !(entry = h.name()))
+        return ZTSIP_ERR_HEADER;
+    h.id = entry->id;
     if (int r = parseValue(h); r != ZTSIP_OK)
         return r;
     if (h.again && cur->offset < cur->line_end) {
