@@ -133,6 +133,21 @@ private:
     void reportFatal(uint32_t errorId);
     int fillInvite(SipLine& line, int connectionId, ztsip_msg* message, const char* a1, const char* a2, const char* a3,
         const char* a4, bool* skip);
+    // The steps of ProcessSipMessage, in the order it takes them.
+    void handleServiceFailure(ztsip_msg* message);
+    void logReceived(ztsip_msg* message);
+    // A message of a dialog without a line: an INVITE takes a free line
+    // (id); false when the message ends here.
+    bool admitWithoutLine(ztsip_msg* message, ztsip_dialog* dialog, int& id);
+    bool takeIncomingCall(ztsip_msg* message, ztsip_dialog* dialog, int& id);
+    // A re-INVITE (answered 200 at once) or an UPDATE on a line's call.
+    void takeOfferInCall(int id, ztsip_msg* message);
+    // What the message does to its line (id 3: none).
+    void dispatchToLine(int id, ztsip_msg* message, ztsip_dialog* dialog);
+    void handleAck(int id, ztsip_msg* message);
+    void handleBye(int id);
+    void handleCancel(int id);
+    void logRequestBody(ztsip_msg* message);
     void handleRegisterResponse(ztsip_msg* message);
     void handleResponse(int id, ztsip_msg* message);
     void handleLocalStatus(int id, ztsip_msg* message);

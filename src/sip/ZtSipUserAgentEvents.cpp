@@ -194,13 +194,7 @@ void ZtSipUserAgent::ProcessSipMessage(ztsip_serv* service, ztsip_msg* message, 
     log()->Log(LogCat::Sip, LogLevel::Diag, "$$$$$$$$    SipStackCallback CALLED   rq_method=%d   status_code=%d",
         message->type, message->status_code);
     if (message->type == ZTSIP_METHOD_SERVICE_FAILURE) {
-        if (message->status_code == 1) {
-            log()->Log(LogCat::Sip, LogLevel::Warn, "ZTSIP Service DNS Failure: error code:%ld",
-                static_cast<long>(message->error_code));
-            RegistrationState(0);
-        } else {
-            log()->Log(LogCat::Sip, LogLevel::Warn, "Unknown Service Failure");
-        }
+        handleServiceFailure(message);
         return;
     }
     if (message->type == ZTSIP_METHOD_RESPONSE && message->cseq_method == ZTSIP_METHOD_REGISTER) {
@@ -212,133 +206,144 @@ void ZtSipUserAgent::ProcessSipMessage(ztsip_serv* service, ztsip_msg* message, 
         return;
     }
     int id = findLine(message, dialog);
-    if (message->type == ZTSIP_METHOD_RESPONSE || message->type == ZTSIP_METHOD_LOCAL_STATUS)
-        log()->Log(LogCat::Sip, LogLevel::Info, "ZTAPP RECEIVE msg: method=%s  status_code=%d",
-            MethodName(message->type), message->status_code);
-    else
-        log()->Log(LogCat::Sip, LogLevel::Info, "ZTAPP RECEIVE msg: method=%s", MethodName(message->type));
+    logReceived(message);
     if (message->type == ZTSIP_METHOD_LOCAL_STATUS && message->status_code == 35) {
         log()->Log(LogCat::Sip, LogLevel::Warn, "UDP TO STUN SERVER BLOCKED: attempting to operate without STUN...");
         return;
     }
     if (id == 3) {
-        switch (message->type) {
-        case ZTSIP_METHOD_INVITE: {
-            const int free = firstFreeLine(1);
-            if (free < 0) {
-                answerNoLine(dialog, ZTSIP_METHOD_INVITE, "connIds for incoming INVITE");
-                return;
-            }
-            id = free;
-            log()->Log(LogCat::Sip, LogLevel::Info, "ZTSIP_METHOD_INVITE: >>> INCOMING CALL connId=%ld <<<",
-                static_cast<long>(id));
-            SipLine& l = m_lines[id];
-            l.dialog = dialog;
-            l.inUse = true;
-            l.reInvite = l.localHold = l.remoteHold = false;
-            l.connectionId = id;
-            dialog->app_context = &l;
-            if (m_privacy) {
-                SendMessage(id, ZTSIP_METHOD_RESPONSE, ZTSIP_METHOD_INVITE, 486, nullptr, nullptr, nullptr, nullptr);
-                return;
-            }
-            IncomingCall(id, ztsip_ua::unquote(get(message, 6)).c_str(), get(message, 9).c_str());
-            const uint16_t answer = m_autoAnswer && !IsCallActive() ? 200 : 180;
-            SendMessage(id, ZTSIP_METHOD_RESPONSE, ZTSIP_METHOD_INVITE, answer, nullptr, nullptr, nullptr, nullptr);
-            break;
-        }
-        case ZTSIP_METHOD_SUBSCRIBE:
-            // A refresh on a dialog without a line was answered by the stack.
-            if (ztsip_presence_awaits_answer(dialog))
-                takeWatcher(dialog);
+        if (!admitWithoutLine(message, dialog, id))
             return;
-        case ZTSIP_METHOD_NOTIFY:
-        case ZTSIP_METHOD_OPTIONS:
-        case ZTSIP_METHOD_MESSAGE:
-        case ZTSIP_METHOD_PUBLISH:
-        case ZTSIP_METHOD_LOCAL_STATUS:
-        case ZTSIP_METHOD_REFER:
-            break;
-        default:
-            log()->Log(LogCat::Sip, LogLevel::Warn, "SipStackCallback: unknown dialog ID in non-INVITE rcv msg");
-            return;
-        }
-    } else if (message->type == ZTSIP_METHOD_INVITE) {
+    } else if (message->type == ZTSIP_METHOD_INVITE || message->type == ZTSIP_METHOD_UPDATE) {
+        takeOfferInCall(id, message);
+    }
+    dispatchToLine(id, message, dialog);
+}
+
+void ZtSipUserAgent::handleServiceFailure(ztsip_msg* m)
+{
+    if (m->status_code == 1) {
+        log()->Log(
+            LogCat::Sip, LogLevel::Warn, "ZTSIP Service DNS Failure: error code:%ld", static_cast<long>(m->error_code));
+        RegistrationState(0);
+    } else {
+        log()->Log(LogCat::Sip, LogLevel::Warn, "Unknown Service Failure");
+    }
+}
+
+void ZtSipUserAgent::logReceived(ztsip_msg* m)
+{
+    if (m->type == ZTSIP_METHOD_RESPONSE || m->type == ZTSIP_METHOD_LOCAL_STATUS)
+        log()->Log(LogCat::Sip, LogLevel::Info, "ZTAPP RECEIVE msg: method=%s  status_code=%d", MethodName(m->type),
+            m->status_code);
+    else
+        log()->Log(LogCat::Sip, LogLevel::Info, "ZTAPP RECEIVE msg: method=%s", MethodName(m->type));
+}
+
+bool ZtSipUserAgent::admitWithoutLine(ztsip_msg* m, ztsip_dialog* dialog, int& id)
+{
+    switch (m->type) {
+    case ZTSIP_METHOD_INVITE:
+        return takeIncomingCall(m, dialog, id);
+    case ZTSIP_METHOD_SUBSCRIBE:
+        // A refresh on a dialog without a line was answered by the stack.
+        if (ztsip_presence_awaits_answer(dialog))
+            takeWatcher(dialog);
+        return false;
+    case ZTSIP_METHOD_NOTIFY:
+    case ZTSIP_METHOD_OPTIONS:
+    case ZTSIP_METHOD_MESSAGE:
+    case ZTSIP_METHOD_PUBLISH:
+    case ZTSIP_METHOD_LOCAL_STATUS:
+    case ZTSIP_METHOD_REFER:
+        return true;
+    default:
+        log()->Log(LogCat::Sip, LogLevel::Warn, "SipStackCallback: unknown dialog ID in non-INVITE rcv msg");
+        return false;
+    }
+}
+
+bool ZtSipUserAgent::takeIncomingCall(ztsip_msg* m, ztsip_dialog* dialog, int& id)
+{
+    const int free = firstFreeLine(1);
+    if (free < 0) {
+        answerNoLine(dialog, ZTSIP_METHOD_INVITE, "connIds for incoming INVITE");
+        return false;
+    }
+    id = free;
+    log()->Log(
+        LogCat::Sip, LogLevel::Info, "ZTSIP_METHOD_INVITE: >>> INCOMING CALL connId=%ld <<<", static_cast<long>(id));
+    SipLine& l = m_lines[id];
+    l.dialog = dialog;
+    l.inUse = true;
+    l.reInvite = l.localHold = l.remoteHold = false;
+    l.connectionId = id;
+    dialog->app_context = &l;
+    if (m_privacy) {
+        SendMessage(id, ZTSIP_METHOD_RESPONSE, ZTSIP_METHOD_INVITE, 486, nullptr, nullptr, nullptr, nullptr);
+        return false;
+    }
+    IncomingCall(id, ztsip_ua::unquote(get(m, 6)).c_str(), get(m, 9).c_str());
+    const uint16_t answer = m_autoAnswer && !IsCallActive() ? 200 : 180;
+    SendMessage(id, ZTSIP_METHOD_RESPONSE, ZTSIP_METHOD_INVITE, answer, nullptr, nullptr, nullptr, nullptr);
+    return true;
+}
+
+void ZtSipUserAgent::takeOfferInCall(int id, ztsip_msg* m)
+{
+    if (m->type == ZTSIP_METHOD_INVITE) {
         log()->Log(LogCat::Sip, LogLevel::Info, "ZTSIP_METHOD_INVITE: >>> INCOMING RE-INVITE connid=%ld <<<",
             static_cast<long>(id));
         m_lines[id].reInvite = true;
-        CheckForHold(message, m_lines[id]);
+        CheckForHold(m, m_lines[id]);
         log()->Log(LogCat::Sip, LogLevel::Info, "ZTSIP_METHOD_INVITE: AUTO send 200 OK to RE-invite");
         SendMessage(id, ZTSIP_METHOD_RESPONSE, ZTSIP_METHOD_INVITE, 200, nullptr, nullptr, nullptr, nullptr);
-    } else if (message->type == ZTSIP_METHOD_UPDATE) {
+    } else {
         log()->Log(LogCat::Sip, LogLevel::Info, "ZTSIP_METHOD_UPDATE: >>> INCOMING UPDATE connId=%ld <<<",
             static_cast<long>(id));
-        CheckForHold(message, m_lines[id]);
+        CheckForHold(m, m_lines[id]);
     }
+}
+
+void ZtSipUserAgent::dispatchToLine(int id, ztsip_msg* m, ztsip_dialog* dialog)
+{
     SipLine* line = id < 3 ? &m_lines[id] : nullptr;
-    switch (message->type) {
+    switch (m->type) {
     case ZTSIP_METHOD_INVITE:
         if (line) {
             line->callDialog = true;
-            if (message->sdp2)
+            if (m->sdp2)
                 line->callRequest = true;
         }
         break;
     case ZTSIP_METHOD_ACK:
-        if (line) {
-            takeDialogTexts(*line, message);
-            if (!line->reInvite) {
-                line->connected = true;
-                CallProgress(line->port, id, "CONNECTED");
-                log()->Log(LogCat::Sip, LogLevel::Info, "ZTSIP_METHOD_ACK: >>> CONNECTED on connId=%ld <<<",
-                    static_cast<long>(id));
-            }
-        }
+        if (line)
+            handleAck(id, m);
         break;
     case ZTSIP_METHOD_BYE:
-        if (line) {
-            CallProgress(line->port, id, "DISCONNECTED");
-            log()->Log(LogCat::Sip, LogLevel::Info,
-                "ZTSIP_METHOD_BYE: >>> DISCONNECTED connId=%ld <<< (getReRegisterAfterCallEnd=%d)",
-                static_cast<long>(id), m_reRegisterAfterCallEnd ? 1 : 0);
-            if (!line->subscription)
-                ClearDialogContext(id);
-            line->callRequest = false;
-            endOfCallRule("ZtSipUserAgent::ProcessSipMessage (ZTSIP_METHOD_BYE)");
-        }
+        if (line)
+            handleBye(id);
         break;
     case ZTSIP_METHOD_CANCEL:
-        if (line && !line->reInvite) {
-            log()->Log(LogCat::Sip, LogLevel::Info, "ZTSIP_METHOD_CANCEL: >>> DISCONNECTED connId=%ld <<<",
-                static_cast<long>(id));
-            CallProgress(line->port, id, "DISCONNECTED");
-            ClearDialogContext(id);
-            endOfCallRule("ZtSipUserAgent::ProcessSipMessage (ZTSIP_METHOD_CANCEL)");
-        }
+        if (line && !line->reInvite)
+            handleCancel(id);
         break;
     case ZTSIP_METHOD_REFER:
-        handleRefer(message, dialog);
+        handleRefer(m, dialog);
         break;
     case ZTSIP_METHOD_NOTIFY:
-        handleNotify(id, message);
+        handleNotify(id, m);
         break;
     case ZTSIP_METHOD_MESSAGE:
-    case ZTSIP_METHOD_PUBLISH: {
-        const bool isMessage = message->type == ZTSIP_METHOD_MESSAGE;
-        const uint32_t length = message->body ? message->content_length : 0;
-        log()->Log(LogCat::Sip, LogLevel::Diag,
-            isMessage ? "ZTSIP_METHOD_MESSAGE: MESSAGE recevied: length %ld text"
-                      : "ZTSIP_METHOD_PUBLISH: PUBLISH recevied: length %ld text",
-            static_cast<long>(length));
-        log()->Log(LogCat::Sip, LogLevel::Diag, "\"%s\"", printableBody(message->body, length).c_str());
+    case ZTSIP_METHOD_PUBLISH:
+        logRequestBody(m);
         break;
-    }
     case ZTSIP_METHOD_RESPONSE:
         if (line)
-            handleResponse(id, message);
+            handleResponse(id, m);
         break;
     case ZTSIP_METHOD_LOCAL_STATUS:
-        handleLocalStatus(id, message);
+        handleLocalStatus(id, m);
         break;
     case ZTSIP_METHOD_RTP_PACKET:
         log()->Log(LogCat::Sip, LogLevel::Diag, "ZTAPP:RECEIVE RTP pkt ******");
@@ -348,7 +353,7 @@ void ZtSipUserAgent::ProcessSipMessage(ztsip_serv* service, ztsip_msg* message, 
         break;
     case ZTSIP_METHOD_SUBSCRIBE:
         // A watcher that unsubscribes gives its line back for calls.
-        if (line && line->subscription && message->expires == 0)
+        if (line && line->subscription && m->expires == 0)
             endWatch(id, "ZTSIP_METHOD_SUBSCRIBE");
         break;
     case ZTSIP_METHOD_OPTIONS:
@@ -360,6 +365,50 @@ void ZtSipUserAgent::ProcessSipMessage(ztsip_serv* service, ztsip_msg* message, 
         log()->Log(LogCat::Sip, LogLevel::Warn, "unk METHOD rcv from UA");
         break;
     }
+}
+
+void ZtSipUserAgent::handleAck(int id, ztsip_msg* m)
+{
+    SipLine& line = m_lines[id];
+    takeDialogTexts(line, m);
+    if (line.reInvite)
+        return;
+    line.connected = true;
+    CallProgress(line.port, id, "CONNECTED");
+    log()->Log(LogCat::Sip, LogLevel::Info, "ZTSIP_METHOD_ACK: >>> CONNECTED on connId=%ld <<<", static_cast<long>(id));
+}
+
+void ZtSipUserAgent::handleBye(int id)
+{
+    SipLine& line = m_lines[id];
+    CallProgress(line.port, id, "DISCONNECTED");
+    log()->Log(LogCat::Sip, LogLevel::Info,
+        "ZTSIP_METHOD_BYE: >>> DISCONNECTED connId=%ld <<< (getReRegisterAfterCallEnd=%d)", static_cast<long>(id),
+        m_reRegisterAfterCallEnd ? 1 : 0);
+    if (!line.subscription)
+        ClearDialogContext(id);
+    line.callRequest = false;
+    endOfCallRule("ZtSipUserAgent::ProcessSipMessage (ZTSIP_METHOD_BYE)");
+}
+
+void ZtSipUserAgent::handleCancel(int id)
+{
+    log()->Log(
+        LogCat::Sip, LogLevel::Info, "ZTSIP_METHOD_CANCEL: >>> DISCONNECTED connId=%ld <<<", static_cast<long>(id));
+    CallProgress(m_lines[id].port, id, "DISCONNECTED");
+    ClearDialogContext(id);
+    endOfCallRule("ZtSipUserAgent::ProcessSipMessage (ZTSIP_METHOD_CANCEL)");
+}
+
+void ZtSipUserAgent::logRequestBody(ztsip_msg* m)
+{
+    const bool isMessage = m->type == ZTSIP_METHOD_MESSAGE;
+    const uint32_t length = m->body ? m->content_length : 0;
+    log()->Log(LogCat::Sip, LogLevel::Diag,
+        isMessage ? "ZTSIP_METHOD_MESSAGE: MESSAGE recevied: length %ld text"
+                  : "ZTSIP_METHOD_PUBLISH: PUBLISH recevied: length %ld text",
+        static_cast<long>(length));
+    log()->Log(LogCat::Sip, LogLevel::Diag, "\"%s\"", printableBody(m->body, length).c_str());
 }
 
 void ZtSipUserAgent::handleRegisterResponse(ztsip_msg* m)

@@ -5,7 +5,6 @@
 #include "sip/ztsip_uri.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -235,30 +234,30 @@ const char* tableText(const ztsip_table_entry* table, uint32_t id)
     return nullptr;
 }
 
-} // namespace
+// Where the message goes, as the header rules need it.
+struct Link {
+    bool request;
+    int transport;
+    bool connection;
+    uint16_t localPort;
+    const char* outbound;
+};
 
-int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** chain)
+Link linkOf(const ztsip_msg* msg, const ztsip_build_dest* dest)
 {
-    *chain = ztsip_buf_new(c_ztsipBufBuild);
-    if (!*chain) {
-        ztsip_report_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
-        return ZTSIP_ERR_TOO_LONG;
-    }
-    Builder b { msg, *chain };
-    bool request = msg->type != ZTSIP_METHOD_RESPONSE;
-    int transport = dest ? dest->transport : ZTSIP_XPORT_UDP;
-    bool connection = transport == ZTSIP_XPORT_TCP || transport == ZTSIP_XPORT_TLS;
-    uint16_t localPort = dest ? dest->local_port : 0;
-    const char* outbound = dest && dest->outbound_route && *dest->outbound_route ? dest->outbound_route : nullptr;
-    auto fail = [&](int r) {
-        ZTSIP_TRACE1(r);
-        ztsip_buf_free(*chain);
-        *chain = nullptr;
-        return r;
-    };
+    Link l {};
+    l.request = msg->type != ZTSIP_METHOD_RESPONSE;
+    l.transport = dest ? dest->transport : ZTSIP_XPORT_UDP;
+    l.connection = l.transport == ZTSIP_XPORT_TCP || l.transport == ZTSIP_XPORT_TLS;
+    l.localPort = dest ? dest->local_port : 0;
+    l.outbound = dest && dest->outbound_route && *dest->outbound_route ? dest->outbound_route : nullptr;
+    return l;
+}
 
-    // 1. Start line.
-    if (request) {
+void startLine(Builder& b, const Link& l)
+{
+    ztsip_msg* msg = b.msg;
+    if (l.request) {
         b.str(methodName(msg, msg->type));
         b.str(" ");
         b.str(b.get(10));
@@ -270,8 +269,12 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
         b.str(b.get(12));
         b.str("\r\n");
     }
-    // 2. Via: over a connection a request carries the connection's port.
-    for (uint32_t i = 1; i <= msg->counts[ZN_VIA]; ++i) {
+}
+
+// Over a connection a request's Via carries the connection's port.
+void vias(Builder& b, const Link& l)
+{
+    for (uint32_t i = 1; i <= b.msg->counts[ZN_VIA]; ++i) {
         Text port = b.get(20, i);
         Text host = b.get(18, i);
         Text transportName = b.get(21, i);
@@ -279,42 +282,54 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
         b.str(transportName);
         b.str(" ");
         b.str(host);
-        if (!request || !connection) {
+        if (!l.request || !l.connection) {
             if (!port.empty()) {
                 b.str(":");
                 b.str(port);
             }
         } else {
             b.str(":");
-            b.num(localPort);
+            b.num(l.localPort);
         }
         b.paramsSemi(19, i);
     }
-    // 3. Route, with the outbound proxy's rules.
-    if (request && msg->type == ZTSIP_METHOD_CANCEL) {
-        if (outbound) {
-            ztsip_msg_set(msg, 31, 1, 0, outbound);
+}
+
+// Route, with the outbound proxy's rules: a CANCEL takes the proxy alone; a
+// request skips the first Route when the proxy is not a SIP URI.
+void routes(Builder& b, const Link& l)
+{
+    ztsip_msg* msg = b.msg;
+    if (l.request && msg->type == ZTSIP_METHOD_CANCEL) {
+        if (l.outbound) {
+            ztsip_msg_set(msg, 31, 1, 0, l.outbound);
             b.str("Route:");
-            b.nameAddr("", outbound);
+            b.nameAddr("", l.outbound);
             b.str("\r\n");
         }
-    } else {
-        uint32_t first = 1;
-        if (request && outbound && strncasecmp(outbound, "sip:", 4) != 0 && strncasecmp(outbound, "sips:", 5) != 0)
-            first = 2;
-        for (uint32_t i = first; i <= msg->counts[ZN_ROUTE]; ++i) {
-            b.str("Route:");
-            b.nameAddr({}, b.get(31, i).view());
-            b.str("\r\n");
-        }
+        return;
     }
-    // 4. Record-Route.
-    for (uint32_t i = 1; i <= msg->counts[ZN_RR]; ++i) {
+    uint32_t first = 1;
+    if (l.request && l.outbound && strncasecmp(l.outbound, "sip:", 4) != 0 && strncasecmp(l.outbound, "sips:", 5) != 0)
+        first = 2;
+    for (uint32_t i = first; i <= msg->counts[ZN_ROUTE]; ++i) {
+        b.str("Route:");
+        b.nameAddr({}, b.get(31, i).view());
+        b.str("\r\n");
+    }
+}
+
+void recordRoutes(Builder& b)
+{
+    for (uint32_t i = 1; i <= b.msg->counts[ZN_RR]; ++i) {
         b.str("Record-Route:");
         b.nameAddr({}, b.get(33, i).view());
         b.str("\r\n");
     }
-    // 5. From and To.
+}
+
+void fromTo(Builder& b)
+{
     b.str("From:");
     Text fromUri = b.get(9);
     b.nameAddr(b.get(6), fromUri);
@@ -323,44 +338,70 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
     Text toUri = b.get(16);
     b.nameAddr(b.get(13), toUri);
     b.paramsSemi(15, 1);
-    // 6. Over a connection the first Contact names the connection's port.
-    if (connection && msg->counts[ZN_CONTACT]) {
-        Text text = b.get(5, 1);
-        text.s[text.n] = 0;
-        ztsip_uri uri {};
-        uri.text = text.s;
-        uri.text_len = (uint16_t)text.n;
-        if (ztsip_uri_parse(&uri) != ZTSIP_OK)
-            return fail(ZTSIP_ERR_URI);
-        if (transport == ZTSIP_XPORT_TCP)
-            uri.port = localPort;
-        char formatted[c_ztsipUriMax + 1];
-        uint16_t len = 0;
-        if (ztsip_uri_format(&uri, formatted, &len) != ZTSIP_OK)
-            return fail(ZTSIP_ERR_URI);
-        formatted[len] = 0;
-        ztsip_msg_set(msg, 5, 1, 0, formatted);
-    }
-    // 7. Contact.
-    for (uint32_t i = 1; i <= msg->counts[ZN_CONTACT]; ++i) {
+}
+
+// Over a connection the first Contact names the connection's port (over TCP;
+// over TLS it is only formatted again).
+int connectionContact(Builder& b, const Link& l)
+{
+    ztsip_msg* msg = b.msg;
+    if (!l.connection || !msg->counts[ZN_CONTACT])
+        return ZTSIP_OK;
+    Text text = b.get(5, 1);
+    text.s[text.n] = 0;
+    ztsip_uri uri {};
+    uri.text = text.s;
+    uri.text_len = (uint16_t)text.n;
+    if (ztsip_uri_parse(&uri) != ZTSIP_OK)
+        return ZTSIP_ERR_URI;
+    if (l.transport == ZTSIP_XPORT_TCP)
+        uri.port = l.localPort;
+    char formatted[c_ztsipUriMax + 1];
+    uint16_t len = 0;
+    if (ztsip_uri_format(&uri, formatted, &len) != ZTSIP_OK)
+        return ZTSIP_ERR_URI;
+    formatted[len] = 0;
+    ztsip_msg_set(msg, 5, 1, 0, formatted);
+    return ZTSIP_OK;
+}
+
+void contacts(Builder& b)
+{
+    for (uint32_t i = 1; i <= b.msg->counts[ZN_CONTACT]; ++i) {
         b.str("Contact:");
         Text uri = b.get(5, i);
         b.nameAddr(b.get(2, i), uri);
         b.paramsSemi(4, i);
     }
-    // 8. Authentication.
-    static const struct {
-        const char* name;
-        uint32_t field;
-        ztsip_count count;
-    } c_auth[] = { { "WWW-Authenticate: Digest ", 23, ZN_WWW_AUTH }, { "Authorization: Digest ", 25, ZN_AUTHZ },
-        { "Proxy-Authenticate: Digest ", 27, ZN_PROXY_AUTH }, { "Proxy-Authorization: Digest ", 29, ZN_PROXY_AUTHZ } };
-    for (const auto& a : c_auth)
-        for (uint32_t i = 1; i <= msg->counts[a.count]; ++i) {
-            b.str(a.name);
-            b.paramsComma(a.field, i);
+}
+
+// A header of comma-joined items, once per instance.
+struct ItemHeader {
+    const char* name;
+    uint32_t field;
+    ztsip_count count;
+};
+
+template <size_t N> void itemHeaders(Builder& b, const ItemHeader (&headers)[N])
+{
+    for (const ItemHeader& h : headers)
+        for (uint32_t i = 1; i <= b.msg->counts[h.count]; ++i) {
+            b.str(h.name);
+            b.paramsComma(h.field, i);
         }
-    // 9. Call-ID and CSeq.
+}
+
+void authentication(Builder& b)
+{
+    static const ItemHeader c_auth[] = { { "WWW-Authenticate: Digest ", 23, ZN_WWW_AUTH },
+        { "Authorization: Digest ", 25, ZN_AUTHZ }, { "Proxy-Authenticate: Digest ", 27, ZN_PROXY_AUTH },
+        { "Proxy-Authorization: Digest ", 29, ZN_PROXY_AUTHZ } };
+    itemHeaders(b, c_auth);
+}
+
+void callIdCSeq(Builder& b)
+{
+    ztsip_msg* msg = b.msg;
     b.str("Call-ID: ");
     b.str(b.get(1));
     b.str("\r\nCSeq: ");
@@ -368,62 +409,80 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
     b.str(" ");
     b.str(methodName(msg, msg->cseq_method));
     b.str("\r\n");
-    // 10.
-    if (msg->expires || msg->type == ZTSIP_METHOD_REGISTER) {
-        b.str("Expires: ");
-        b.num(msg->expires);
-        b.str("\r\n");
-    }
+}
+
+// "name number\r\n".
+void numberLine(Builder& b, std::string_view name, unsigned long v)
+{
+    b.str(name);
+    b.num(v);
+    b.str("\r\n");
+}
+
+// Expires (always in a REGISTER), the agent names and Max-Forwards.
+void expiresAndAgents(Builder& b, const Link& l)
+{
+    ztsip_msg* msg = b.msg;
+    if (msg->expires || msg->type == ZTSIP_METHOD_REGISTER)
+        numberLine(b, "Expires: ", msg->expires);
     b.line("Server: ", b.get(50));
     b.line("Subject: ", b.get(40));
     b.line("User-Agent: ", b.get(34));
-    if (request && msg->max_forwards) {
-        b.str("Max-Forwards: ");
-        b.num(msg->max_forwards);
-        b.str("\r\n");
-    }
-    // 11. Unrecognised lines: a received one keeps its own line break, which
-    // must not be doubled into an empty line mid-headers.
-    for (uint32_t i = 1; i <= msg->counts[ZN_UNKNOWN]; ++i) {
+    if (l.request && msg->max_forwards)
+        numberLine(b, "Max-Forwards: ", msg->max_forwards);
+}
+
+// Unrecognised lines: a received one keeps its own line break, which must
+// not be doubled into an empty line mid-headers.
+void unknownLines(Builder& b)
+{
+    for (uint32_t i = 1; i <= b.msg->counts[ZN_UNKNOWN]; ++i) {
         Text v = b.raw(54, i);
         while (v.n && (v.s[v.n - 1] == '\n' || v.s[v.n - 1] == '\r'))
             --v.n;
         b.checked(v, 54);
         b.line("", v);
     }
-    // 12.
-    if (msg->allow)
+}
+
+void allowAndTags(Builder& b)
+{
+    if (b.msg->allow)
         b.str("Allow: INVITE, ACK, BYE, CANCEL, REFER, MESSAGE, OPTIONS, INFO, NOTIFY, PRACK, UPDATE\r\n");
-    // 13.
     b.line("SIP-ETag: ", b.get(80));
     b.line("SIP-If-Match: ", b.get(82));
-    // 14.
-    static const struct {
-        const char* name;
-        uint32_t field;
-        ztsip_count count;
-    } c_items[] = { { "Require: ", 43, ZN_REQUIRE }, { "Proxy-Require: ", 45, ZN_PROXY_REQUIRE },
+}
+
+void extensions(Builder& b)
+{
+    static const ItemHeader c_items[] = { { "Require: ", 43, ZN_REQUIRE }, { "Proxy-Require: ", 45, ZN_PROXY_REQUIRE },
         { "Supported: ", 47, ZN_SUPPORTED }, { "Unsupported: ", 49, ZN_UNSUPPORTED } };
-    for (const auto& it : c_items)
-        for (uint32_t i = 1; i <= msg->counts[it.count]; ++i) {
-            b.str(it.name);
-            b.paramsComma(it.field, i);
-        }
-    // 15.
-    if (msg->rseq) {
-        b.str("RSeq: ");
-        b.num(msg->rseq);
+    itemHeaders(b, c_items);
+}
+
+// RSeq and RAck of reliable provisional responses.
+void reliability(Builder& b)
+{
+    ztsip_msg* msg = b.msg;
+    if (msg->rseq)
+        numberLine(b, "RSeq: ", msg->rseq);
+    if (msg->rack_response) {
+        b.str("RAck: ");
+        b.num(msg->rack_response);
+        b.str(" ");
+        b.num(msg->rack_cseq);
+        b.str(" ");
+        b.str(methodName(msg, msg->rack_method));
         b.str("\r\n");
     }
-    if (msg->rack_response) {
-        char line[128];
-        std::snprintf(line, sizeof line, "RAck: %u %u %s\r\n", msg->rack_response, msg->rack_cseq,
-            methodName(msg, msg->rack_method));
-        b.str(line);
-    }
-    // 16, 17: a REFER carries Replaces inside its Refer-To URI.
+}
+
+// Replaces, Refer-To and Referred-By: a REFER carries Replaces inside its
+// Refer-To URI.
+void referral(Builder& b)
+{
     std::string replaces = b.replaces();
-    if (!replaces.empty() && msg->type != ZTSIP_METHOD_REFER) {
+    if (!replaces.empty() && b.msg->type != ZTSIP_METHOD_REFER) {
         b.str("Replaces: ");
         b.str(replaces);
         b.str("\r\n");
@@ -442,7 +501,6 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
         }
         b.str(">\r\n");
     }
-    // 18.
     if (Text uri = b.get(78); !uri.empty()) {
         b.str("Referred-By: ");
         if (Text d = b.get(77); !d.empty()) {
@@ -453,34 +511,48 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
         b.str(uri);
         b.str(">\r\n");
     }
-    // 19.
+}
+
+// "name text\r\n" when the field is set and its table knows the id.
+void tableLine(Builder& b, uint32_t field, std::string_view name, const ztsip_table_entry* table, uint32_t id)
+{
+    if (!b.get(field).empty())
+        if (const char* t = tableText(table, id)) {
+            b.str(name);
+            b.str(t);
+            b.str("\r\n");
+        }
+}
+
+// Allow-Events, Subscription-State and Event.
+void events(Builder& b)
+{
+    ztsip_msg* msg = b.msg;
     for (uint32_t i = 1; i <= msg->counts[ZN_ALLOW_EVENTS]; ++i) {
         b.str("Allow-Events:");
         b.paramsComma(69, i);
     }
-    // 20.
-    if (!b.get(71).empty())
-        if (const char* t = tableText(Ztsip_subscr_state_hdr_table, msg->subscr_state_id)) {
-            b.str("Subscription-State: ");
-            b.str(t);
-            b.str("\r\n");
-        }
-    if (!b.get(74).empty())
-        if (const char* t = tableText(Ztsip_event_hdr_table, msg->event_package)) {
-            b.str("Event: ");
-            b.str(t);
-            b.str("\r\n");
-        }
-    // 21.
-    if (msg->retry_after) {
+    tableLine(b, 71, "Subscription-State: ", Ztsip_subscr_state_hdr_table, msg->subscr_state_id);
+    tableLine(b, 74, "Event: ", Ztsip_event_hdr_table, msg->event_package);
+}
+
+void retryAfter(Builder& b)
+{
+    if (b.msg->retry_after) {
         b.str("Retry-After: ");
-        b.num(msg->retry_after);
+        b.num(b.msg->retry_after);
         b.paramsSemi(92, 1);
     }
-    // 22, 23: body headers and body.
+}
+
+// The body headers and the body; a session description is written afresh
+// from its record.
+int body(Builder& b)
+{
+    ztsip_msg* msg = b.msg;
     char sdpText[c_ztsipMaxSdpOut];
     uint32_t bodyLength = msg->content_length;
-    const void* body = msg->body;
+    const void* content = msg->body;
     if (msg->body_type == ZTSIP_BODY_SDP && msg->content_length) {
         if (msg->cseq_method == ZTSIP_METHOD_OPTIONS)
             b.str("Accept: application/sdp\r\n");
@@ -488,9 +560,9 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
         uint32_t len = 0;
         int r = ztsdp_build(msg->sdp, msg->sdp_text, sdpText, &len, sizeof sdpText);
         if (r != 0)
-            return fail(r);
+            return r;
         bodyLength = len;
-        body = sdpText;
+        content = sdpText;
         msg->content_length = len;
     } else if (msg->body_type == ZTSIP_BODY_SIPFRAG && msg->content_length) {
         b.str("Content-Type: message/sipfrag;version=2.0\r\n");
@@ -499,13 +571,54 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
         b.str(type);
         b.paramsSemi(86, 1);
     }
-    if (!body)
+    if (!content)
         bodyLength = 0;
     b.str("Content-Length: ");
     b.num(bodyLength);
     b.str("\r\n\r\n");
     if (bodyLength)
-        b.ok = b.ok && ztsip_out_bytes(bodyLength, body, &b.tail);
+        b.ok = b.ok && ztsip_out_bytes(bodyLength, content, &b.tail);
+    return ZTSIP_OK;
+}
+
+} // namespace
+
+int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** chain)
+{
+    *chain = ztsip_buf_new(c_ztsipBufBuild);
+    if (!*chain) {
+        ztsip_report_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
+        return ZTSIP_ERR_TOO_LONG;
+    }
+    Builder b { msg, *chain };
+    Link l = linkOf(msg, dest);
+    auto fail = [&](int r) {
+        ZTSIP_TRACE1(r);
+        ztsip_buf_free(*chain);
+        *chain = nullptr;
+        return r;
+    };
+    // The headers go out in this order.
+    startLine(b, l);
+    vias(b, l);
+    routes(b, l);
+    recordRoutes(b);
+    fromTo(b);
+    if (int r = connectionContact(b, l); r != ZTSIP_OK)
+        return fail(r);
+    contacts(b);
+    authentication(b);
+    callIdCSeq(b);
+    expiresAndAgents(b, l);
+    unknownLines(b);
+    allowAndTags(b);
+    extensions(b);
+    reliability(b);
+    referral(b);
+    events(b);
+    retryAfter(b);
+    if (int r = body(b); r != ZTSIP_OK)
+        return fail(r);
     if (b.injected)
         return fail(ZTSIP_ERR_HEADER);
     if (!b.ok)

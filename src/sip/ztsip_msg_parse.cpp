@@ -490,344 +490,458 @@ int ztsip_msg_parse_start_line(ztsip_parse_cursor* cur)
     return ZTSIP_OK;
 }
 
-int ztsip_msg_parse_header(ztsip_parse_cursor* cur)
-{
-    ztsip_msg* msg = cur->msg;
+namespace {
+
+// Each header family's parser is folded into the one dispatch below: a call
+// and a frame per header made the parser measurably slower than when it was
+// one long function (bench_sip's BM_ZtsipParse).
+#define HEADER_PARSER [[gnu::always_inline]] inline
+
+// One header line being parsed: where its value starts (the header name for
+// a first value, the value itself for a further value of a list), whether a
+// "," left a further value on the line, and the last token read.
+struct HeaderLine {
+    HeaderLine(ztsip_parse_cursor* c, uint32_t start)
+        : cur(c)
+        , msg(c->msg)
+        , valueStart(start)
+    {
+    }
+    ztsip_parse_cursor* cur;
+    ztsip_msg* msg;
+    uint32_t id = 0;
+    uint32_t valueStart;
+    bool again = false;
     char token[c_tokenMax + 1];
     uint32_t len = 0;
     int delim = 0;
-    int r = 0;
-    const ztsip_table_entry* entry = cur->pending;
-    uint32_t valueStart = cur->offset;
-    cur->pending = nullptr;
-    if (!entry) {
-        valueStart = cur->line_start;
-        r = ztsip_msg_get_token(cur, ZTSIP_TOK_COLON, c_tokenMax, token, &len, &delim);
-        if (r != ZTSIP_OK)
-            return ZTSIP_ERR_HEADER;
+
+    // The next token, up to one of the delimiters of flags.
+    int next(uint32_t flags) { return ztsip_msg_get_token(cur, flags, c_tokenMax, token, &len, &delim); }
+    // The next blank-separated token.
+    int word() { return next(ZTSIP_TOK_SPACE); }
+    // The whole header line as element e's text.
+    void whole(uint16_t e) { setRange(cur, e, valueStart, cur->next_line); }
+    // The header named at the start of the line.
+    const ztsip_table_entry* name()
+    {
+        if (next(ZTSIP_TOK_COLON) != ZTSIP_OK)
+            return nullptr;
         if (delim != ':') {
             ZTSIP_TRACE();
-            return ZTSIP_ERR_HEADER;
+            return nullptr;
         }
         uint32_t k = 0;
         for (uint32_t i = 0; i < len; ++i)
             if (token[i] != ' ')
                 token[k++] = token[i];
-        entry = lookupHeader(token, k);
+        return lookupHeader(token, k);
     }
-    uint32_t id = entry->id;
-    bool again = false; // a "," left a further value on the line
+    // A known request method in the last token, else ZTSIP_METHOD_RESPONSE.
+    uint32_t requestMethod() const
+    {
+        uint32_t m = ztsip_method_lookup(token, len);
+        return m != ZTSIP_METHOD_UNKNOWN ? m : ZTSIP_METHOD_RESPONSE;
+    }
+};
 
-    auto whole = [&](uint16_t e) { setRange(cur, e, valueStart, cur->next_line); };
-    auto nameAddr = [&](uint16_t w, uint16_t disp, uint16_t uri) {
-        whole(w);
-        int end = parseNameAddr(cur, w, disp, uri);
-        if (end < 0)
-            return -end;
-        again = end == ',';
-        return 0;
-    };
-    auto param = [&](uint16_t w, int first) {
-        int end = readParams(cur, w, first, ZTSIP_TOK_SEMI | ZTSIP_TOK_COMMA | ZTSIP_TOK_QUOTE);
-        if (end < 0)
-            return -end;
-        again = end == ',';
-        return 0;
-    };
-    auto number = [&]() {
-        r = ztsip_msg_get_token(cur, ZTSIP_TOK_SPACE, c_tokenMax, token, &len, &delim);
+HEADER_PARSER int nameAddrValue(HeaderLine& h, uint16_t w, uint16_t disp, uint16_t uri)
+{
+    h.whole(w);
+    int end = parseNameAddr(h.cur, w, disp, uri);
+    if (end < 0)
+        return -end;
+    h.again = end == ',';
+    return ZTSIP_OK;
+}
+
+HEADER_PARSER int paramValues(HeaderLine& h, uint16_t w)
+{
+    int end = readParams(h.cur, w, h.delim, ZTSIP_TOK_SEMI | ZTSIP_TOK_COMMA | ZTSIP_TOK_QUOTE);
+    if (end < 0)
+        return -end;
+    h.again = end == ',';
+    return ZTSIP_OK;
+}
+
+// "SIP/2.0/transport host[:port];params".
+HEADER_PARSER int parseVia(HeaderLine& h)
+{
+    int r = 0;
+    uint16_t w = openList(h.cur, { ZC_VIA_WHOLE, ZC_VIA_TRANSPORT, ZC_VIA_HOST, ZC_VIA_PORT }, ZN_VIA);
+    if (!w)
+        return ZTSIP_ERR_HEADER;
+    h.whole(w);
+    auto comp = [&](ztsip_comp c) { return (uint16_t)(w + (c - ZC_VIA_WHOLE)); };
+    for (int part = 0; part < 2; ++part) {
+        if ((r = h.next(ZTSIP_TOK_SLASH)) != 0)
+            return r;
+        if (h.delim != '/') {
+            ZTSIP_TRACE();
+            return ZTSIP_ERR_HEADER;
+        }
+    }
+    if ((r = h.word()) != 0)
         return r;
-    };
+    if (!h.len || h.delim != ' ') {
+        ZTSIP_TRACE();
+        return ZTSIP_ERR_HEADER;
+    }
+    setToken(h.cur, comp(ZC_VIA_TRANSPORT));
+    if ((r = h.next(ZTSIP_TOK_SEMI | ZTSIP_TOK_COMMA | ZTSIP_TOK_COLON | ZTSIP_TOK_BRACKET)) != 0)
+        return r;
+    if (!h.len || (h.delim != 13 && h.delim != ',' && h.delim != ':' && h.delim != ';')) {
+        ZTSIP_TRACE();
+        return ZTSIP_ERR_HEADER;
+    }
+    setToken(h.cur, comp(ZC_VIA_HOST));
+    if (h.delim == ':') {
+        if ((r = h.next(ZTSIP_TOK_SEMI | ZTSIP_TOK_COMMA)) != 0)
+            return r;
+        if (!h.len) {
+            ZTSIP_TRACE();
+            return ZTSIP_ERR_HEADER;
+        }
+        setToken(h.cur, comp(ZC_VIA_PORT));
+    }
+    return paramValues(h, w);
+}
 
-    switch (id) {
-    case ZTSIP_HDR_VIA: {
-        uint16_t w = openList(cur, { ZC_VIA_WHOLE, ZC_VIA_TRANSPORT, ZC_VIA_HOST, ZC_VIA_PORT }, ZN_VIA);
-        if (!w)
-            return ZTSIP_ERR_HEADER;
-        whole(w);
-        auto comp = [&](ztsip_comp c) { return (uint16_t)(w + (c - ZC_VIA_WHOLE)); };
-        for (int part = 0; part < 2; ++part) {
-            if ((r = ztsip_msg_get_token(cur, ZTSIP_TOK_SLASH, c_tokenMax, token, &len, &delim)) != 0)
-                return r;
-            if (delim != '/') {
-                ZTSIP_TRACE();
-                return ZTSIP_ERR_HEADER;
-            }
-        }
-        if ((r = ztsip_msg_get_token(cur, ZTSIP_TOK_SPACE, c_tokenMax, token, &len, &delim)) != 0)
-            return r;
-        if (!len || delim != ' ') {
-            ZTSIP_TRACE();
-            return ZTSIP_ERR_HEADER;
-        }
-        setToken(cur, comp(ZC_VIA_TRANSPORT));
-        if ((r = ztsip_msg_get_token(cur, ZTSIP_TOK_SEMI | ZTSIP_TOK_COMMA | ZTSIP_TOK_COLON | ZTSIP_TOK_BRACKET,
-                 c_tokenMax, token, &len, &delim))
-            != 0)
-            return r;
-        if (!len || (delim != 13 && delim != ',' && delim != ':' && delim != ';')) {
-            ZTSIP_TRACE();
-            return ZTSIP_ERR_HEADER;
-        }
-        setToken(cur, comp(ZC_VIA_HOST));
-        if (delim == ':') {
-            if ((r = ztsip_msg_get_token(cur, ZTSIP_TOK_SEMI | ZTSIP_TOK_COMMA, c_tokenMax, token, &len, &delim)) != 0)
-                return r;
-            if (!len) {
-                ZTSIP_TRACE();
-                return ZTSIP_ERR_HEADER;
-            }
-            setToken(cur, comp(ZC_VIA_PORT));
-        }
-        if ((r = param(w, delim)) != 0)
-            return r;
-        break;
+// Max-Forwards and RSeq: one number.
+HEADER_PARSER int parseCounter(HeaderLine& h)
+{
+    if (int r = h.word(); r != 0)
+        return r;
+    if (h.id == ZTSIP_HDR_MAX_FORWARDS)
+        h.msg->max_forwards = (uint8_t)toNumber(h.token);
+    else
+        h.msg->rseq = toNumber(h.token);
+    return ZTSIP_OK;
+}
+
+HEADER_PARSER int parseCallId(HeaderLine& h)
+{
+    uint16_t e = openSingle(h.cur, { ZC_CALL_ID }, 400);
+    if (!e)
+        return ZTSIP_ERR_HEADER;
+    restOfLine(h.cur, e);
+    return ZTSIP_OK;
+}
+
+HEADER_PARSER int parseCSeq(HeaderLine& h)
+{
+    if (int r = h.word(); r != 0)
+        return r;
+    if (h.len > 10 || !allDigits(h.token, h.len)) {
+        ZTSIP_TRACE1(h.len);
+        setStatus(h.cur, 400);
     }
+    h.msg->cseq = toNumber(h.token);
+    if (int r = h.word(); r != 0)
+        return r;
+    if (uint32_t m = h.requestMethod(); m != ZTSIP_METHOD_RESPONSE)
+        h.msg->cseq_method = m;
+    return ZTSIP_OK;
+}
+
+// "response cseq method".
+HEADER_PARSER int parseRAck(HeaderLine& h)
+{
+    for (uint32_t* number : { &h.msg->rack_response, &h.msg->rack_cseq }) {
+        if (int r = h.word(); r != 0)
+            return r;
+        *number = toNumber(h.token);
+    }
+    if (int r = h.word(); r != 0)
+        return r;
+    if (uint32_t m = h.requestMethod(); m != ZTSIP_METHOD_RESPONSE)
+        h.msg->rack_method = m;
+    return ZTSIP_OK;
+}
+
+HEADER_PARSER int parseContentType(HeaderLine& h)
+{
+    ztsip_msg* msg = h.msg;
+    uint16_t w = openSingle(h.cur, { ZC_CT_WHOLE, ZC_CT_TYPE }, 400);
+    if (!w)
+        return ZTSIP_ERR_HEADER;
+    h.whole(w);
+    if (int r = h.next(ZTSIP_TOK_SEMI); r != 0)
+        return r;
+    setToken(h.cur, msg->comp[ZC_CT_TYPE]);
+    if (h.len >= 15 && strncasecmp(h.token, "application/sdp", 15) == 0)
+        msg->body_type = ZTSIP_BODY_SDP;
+    else if (h.len >= 15 && strncasecmp(h.token, "message/sipfrag", 15) == 0)
+        msg->body_type = ZTSIP_BODY_SIPFRAG;
+    else
+        msg->body_type = ZTSIP_BODY_OTHER;
+    return paramValues(h, w);
+}
+
+// A second Content-Length makes the message bad and leaves the first.
+HEADER_PARSER int parseContentLength(HeaderLine& h)
+{
+    ztsip_msg* msg = h.msg;
+    if (int r = h.word(); r != 0)
+        return r;
+    if (msg->content_length_seen) {
+        ZTSIP_TRACE();
+        setStatus(h.cur, 400);
+        return ZTSIP_OK;
+    }
+    if (!allDigits(h.token, h.len)) {
+        ZTSIP_TRACE();
+        setStatus(h.cur, 400);
+    }
+    msg->content_length_seen = 1;
+    msg->content_length = toNumber(h.token);
+    return ZTSIP_OK;
+}
+
+// Expires and Retry-After: seconds, kept only while the message is sound;
+// Retry-After keeps its parameters too.
+HEADER_PARSER int parseSeconds(HeaderLine& h)
+{
+    ztsip_msg* msg = h.msg;
+    uint16_t w = 0;
+    if (h.id == ZTSIP_HDR_RETRY_AFTER) {
+        if (!(w = openSingle(h.cur, { ZC_RA_WHOLE }, 400)))
+            return ZTSIP_ERR_HEADER;
+        h.whole(w);
+    }
+    if (int r = h.next(ZTSIP_TOK_SEMI); r != 0)
+        return r;
+    if (h.len >= 10 || !allDigits(h.token, h.len)) {
+        ZTSIP_TRACE1(h.len);
+        setStatus(h.cur, 400);
+    }
+    if (msg->parse_status == 0 && h.id == ZTSIP_HDR_EXPIRES) {
+        msg->expires = toNumber(h.token);
+        msg->expires_seen = 1;
+    } else if (msg->parse_status == 0) {
+        msg->retry_after = toNumber(h.token);
+    }
+    return w ? paramValues(h, w) : ZTSIP_OK;
+}
+
+// An authentication header: the scheme, then its items.
+HEADER_PARSER int parseAuth(HeaderLine& h, ztsip_comp comp, ztsip_count count)
+{
+    uint16_t w = openList(h.cur, { comp }, count);
+    if (!w)
+        return ZTSIP_ERR_HEADER;
+    h.whole(w);
+    if (int r = h.word(); r != 0)
+        return r;
+    return parseItems(h.cur, w);
+}
+
+// Allow, Require, Proxy-Require, Supported, Unsupported, Accept and
+// Allow-Events: a list of items.
+HEADER_PARSER int parseItemList(HeaderLine& h, ztsip_comp comp, ztsip_count count)
+{
+    uint16_t w = openList(h.cur, { comp }, count);
+    if (!w)
+        return ZTSIP_ERR_HEADER;
+    h.whole(w);
+    return parseItems(h.cur, w);
+}
+
+// User-Agent, Subject, Server, SIP-ETag and SIP-If-Match: the line's text.
+HEADER_PARSER int parseText(HeaderLine& h, ztsip_comp comp)
+{
+    uint16_t e = ztsip_msg_elem_new(h.msg);
+    if (!e)
+        return ZTSIP_ERR_HEADER;
+    h.msg->comp[comp] = e;
+    restOfLine(h.cur, e);
+    return ZTSIP_OK;
+}
+
+// Subscription-State and Event: a token from a table, then parameters; an
+// Event names its subscription's id among them.
+HEADER_PARSER int parsePackageToken(HeaderLine& h)
+{
+    ztsip_msg* msg = h.msg;
+    bool ss = h.id == ZTSIP_HDR_SUBSCRIPTION_STATE;
+    uint16_t w = ss ? openSingle(h.cur, { ZC_SS_WHOLE, ZC_SS_TOKEN }, 400)
+                    : openSingle(h.cur, { ZC_EV_WHOLE, ZC_EV_TOKEN }, 400);
+    if (!w)
+        return ZTSIP_ERR_HEADER;
+    h.whole(w);
+    if (int r = h.next(ZTSIP_TOK_SEMI); r != 0)
+        return r;
+    setToken(h.cur, msg->comp[ss ? ZC_SS_TOKEN : ZC_EV_TOKEN]);
+    const ztsip_table_entry* e = ss ? lookupState(h.token, h.len) : lookupTable(Ztsip_event_hdr_table, h.token, h.len);
+    if (ss) {
+        if (!e->length) {
+            ZTSIP_TRACE();
+            setStatus(h.cur, 400);
+        }
+        msg->subscr_state_id = e->id;
+    } else {
+        if (!e->length) {
+            ZTSIP_TRACE();
+            setStatus(h.cur, 489);
+        }
+        msg->event_package = e->id;
+        msg->event_id = 0;
+    }
+    if (int r = paramValues(h, w); r != 0)
+        return r;
+    if (!ss) {
+        char value[301];
+        uint32_t vlen = 0, index = 0;
+        ztsip_msg_find_param(msg, 75, 1, "id=", &index, value, &vlen);
+        if (allDigits(value, vlen))
+            msg->event_id = toNumber(value);
+    }
+    return ZTSIP_OK;
+}
+
+HEADER_PARSER int parseReplaces(HeaderLine& h)
+{
+    uint16_t w = openSingle(h.cur, { ZC_REPLACES }, 481);
+    if (!w)
+        return ZTSIP_ERR_HEADER;
+    h.whole(w);
+    if (readParams(h.cur, w, ';', ZTSIP_TOK_SEMI | ZTSIP_TOK_QUOTE) < 0)
+        return ZTSIP_ERR_TOO_LONG;
+    return ZTSIP_OK;
+}
+
+// To, From, Refer-To and Referred-By: one name-addr each, in the
+// components from base on.
+HEADER_PARSER int parseSingleAddress(HeaderLine& h, ztsip_comp base)
+{
+    uint16_t w = openSingle(h.cur, { base, (ztsip_comp)(base + 1), (ztsip_comp)(base + 2) }, 400);
+    if (!w)
+        return ZTSIP_ERR_HEADER;
+    if (int r = nameAddrValue(h, w, h.msg->comp[base + 1], h.msg->comp[base + 2]); r != 0)
+        return r;
+    if (h.again) {
+        // A second value of a single header is a duplicate.
+        ZTSIP_TRACE();
+        setStatus(h.cur, 400);
+    }
+    return ZTSIP_OK;
+}
+
+// Contact, Route and Record-Route: a list of name-addrs, in the components
+// from base on.
+HEADER_PARSER int parseAddressList(HeaderLine& h, ztsip_comp base, ztsip_count count)
+{
+    uint16_t w = openList(h.cur, { base, (ztsip_comp)(base + 1), (ztsip_comp)(base + 2) }, count);
+    if (!w)
+        return ZTSIP_ERR_HEADER;
+    return nameAddrValue(h, w, w + 1, w + 2);
+}
+
+// Any other header is kept verbatim.
+HEADER_PARSER int parseUnknown(HeaderLine& h)
+{
+    uint16_t w = openList(h.cur, { ZC_UNKNOWN }, ZN_UNKNOWN);
+    if (!w)
+        return ZTSIP_ERR_HEADER;
+    h.whole(w);
+    h.cur->offset = (uint16_t)h.cur->line_end;
+    return ZTSIP_OK;
+}
+
+// The value after the name, by header family: ZTSIP_OK, or the code that
+// drops the message.
+int parseValue(HeaderLine& h)
+{
+    switch (h.id) {
+    case ZTSIP_HDR_VIA:
+        return parseVia(h);
     case ZTSIP_HDR_MAX_FORWARDS:
-        if (number() != 0)
-            return r;
-        msg->max_forwards = (uint8_t)toNumber(token);
-        break;
     case ZTSIP_HDR_RSEQ:
-        if (number() != 0)
-            return r;
-        msg->rseq = toNumber(token);
-        break;
-    case ZTSIP_HDR_CALL_ID: {
-        uint16_t e = openSingle(cur, { ZC_CALL_ID }, 400);
-        if (!e)
-            return ZTSIP_ERR_HEADER;
-        restOfLine(cur, e);
-        break;
-    }
+        return parseCounter(h);
+    case ZTSIP_HDR_CALL_ID:
+        return parseCallId(h);
     case ZTSIP_HDR_CSEQ:
-        if (number() != 0)
-            return r;
-        if (len > 10 || !allDigits(token, len)) {
-            ZTSIP_TRACE1(len);
-            setStatus(cur, 400);
-        }
-        msg->cseq = toNumber(token);
-        if ((r = number()) != 0)
-            return r;
-        if (uint32_t m = ztsip_method_lookup(token, len); m != ZTSIP_METHOD_UNKNOWN && m != ZTSIP_METHOD_RESPONSE)
-            msg->cseq_method = m;
-        break;
+        return parseCSeq(h);
     case ZTSIP_HDR_RACK:
-        if (number() != 0)
-            return r;
-        msg->rack_response = toNumber(token);
-        if (number() != 0)
-            return r;
-        msg->rack_cseq = toNumber(token);
-        if (number() != 0)
-            return r;
-        if (uint32_t m = ztsip_method_lookup(token, len); m != ZTSIP_METHOD_UNKNOWN && m != ZTSIP_METHOD_RESPONSE)
-            msg->rack_method = m;
-        break;
-    case ZTSIP_HDR_CONTENT_TYPE: {
-        uint16_t w = openSingle(cur, { ZC_CT_WHOLE, ZC_CT_TYPE }, 400);
-        if (!w)
-            return ZTSIP_ERR_HEADER;
-        whole(w);
-        if ((r = ztsip_msg_get_token(cur, ZTSIP_TOK_SEMI, c_tokenMax, token, &len, &delim)) != 0)
-            return r;
-        setToken(cur, msg->comp[ZC_CT_TYPE]);
-        if (len >= 15 && strncasecmp(token, "application/sdp", 15) == 0)
-            msg->body_type = ZTSIP_BODY_SDP;
-        else if (len >= 15 && strncasecmp(token, "message/sipfrag", 15) == 0)
-            msg->body_type = ZTSIP_BODY_SIPFRAG;
-        else
-            msg->body_type = ZTSIP_BODY_OTHER;
-        if ((r = param(w, delim)) != 0)
-            return r;
-        break;
-    }
+        return parseRAck(h);
+    case ZTSIP_HDR_CONTENT_TYPE:
+        return parseContentType(h);
     case ZTSIP_HDR_CONTENT_LENGTH:
-        if (number() != 0)
-            return r;
-        if (msg->content_length_seen) {
-            ZTSIP_TRACE();
-            setStatus(cur, 400);
-            break;
-        }
-        if (!allDigits(token, len)) {
-            ZTSIP_TRACE();
-            setStatus(cur, 400);
-        }
-        msg->content_length_seen = 1;
-        msg->content_length = toNumber(token);
-        break;
+        return parseContentLength(h);
     case ZTSIP_HDR_EXPIRES:
-    case ZTSIP_HDR_RETRY_AFTER: {
-        uint16_t w = 0;
-        if (id == ZTSIP_HDR_RETRY_AFTER) {
-            if (!(w = openSingle(cur, { ZC_RA_WHOLE }, 400)))
-                return ZTSIP_ERR_HEADER;
-            whole(w);
-        }
-        if ((r = ztsip_msg_get_token(cur, ZTSIP_TOK_SEMI, c_tokenMax, token, &len, &delim)) != 0)
-            return r;
-        if (len >= 10 || !allDigits(token, len)) {
-            ZTSIP_TRACE1(len);
-            setStatus(cur, 400);
-        }
-        if (msg->parse_status == 0 && id == ZTSIP_HDR_EXPIRES) {
-            msg->expires = toNumber(token);
-            msg->expires_seen = 1;
-        } else if (msg->parse_status == 0) {
-            msg->retry_after = toNumber(token);
-        }
-        if (w && (r = param(w, delim)) != 0)
-            return r;
-        break;
-    }
+    case ZTSIP_HDR_RETRY_AFTER:
+        return parseSeconds(h);
     case ZTSIP_HDR_WWW_AUTHENTICATE:
+        return parseAuth(h, ZC_WWW_AUTH, ZN_WWW_AUTH);
     case ZTSIP_HDR_AUTHORIZATION:
+        return parseAuth(h, ZC_AUTHZ, ZN_AUTHZ);
     case ZTSIP_HDR_PROXY_AUTHENTICATE:
-    case ZTSIP_HDR_PROXY_AUTHORIZATION: {
-        static constexpr ztsip_comp comps[] = { ZC_WWW_AUTH, ZC_AUTHZ, ZC_PROXY_AUTH, ZC_PROXY_AUTHZ };
-        static constexpr ztsip_count counts[] = { ZN_WWW_AUTH, ZN_AUTHZ, ZN_PROXY_AUTH, ZN_PROXY_AUTHZ };
-        uint16_t w = openList(cur, { comps[id - 9] }, counts[id - 9]);
-        if (!w)
-            return ZTSIP_ERR_HEADER;
-        whole(w);
-        if ((r = ztsip_msg_get_token(cur, ZTSIP_TOK_SPACE, c_tokenMax, token, &len, &delim)) != 0)
-            return r;
-        if ((r = parseItems(cur, w)) != 0)
-            return r;
-        break;
-    }
+        return parseAuth(h, ZC_PROXY_AUTH, ZN_PROXY_AUTH);
+    case ZTSIP_HDR_PROXY_AUTHORIZATION:
+        return parseAuth(h, ZC_PROXY_AUTHZ, ZN_PROXY_AUTHZ);
     case ZTSIP_HDR_ALLOW:
+        return parseItemList(h, ZC_ALLOW, ZN_ALLOW);
     case ZTSIP_HDR_REQUIRE:
+        return parseItemList(h, ZC_REQUIRE, ZN_REQUIRE);
     case ZTSIP_HDR_PROXY_REQUIRE:
+        return parseItemList(h, ZC_PROXY_REQUIRE, ZN_PROXY_REQUIRE);
     case ZTSIP_HDR_SUPPORTED:
+        return parseItemList(h, ZC_SUPPORTED, ZN_SUPPORTED);
     case ZTSIP_HDR_UNSUPPORTED:
+        return parseItemList(h, ZC_UNSUPPORTED, ZN_UNSUPPORTED);
     case ZTSIP_HDR_ACCEPT:
-    case ZTSIP_HDR_ALLOW_EVENTS: {
-        ztsip_comp c = id == ZTSIP_HDR_ALLOW ? ZC_ALLOW
-            : id == ZTSIP_HDR_ACCEPT         ? ZC_ACCEPT
-            : id == ZTSIP_HDR_ALLOW_EVENTS   ? ZC_ALLOW_EVENTS
-                                             : (ztsip_comp)(ZC_REQUIRE + (id - ZTSIP_HDR_REQUIRE));
-        ztsip_count n = id == ZTSIP_HDR_ALLOW ? ZN_ALLOW
-            : id == ZTSIP_HDR_ACCEPT          ? ZN_ACCEPT
-            : id == ZTSIP_HDR_ALLOW_EVENTS    ? ZN_ALLOW_EVENTS
-                                              : (ztsip_count)(ZN_REQUIRE + (id - ZTSIP_HDR_REQUIRE));
-        uint16_t w = openList(cur, { c }, n);
-        if (!w)
-            return ZTSIP_ERR_HEADER;
-        whole(w);
-        if ((r = parseItems(cur, w)) != 0)
-            return r;
-        break;
-    }
+        return parseItemList(h, ZC_ACCEPT, ZN_ACCEPT);
+    case ZTSIP_HDR_ALLOW_EVENTS:
+        return parseItemList(h, ZC_ALLOW_EVENTS, ZN_ALLOW_EVENTS);
     case ZTSIP_HDR_USER_AGENT:
+        return parseText(h, ZC_USER_AGENT);
     case ZTSIP_HDR_SUBJECT:
+        return parseText(h, ZC_SUBJECT);
     case ZTSIP_HDR_SERVER:
+        return parseText(h, ZC_SERVER);
     case ZTSIP_HDR_SIP_ETAG:
-    case ZTSIP_HDR_SIP_IF_MATCH: {
-        ztsip_comp c = id == ZTSIP_HDR_USER_AGENT ? ZC_USER_AGENT
-            : id == ZTSIP_HDR_SUBJECT             ? ZC_SUBJECT
-            : id == ZTSIP_HDR_SERVER              ? ZC_SERVER
-            : id == ZTSIP_HDR_SIP_ETAG            ? ZC_ETAG
-                                                  : ZC_IF_MATCH;
-        uint16_t e = ztsip_msg_elem_new(msg);
-        if (!e)
-            return ZTSIP_ERR_HEADER;
-        msg->comp[c] = e;
-        restOfLine(cur, e);
-        break;
-    }
+        return parseText(h, ZC_ETAG);
+    case ZTSIP_HDR_SIP_IF_MATCH:
+        return parseText(h, ZC_IF_MATCH);
     case ZTSIP_HDR_SUBSCRIPTION_STATE:
-    case ZTSIP_HDR_EVENT: {
-        bool ss = id == ZTSIP_HDR_SUBSCRIPTION_STATE;
-        uint16_t w = ss ? openSingle(cur, { ZC_SS_WHOLE, ZC_SS_TOKEN }, 400)
-                        : openSingle(cur, { ZC_EV_WHOLE, ZC_EV_TOKEN }, 400);
-        if (!w)
-            return ZTSIP_ERR_HEADER;
-        whole(w);
-        if ((r = ztsip_msg_get_token(cur, ZTSIP_TOK_SEMI, c_tokenMax, token, &len, &delim)) != 0)
-            return r;
-        setToken(cur, msg->comp[ss ? ZC_SS_TOKEN : ZC_EV_TOKEN]);
-        const ztsip_table_entry* e = ss ? lookupState(token, len) : lookupTable(Ztsip_event_hdr_table, token, len);
-        if (ss) {
-            if (!e->length) {
-                ZTSIP_TRACE();
-                setStatus(cur, 400);
-            }
-            msg->subscr_state_id = e->id;
-        } else {
-            if (!e->length) {
-                ZTSIP_TRACE();
-                setStatus(cur, 489);
-            }
-            msg->event_package = e->id;
-            msg->event_id = 0;
-        }
-        if ((r = param(w, delim)) != 0)
-            return r;
-        if (!ss) {
-            char value[301];
-            uint32_t vlen = 0, index = 0;
-            ztsip_msg_find_param(msg, 75, 1, "id=", &index, value, &vlen);
-            if (allDigits(value, vlen))
-                msg->event_id = toNumber(value);
-        }
-        break;
-    }
-    case ZTSIP_HDR_REPLACES: {
-        uint16_t w = openSingle(cur, { ZC_REPLACES }, 481);
-        if (!w)
-            return ZTSIP_ERR_HEADER;
-        whole(w);
-        if (readParams(cur, w, ';', ZTSIP_TOK_SEMI | ZTSIP_TOK_QUOTE) < 0)
-            return ZTSIP_ERR_TOO_LONG;
-        break;
-    }
+    case ZTSIP_HDR_EVENT:
+        return parsePackageToken(h);
+    case ZTSIP_HDR_REPLACES:
+        return parseReplaces(h);
     case ZTSIP_HDR_TO:
+        return parseSingleAddress(h, ZC_TO_WHOLE);
     case ZTSIP_HDR_FROM:
+        return parseSingleAddress(h, ZC_FROM_WHOLE);
     case ZTSIP_HDR_REFER_TO:
-    case ZTSIP_HDR_REFERRED_BY: {
-        ztsip_comp base = id == ZTSIP_HDR_TO ? ZC_TO_WHOLE
-            : id == ZTSIP_HDR_FROM           ? ZC_FROM_WHOLE
-            : id == ZTSIP_HDR_REFER_TO       ? ZC_RT_WHOLE
-                                             : ZC_RB_WHOLE;
-        uint16_t w = openSingle(cur, { base, (ztsip_comp)(base + 1), (ztsip_comp)(base + 2) }, 400);
-        if (!w)
-            return ZTSIP_ERR_HEADER;
-        if ((r = nameAddr(w, msg->comp[base + 1], msg->comp[base + 2])) != 0)
-            return r;
-        if (again) {
-            // A second value of a single header is a duplicate.
-            ZTSIP_TRACE();
-            setStatus(cur, 400);
-        }
-        break;
-    }
+        return parseSingleAddress(h, ZC_RT_WHOLE);
+    case ZTSIP_HDR_REFERRED_BY:
+        return parseSingleAddress(h, ZC_RB_WHOLE);
     case ZTSIP_HDR_CONTACT:
+        return parseAddressList(h, ZC_CONTACT_WHOLE, ZN_CONTACT);
     case ZTSIP_HDR_ROUTE:
-    case ZTSIP_HDR_RECORD_ROUTE: {
-        ztsip_comp base = id == ZTSIP_HDR_CONTACT ? ZC_CONTACT_WHOLE
-            : id == ZTSIP_HDR_ROUTE               ? ZC_ROUTE_WHOLE
-                                                  : ZC_RR_WHOLE;
-        ztsip_count n = id == ZTSIP_HDR_CONTACT ? ZN_CONTACT : id == ZTSIP_HDR_ROUTE ? ZN_ROUTE : ZN_RR;
-        uint16_t w = openList(cur, { base, (ztsip_comp)(base + 1), (ztsip_comp)(base + 2) }, n);
-        if (!w)
-            return ZTSIP_ERR_HEADER;
-        if ((r = nameAddr(w, w + 1, w + 2)) != 0)
-            return r;
-        break;
+        return parseAddressList(h, ZC_ROUTE_WHOLE, ZN_ROUTE);
+    case ZTSIP_HDR_RECORD_ROUTE:
+        return parseAddressList(h, ZC_RR_WHOLE, ZN_RR);
+    default:
+        return parseUnknown(h);
     }
-    default: {
-        uint16_t w = openList(cur, { ZC_UNKNOWN }, ZN_UNKNOWN);
-        if (!w)
-            return ZTSIP_ERR_HEADER;
-        whole(w);
-        cur->offset = (uint16_t)cur->line_end;
-        break;
-    }
-    }
-    if (again && cur->offset < cur->line_end) {
+}
+
+#undef HEADER_PARSER
+
+} // namespace
+
+int ztsip_msg_parse_header(ztsip_parse_cursor* cur)
+{
+    const ztsip_table_entry* entry = cur->pending;
+    HeaderLine h(cur, entry ? cur->offset : cur->line_start);
+    cur->pending = nullptr;
+    if (!entry && !(entry = h.name()))
+        return ZTSIP_ERR_HEADER;
+    h.id = entry->id;
+    if (int r = parseValue(h); r != ZTSIP_OK)
+        return r;
+    if (h.again && cur->offset < cur->line_end) {
         cur->pending = entry;
         return ztsip_msg_parse_header(cur);
     }

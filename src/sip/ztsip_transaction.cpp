@@ -715,143 +715,201 @@ int ztsip_tact_send(ztsip_dialog* dialog, ztsip_msg* m)
     return r;
 }
 
-void ztsip_tact_receive(ztsip_soc* slot, ztsip_msg* m)
-{
-    ztsip_serv* service = slot->owner;
-    if (!service) {
-        ZTSIP_MsgDelete(m);
-        return;
-    }
-    bool response = m->type == ZTSIP_METHOD_RESPONSE;
-    std::string callId = field(m, 1);
-    std::string msgTo = tagOf(m, c_toParams);
-    std::string msgFrom = tagOf(m, c_fromParams);
+namespace {
 
-    ztsip_dialog* d = nullptr;
-    bool markTag = false;
-    std::string ownTag;
+// The tags of a received message and what dialog matching made of them.
+struct Received {
+    ztsip_msg* m;
+    bool response;
+    std::string msgTo;
+    std::string msgFrom;
+    bool isNew = false;
+};
+
+// The dialog a message belongs to, by Call-ID and tags; *markTag is set for
+// an INVITE without a To tag inside a dialog that has one (it takes the
+// dialog's tag, *ownTag).
+ztsip_dialog* findDialog(ztsip_serv* service, const Received& in, bool* markTag, std::string* ownTag)
+{
+    ztsip_msg* m = in.m;
+    std::string callId = field(m, 1);
     for (ztsip_dialog* c = service->dialogs; c; c = c->next) {
         if (!c->stored || field(c->stored, 1) != callId)
             continue;
-        uint32_t role = response ? (c->role > 1 ? 0 : 1u - c->role) : c->role;
+        uint32_t role = in.response ? (c->role > 1 ? 0 : 1u - c->role) : c->role;
         std::string own = tagOf(c->stored, role == 0 ? c_toParams : c_fromParams);
         std::string peer = tagOf(c->stored, role == 0 ? c_fromParams : c_toParams);
         bool mark = false;
         if (!(c->state == ZTSIP_DLG_CALLING || m->cseq_method == ZTSIP_METHOD_CANCEL
-                || (response && m->status_code == 487))
+                || (in.response && m->status_code == 487))
             && !own.empty()) {
-            if (!msgTo.empty() && msgTo != own)
+            if (!in.msgTo.empty() && in.msgTo != own)
                 continue;
-            mark = msgTo.empty() && m->type == ZTSIP_METHOD_INVITE;
+            mark = in.msgTo.empty() && m->type == ZTSIP_METHOD_INVITE;
         }
-        if (msgFrom != peer)
+        if (in.msgFrom != peer)
             continue;
-        d = c;
-        markTag = mark;
-        ownTag = own;
-        break;
+        *markTag = mark;
+        *ownTag = own;
+        return c;
     }
-    bool isNew = false;
-    if (d && markTag) {
-        std::string tag = "tag=" + ownTag;
-        if (ztsip_msg_set(m, c_toParams, 1, ztsip_msg_param_count(m, c_toParams, 1) + 1, tag.c_str()) != ZTSIP_OK) {
-            ZTSIP_TRACE();
-            ZTSIP_MsgDelete(m);
-            return;
-        }
-        msgTo = ownTag;
+    return nullptr;
+}
+
+// A dialog for an unknown Call-ID, or nullptr (the message is deleted).
+ztsip_dialog* openDialog(ztsip_serv* service, ztsip_soc* slot, ztsip_msg* m)
+{
+    // Unknown Call-IDs make dialogs; past the bound they are dropped so
+    // that a flood cannot grow the stack's memory.
+    if (service->dialog_count >= c_ztsipMaxDialogs) {
+        ZTSIP_TRACE1(service->dialog_count);
+        ZTSIP_MsgDelete(m);
+        return nullptr;
     }
+    ztsip_dialog* d = ztsip_dlg_new(service);
     if (!d) {
-        // Unknown Call-IDs make dialogs; past the bound they are dropped so
-        // that a flood cannot grow the stack's memory.
-        if (service->dialog_count >= c_ztsipMaxDialogs) {
-            ZTSIP_TRACE1(service->dialog_count);
-            ZTSIP_MsgDelete(m);
-            return;
-        }
-        d = ztsip_dlg_new(service);
-        if (!d) {
-            ZTSIP_MsgDelete(m);
-            return;
-        }
-        isNew = true;
-        d->stored = ZTSIP_MsgCreate(1);
-        if (!d->stored) {
-            ztsip_dlg_delete(d);
-            ZTSIP_MsgDelete(m);
-            return;
-        }
-        d->block.local.port = slot->local.port;
+        ZTSIP_MsgDelete(m);
+        return nullptr;
     }
+    d->stored = ZTSIP_MsgCreate(1);
+    if (!d->stored) {
+        ztsip_dlg_delete(d);
+        ZTSIP_MsgDelete(m);
+        return nullptr;
+    }
+    d->block.local.port = slot->local.port;
+    return d;
+}
+
+// The dialog answers over the socket the message came in on.
+bool bindSocket(ztsip_dialog* d, ztsip_soc* slot)
+{
+    ztsip_soc** held = nullptr;
     if (slot->kind == ZTSIP_SOC_DGRAM) {
         d->block.kind = ZTSIP_KIND_UDP;
-        if (d->block.dgram != slot) {
-            ztsip_net_release(d->block.dgram);
-            d->block.dgram = slot;
-            ++slot->refs;
-        }
+        held = &d->block.dgram;
     } else if (slot->kind == ZTSIP_SOC_STREAM) {
         d->block.kind = ZTSIP_KIND_TCP;
-        if (d->block.stream != slot) {
-            ztsip_net_release(d->block.stream);
-            d->block.stream = slot;
-            ++slot->refs;
-        }
+        held = &d->block.stream;
     } else {
-        ZTSIP_MsgDelete(m);
-        ztsip_serv_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
-        return;
+        return false;
     }
+    if (*held != slot) {
+        ztsip_net_release(*held);
+        *held = slot;
+        ++slot->refs;
+    }
+    return true;
+}
 
-    if (response) {
-        std::string branch = branchOf(m);
-        ztsip_tact* t = nullptr;
-        if (!branch.empty()) {
-            for (ztsip_tact* c = d->clients; c; c = c->next) {
-                if (c->method != m->cseq_method)
-                    continue;
-                if ((c->branch && branch == c->branch) || (!c->branch && d->local_cseq == m->cseq)) {
-                    t = c;
-                    break;
-                }
-            }
-        }
-        if (!t) {
-            if (d->state == ZTSIP_DLG_CONFIRMED && m->status_code >= 200 && m->status_code < 300
-                && m->cseq_method == ZTSIP_METHOD_INVITE) {
-                ztsip_ua_receive(d, m);
-                return;
-            }
-            ZTSIP_TRACE1(m->status_code);
-            if (m != d->stored)
-                ZTSIP_MsgDelete(m);
-            if (isNew)
-                ztsip_dlg_delete(d);
+// The client transaction a response answers: same method, and its branch
+// (or, without one, the dialog's last CSeq).
+ztsip_tact* clientOf(ztsip_dialog* d, ztsip_msg* m)
+{
+    std::string branch = branchOf(m);
+    if (branch.empty())
+        return nullptr;
+    for (ztsip_tact* c = d->clients; c; c = c->next) {
+        if (c->method != m->cseq_method)
+            continue;
+        if ((c->branch && branch == c->branch) || (!c->branch && d->local_cseq == m->cseq))
+            return c;
+    }
+    return nullptr;
+}
+
+// Until the dialog is confirmed it follows the peer's tag of the answer to
+// its last request; false when the tag cannot be stored (the message is
+// deleted).
+bool followPeerTag(ztsip_dialog* d, ztsip_msg* m, const std::string& msgTo)
+{
+    if (!(m->cseq == d->local_cseq && d->state != ZTSIP_DLG_CONFIRMED && d->state != ZTSIP_DLG_CLOSING
+            && d->state != ZTSIP_DLG_CLOSING_BY_PANEL && m->cseq_method != ZTSIP_METHOD_UPDATE && !msgTo.empty()))
+        return true;
+    std::string stored = tagOf(d->stored, c_toParams);
+    std::string tag = "tag=" + msgTo;
+    int r = ZTSIP_OK;
+    if (stored.empty())
+        r = ztsip_msg_set(d->stored, c_toParams, 1, ztsip_msg_param_count(d->stored, c_toParams, 1) + 1, tag.c_str());
+    else if (stored != msgTo)
+        r = ztsip_msg_set(d->stored, c_toParams, 1, tagIndex(d->stored, c_toParams), tag.c_str());
+    if (r != ZTSIP_OK) {
+        ZTSIP_TRACE1(r);
+        ZTSIP_MsgDelete(m);
+        return false;
+    }
+    if (stored != msgTo)
+        ztsip_dialog_renew_request(d);
+    return true;
+}
+
+// A response goes to its client transaction; a repeated 2xx to an INVITE of
+// a confirmed call goes to the core, which acknowledges it.
+void matchResponse(ztsip_dialog* d, const Received& in)
+{
+    ztsip_msg* m = in.m;
+    ztsip_tact* t = clientOf(d, m);
+    if (!t) {
+        if (d->state == ZTSIP_DLG_CONFIRMED && m->status_code >= 200 && m->status_code < 300
+            && m->cseq_method == ZTSIP_METHOD_INVITE) {
+            ztsip_ua_receive(d, m);
             return;
         }
-        // The dialog follows the peer's tag.
-        if (m->cseq == d->local_cseq && d->state != ZTSIP_DLG_CONFIRMED && d->state != ZTSIP_DLG_CLOSING
-            && d->state != ZTSIP_DLG_CLOSING_BY_PANEL && m->cseq_method != ZTSIP_METHOD_UPDATE && !msgTo.empty()) {
-            std::string stored = tagOf(d->stored, c_toParams);
-            std::string tag = "tag=" + msgTo;
-            int r = ZTSIP_OK;
-            if (stored.empty())
-                r = ztsip_msg_set(
-                    d->stored, c_toParams, 1, ztsip_msg_param_count(d->stored, c_toParams, 1) + 1, tag.c_str());
-            else if (stored != msgTo)
-                r = ztsip_msg_set(d->stored, c_toParams, 1, tagIndex(d->stored, c_toParams), tag.c_str());
-            if (r != ZTSIP_OK) {
-                ZTSIP_TRACE1(r);
-                ZTSIP_MsgDelete(m);
-                return;
-            }
-            if (stored != msgTo)
-                ztsip_dialog_renew_request(d);
-        }
-        clientResponse(t, m);
+        ZTSIP_TRACE1(m->status_code);
+        if (m != d->stored)
+            ZTSIP_MsgDelete(m);
+        if (in.isNew)
+            ztsip_dlg_delete(d);
         return;
     }
+    if (followPeerTag(d, m, in.msgTo))
+        clientResponse(t, m);
+}
 
+// A request that needs a dialog but names none the panel has: an ACK waits
+// out the clean-up time (it is never answered, RFC 3261 17), any other is
+// answered 481 (a method of a dialog) or 501. True when the request was
+// taken here.
+bool refuseOutsideDialog(ztsip_dialog* d, ztsip_msg* m)
+{
+    uint32_t k = m->type;
+    // A SUBSCRIBE opens a dialog too: a watcher of the panel's presence.
+    if (k == ZTSIP_METHOD_INVITE || k == ZTSIP_METHOD_MESSAGE || k == ZTSIP_METHOD_OPTIONS || k == ZTSIP_METHOD_PUBLISH
+        || k == ZTSIP_METHOD_REFER || k == ZTSIP_METHOD_NOTIFY || k == ZTSIP_METHOD_SUBSCRIBE)
+        return false;
+    if (k == ZTSIP_METHOD_ACK) {
+        ztsip_dlg_start_cleanup(d);
+    } else {
+        bool exists = k == ZTSIP_METHOD_BYE || k == ZTSIP_METHOD_CANCEL || k == ZTSIP_METHOD_PRACK
+            || k == ZTSIP_METHOD_INFO || k == ZTSIP_METHOD_UPDATE;
+        answerUnknown(d, m, exists);
+    }
+    ZTSIP_MsgDelete(m);
+    return true;
+}
+
+// RFC 3261 8.2.2.2: a merged or looped copy of the INVITE is answered 482.
+bool refuseLoop(ztsip_dialog* d, const Received& in)
+{
+    ztsip_msg* m = in.m;
+    if (in.isNew || m->cseq_method != ZTSIP_METHOD_INVITE || d->stored->cseq != m->cseq || !in.msgTo.empty())
+        return false;
+    if (ztsip_msg* r = autoResponse(d, m, 482, "Loop Detected")) {
+        r->allow = 1;
+        d->loop_status = 482;
+        int rc = ztsip_net_send(d, r);
+        if (rc != ZTSIP_OK)
+            ZTSIP_TRACE1(rc);
+    }
+    ZTSIP_MsgDelete(m);
+    return true;
+}
+
+// A request: a retransmission goes to its server transaction; a new one
+// opens a server transaction, but an ACK goes straight to the core.
+void matchRequest(ztsip_dialog* d, const Received& in)
+{
+    ztsip_msg* m = in.m;
     std::string branch = branchOf(m);
     std::string ruri = field(m, 10);
     std::string viaHost = field(m, 18);
@@ -863,38 +921,12 @@ void ztsip_tact_receive(ztsip_soc* slot, ztsip_msg* m)
         }
     }
     if (t) {
-        serverRequest(d, t, true, isNew, m);
+        serverRequest(d, t, true, in.isNew, m);
         return;
     }
+    if ((in.isNew && refuseOutsideDialog(d, m)) || refuseLoop(d, in))
+        return;
     uint32_t k = m->type;
-    // A SUBSCRIBE opens a dialog too: a watcher of the panel's presence.
-    if (isNew && k != ZTSIP_METHOD_INVITE && k != ZTSIP_METHOD_MESSAGE && k != ZTSIP_METHOD_OPTIONS
-        && k != ZTSIP_METHOD_PUBLISH && k != ZTSIP_METHOD_REFER && k != ZTSIP_METHOD_NOTIFY
-        && k != ZTSIP_METHOD_SUBSCRIBE) {
-        if (k == ZTSIP_METHOD_ACK) {
-            // An ACK is never answered (RFC 3261 17): one for an unknown
-            // call only waits out the clean-up time.
-            ztsip_dlg_start_cleanup(d);
-        } else {
-            bool exists = k == ZTSIP_METHOD_BYE || k == ZTSIP_METHOD_CANCEL || k == ZTSIP_METHOD_PRACK
-                || k == ZTSIP_METHOD_INFO || k == ZTSIP_METHOD_UPDATE;
-            answerUnknown(d, m, exists);
-        }
-        ZTSIP_MsgDelete(m);
-        return;
-    }
-    if (!isNew && m->cseq_method == ZTSIP_METHOD_INVITE && d->stored->cseq == m->cseq && msgTo.empty()) {
-        // RFC 3261 8.2.2.2: a merged or looped copy of the INVITE.
-        if (ztsip_msg* r = autoResponse(d, m, 482, "Loop Detected")) {
-            r->allow = 1;
-            d->loop_status = 482;
-            int rc = ztsip_net_send(d, r);
-            if (rc != ZTSIP_OK)
-                ZTSIP_TRACE1(rc);
-        }
-        ZTSIP_MsgDelete(m);
-        return;
-    }
     if (k == ZTSIP_METHOD_ACK) {
         d->stored->type = ZTSIP_METHOD_ACK;
         d->stored->cseq = m->cseq;
@@ -916,8 +948,237 @@ void ztsip_tact_receive(ztsip_soc* slot, ztsip_msg* m)
     t->request_copy = ZTSIP_MsgCreate(1);
     if (t->request_copy && ztsip_msg_copy_via(m, t->request_copy) != ZTSIP_OK)
         ZTSIP_TRACE();
-    serverRequest(d, t, false, isNew, m);
+    serverRequest(d, t, false, in.isNew, m);
 }
+
+} // namespace
+
+void ztsip_tact_receive(ztsip_soc* slot, ztsip_msg* m)
+{
+    ztsip_serv* service = slot->owner;
+    if (!service) {
+        ZTSIP_MsgDelete(m);
+        return;
+    }
+    Received in { m, m->type == ZTSIP_METHOD_RESPONSE, tagOf(m, c_toParams), tagOf(m, c_fromParams) };
+    bool markTag = false;
+    std::string ownTag;
+    ztsip_dialog* d = findDialog(service, in, &markTag, &ownTag);
+    if (d && markTag) {
+        std::string tag = "tag=" + ownTag;
+        if (ztsip_msg_set(m, c_toParams, 1, ztsip_msg_param_count(m, c_toParams, 1) + 1, tag.c_str()) != ZTSIP_OK) {
+            ZTSIP_TRACE();
+            ZTSIP_MsgDelete(m);
+            return;
+        }
+        in.msgTo = ownTag;
+    }
+    if (!d) {
+        if (!(d = openDialog(service, slot, m)))
+            return;
+        in.isNew = true;
+    }
+    if (!bindSocket(d, slot)) {
+        ZTSIP_MsgDelete(m);
+        ztsip_serv_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
+        return;
+    }
+    if (in.response)
+        matchResponse(d, in);
+    else
+        matchRequest(d, in);
+}
+
+namespace {
+
+// A timer that fires in another state than its own only traces.
+bool firesIn(ztsip_tact* t, uint32_t tag, uint32_t state)
+{
+    if (t->state == state)
+        return true;
+    ZTSIP_TRACE2(tag, t->state);
+    return false;
+}
+
+// A timer's end of the transaction: the whole dialog when only the
+// transaction kept it (endDialog), else the transaction alone.
+void endTactOrDialog(ztsip_tact* t, bool endDialog)
+{
+    if (endDialog)
+        ztsip_dlg_delete(t->dialog);
+    else
+        destroyTact(t);
+}
+
+// A: the INVITE again, at twice the interval.
+void onTimerA(ztsip_tact* t, uint32_t duration)
+{
+    if (!firesIn(t, ZTSIP_TMR_A, ZTSIP_TACT_CALLING))
+        return;
+    startTimerWith(t, ZTSIP_TMR_A, duration * 2);
+    resend(t);
+}
+
+// B: the INVITE got no answer; the application hears it.
+void onTimerB(ztsip_tact* t)
+{
+    ztsip_dialog* d = t->dialog;
+    if (t->state != ZTSIP_TACT_CALLING)
+        ZTSIP_TRACE1(t->state);
+    passLocalStatus(d, ZTSIP_LOCAL_STATUS_TIMER_B, t->method);
+    if (!ztsip_dlg_alive(d->service, d))
+        return;
+    endTactOrDialog(t, d->reinvite_state == 1);
+}
+
+// D: the wait for repeated failure answers is over.
+void onTimerD(ztsip_tact* t)
+{
+    ztsip_dialog* d = t->dialog;
+    if (!firesIn(t, ZTSIP_TMR_D, ZTSIP_TACT_COMPLETED))
+        return;
+    endTactOrDialog(t,
+        !(d->state == ZTSIP_DLG_CONFIRMED || d->state == ZTSIP_DLG_CLOSING || d->state == ZTSIP_DLG_CLOSING_BY_PANEL
+            || d->challenge_answered));
+}
+
+// E: a non-INVITE request again, its interval doubling up to T2 (at T2 once
+// a provisional answer came); once completed the request is let go.
+void onTimerE(ztsip_tact* t, uint32_t duration)
+{
+    ztsip_dialog* d = t->dialog;
+    if (d->state == ZTSIP_DLG_ENDED && t->method == ZTSIP_METHOD_BYE)
+        return;
+    switch (t->state) {
+    case ZTSIP_TACT_TRYING:
+        startTimerWith(t, ZTSIP_TMR_E, std::min(duration * 2, t->t2));
+        resend(t);
+        return;
+    case ZTSIP_TACT_PROCEEDING:
+        startTimerWith(t, ZTSIP_TMR_E, t->t2);
+        resend(t);
+        return;
+    case ZTSIP_TACT_COMPLETED:
+        if (t->sent && t->sent != t->ack && t->sent != d->stored)
+            ZTSIP_MsgDelete(t->sent);
+        t->sent = nullptr;
+        return;
+    default:
+        ZTSIP_TRACE1(t->state);
+        return;
+    }
+}
+
+bool outOfDialogMethod(uint32_t method)
+{
+    return method == ZTSIP_METHOD_MESSAGE || method == ZTSIP_METHOD_OPTIONS || method == ZTSIP_METHOD_PUBLISH;
+}
+
+// F: a non-INVITE request got no answer: the service hears of a
+// registration, the application of any other request.
+void onTimerF(ztsip_tact* t)
+{
+    ztsip_dialog* d = t->dialog;
+    ztsip_serv* service = d->service;
+    if (t->state != ZTSIP_TACT_TRYING && t->state != ZTSIP_TACT_PROCEEDING) {
+        ZTSIP_TRACE1(t->state);
+        return;
+    }
+    uint32_t method = t->method;
+    if (d->stored && d->stored->type == ZTSIP_METHOD_REGISTER)
+        ztsip_serv_notify(service, nullptr, reinterpret_cast<void*>(2));
+    else if (d->app_context)
+        passLocalStatus(d, ZTSIP_LOCAL_STATUS_TIMER_F, method);
+    if (!ztsip_dlg_alive(service, d))
+        return;
+    endTactOrDialog(t,
+        method == ZTSIP_METHOD_BYE || method == ZTSIP_METHOD_SUBSCRIBE
+            || (outOfDialogMethod(method) && d->state == ZTSIP_DLG_DONE));
+    // A registration that got no answer is sent again at once.
+    if (method == ZTSIP_METHOD_REGISTER && service->reg_dialog == d && ztsip_dlg_alive(service, d))
+        ztsip_ua_register_refresh(service, service->config ? service->config->register_expires : 3600);
+}
+
+// G: the failure answer to an INVITE again, its interval doubling up to T2.
+void onTimerG(ztsip_tact* t, uint32_t duration)
+{
+    if (!firesIn(t, ZTSIP_TMR_G, ZTSIP_TACT_COMPLETED))
+        return;
+    startTimerWith(t, ZTSIP_TMR_G, std::min(duration * 2, t->t2));
+    resend(t);
+}
+
+// H: the failure answer to an INVITE was never acknowledged.
+void onTimerH(ztsip_tact* t)
+{
+    if (!firesIn(t, ZTSIP_TMR_H, ZTSIP_TACT_COMPLETED))
+        return;
+    endTactOrDialog(t, t->dialog->reinvite_state == 1);
+}
+
+// I: the wait for repeated ACKs is over.
+void onTimerI(ztsip_tact* t)
+{
+    if (!firesIn(t, ZTSIP_TMR_I, ZTSIP_TACT_CONFIRMED))
+        return;
+    ztsip_dialog* d = t->dialog;
+    endTactOrDialog(t, d->state == ZTSIP_DLG_ENDED || d->state == 14);
+}
+
+// J: the wait for repeated non-INVITE requests is over.
+void onTimerJ(ztsip_tact* t)
+{
+    if (!firesIn(t, ZTSIP_TMR_J, ZTSIP_TACT_COMPLETED))
+        return;
+    ztsip_dialog* d = t->dialog;
+    uint32_t m = t->method;
+    endTactOrDialog(t,
+        d->state == ZTSIP_DLG_ENDED || m == ZTSIP_METHOD_REGISTER
+            || ((outOfDialogMethod(m) || m == ZTSIP_METHOD_NOTIFY)
+                && (d->state == ZTSIP_DLG_NEW || d->state == ZTSIP_DLG_DONE)));
+}
+
+// The dialog ends and the application hears it as a request without an
+// answer.
+void endWithStatus(ztsip_dialog* d, uint32_t method)
+{
+    passLocalStatus(d, ZTSIP_LOCAL_STATUS_TIMER_F, method);
+    if (ztsip_dlg_alive(d->service, d))
+        ztsip_dlg_delete(d);
+}
+
+// K: the wait for repeated answers to a non-INVITE request is over; what
+// ends with it follows the dialog's state and its subscription's.
+void onTimerK(ztsip_tact* t)
+{
+    if (!firesIn(t, ZTSIP_TMR_K, ZTSIP_TACT_COMPLETED))
+        return;
+    ztsip_dialog* d = t->dialog;
+    uint32_t s = d->state;
+    uint32_t m = t->method;
+    bool confirmedLike = s == ZTSIP_DLG_CONFIRMED || s == ZTSIP_DLG_CLOSING || s == ZTSIP_DLG_CLOSING_BY_PANEL;
+    int u = d->subs ? (int)d->subs->state : -1;
+    bool ended = s == ZTSIP_DLG_ENDED || (m == ZTSIP_METHOD_BYE && d->remote_target_len)
+        || (outOfDialogMethod(m) && s == ZTSIP_DLG_DONE) || (m == ZTSIP_METHOD_SUBSCRIBE && !confirmedLike);
+    auto endDialog = [&](bool testU) {
+        if ((testU && u == 3) || (m == ZTSIP_METHOD_SUBSCRIBE && !confirmedLike))
+            endWithStatus(d, m);
+        else
+            ztsip_dlg_delete(d);
+    };
+    if (ended)
+        endDialog(true);
+    else if (u == -1 || u == 1 || u == 2)
+        destroyTact(t);
+    else if (u == 3)
+        endWithStatus(d, m);
+    else if (u == 0)
+        endDialog(false);
+    else
+        destroyTact(t);
+}
+
+} // namespace
 
 void ztsip_tact_timeout(void* context, uint32_t tag, uint32_t duration)
 {
@@ -934,161 +1195,30 @@ void ztsip_tact_timeout(void* context, uint32_t tag, uint32_t duration)
         return;
     }
     t->timers[tag - 1] = nullptr;
-    ztsip_dialog* d = t->dialog;
-    ztsip_serv* service = d->service;
-    auto stateIs = [&](uint32_t s) {
-        if (t->state == s)
-            return true;
-        ZTSIP_TRACE2(tag, t->state);
-        return false;
-    };
     switch (tag) {
     case ZTSIP_TMR_A:
-        if (!stateIs(ZTSIP_TACT_CALLING))
-            return;
-        startTimerWith(t, ZTSIP_TMR_A, duration * 2);
-        resend(t);
-        return;
+        return onTimerA(t, duration);
     case ZTSIP_TMR_B:
-        if (t->state != ZTSIP_TACT_CALLING)
-            ZTSIP_TRACE1(t->state);
-        passLocalStatus(d, ZTSIP_LOCAL_STATUS_TIMER_B, t->method);
-        if (!ztsip_dlg_alive(service, d))
-            return;
-        if (d->reinvite_state == 1)
-            ztsip_dlg_delete(d);
-        else
-            destroyTact(t);
-        return;
+        return onTimerB(t);
     case ZTSIP_TMR_C:
         ZTSIP_TRACE();
         return;
     case ZTSIP_TMR_D:
-        if (!stateIs(ZTSIP_TACT_COMPLETED))
-            return;
-        if (d->state == ZTSIP_DLG_CONFIRMED || d->state == ZTSIP_DLG_CLOSING || d->state == ZTSIP_DLG_CLOSING_BY_PANEL
-            || d->challenge_answered)
-            destroyTact(t);
-        else
-            ztsip_dlg_delete(d);
-        return;
+        return onTimerD(t);
     case ZTSIP_TMR_E:
-        if (d->state == ZTSIP_DLG_ENDED && t->method == ZTSIP_METHOD_BYE)
-            return;
-        switch (t->state) {
-        case ZTSIP_TACT_TRYING:
-            startTimerWith(t, ZTSIP_TMR_E, std::min(duration * 2, t->t2));
-            resend(t);
-            return;
-        case ZTSIP_TACT_PROCEEDING:
-            startTimerWith(t, ZTSIP_TMR_E, t->t2);
-            resend(t);
-            return;
-        case ZTSIP_TACT_COMPLETED:
-            if (t->sent && t->sent != t->ack && t->sent != d->stored)
-                ZTSIP_MsgDelete(t->sent);
-            t->sent = nullptr;
-            return;
-        default:
-            ZTSIP_TRACE1(t->state);
-            return;
-        }
-    case ZTSIP_TMR_F: {
-        if (t->state != ZTSIP_TACT_TRYING && t->state != ZTSIP_TACT_PROCEEDING) {
-            ZTSIP_TRACE1(t->state);
-            return;
-        }
-        uint32_t method = t->method;
-        if (d->stored && d->stored->type == ZTSIP_METHOD_REGISTER)
-            ztsip_serv_notify(service, nullptr, reinterpret_cast<void*>(2));
-        else if (d->app_context)
-            passLocalStatus(d, ZTSIP_LOCAL_STATUS_TIMER_F, method);
-        if (!ztsip_dlg_alive(service, d))
-            return;
-        if (method == ZTSIP_METHOD_BYE || method == ZTSIP_METHOD_SUBSCRIBE)
-            ztsip_dlg_delete(d);
-        else if ((method == ZTSIP_METHOD_MESSAGE || method == ZTSIP_METHOD_OPTIONS || method == ZTSIP_METHOD_PUBLISH)
-            && d->state == ZTSIP_DLG_DONE)
-            ztsip_dlg_delete(d);
-        else
-            destroyTact(t);
-        // A registration that got no answer is sent again at once.
-        if (method == ZTSIP_METHOD_REGISTER && service->reg_dialog == d && ztsip_dlg_alive(service, d))
-            ztsip_ua_register_refresh(service, service->config ? service->config->register_expires : 3600);
-        return;
-    }
+        return onTimerE(t, duration);
+    case ZTSIP_TMR_F:
+        return onTimerF(t);
     case ZTSIP_TMR_G:
-        if (!stateIs(ZTSIP_TACT_COMPLETED))
-            return;
-        startTimerWith(t, ZTSIP_TMR_G, std::min(duration * 2, t->t2));
-        resend(t);
-        return;
+        return onTimerG(t, duration);
     case ZTSIP_TMR_H:
-        if (!stateIs(ZTSIP_TACT_COMPLETED))
-            return;
-        if (d->reinvite_state == 1)
-            ztsip_dlg_delete(d);
-        else
-            destroyTact(t);
-        return;
+        return onTimerH(t);
     case ZTSIP_TMR_I:
-        if (!stateIs(ZTSIP_TACT_CONFIRMED))
-            return;
-        if (d->state == ZTSIP_DLG_ENDED || d->state == 14)
-            ztsip_dlg_delete(d);
-        else
-            destroyTact(t);
-        return;
-    case ZTSIP_TMR_J: {
-        if (!stateIs(ZTSIP_TACT_COMPLETED))
-            return;
-        uint32_t m = t->method;
-        if (d->state == ZTSIP_DLG_ENDED || m == ZTSIP_METHOD_REGISTER)
-            ztsip_dlg_delete(d);
-        else if ((m == ZTSIP_METHOD_MESSAGE || m == ZTSIP_METHOD_OPTIONS || m == ZTSIP_METHOD_PUBLISH
-                     || m == ZTSIP_METHOD_NOTIFY)
-            && (d->state == ZTSIP_DLG_NEW || d->state == ZTSIP_DLG_DONE))
-            ztsip_dlg_delete(d);
-        else
-            destroyTact(t);
-        return;
-    }
-    case ZTSIP_TMR_K: {
-        if (!stateIs(ZTSIP_TACT_COMPLETED))
-            return;
-        uint32_t s = d->state;
-        uint32_t m = t->method;
-        bool confirmedLike = s == ZTSIP_DLG_CONFIRMED || s == ZTSIP_DLG_CLOSING || s == ZTSIP_DLG_CLOSING_BY_PANEL;
-        int u = d->subs ? (int)d->subs->state : -1;
-        bool ended = s == ZTSIP_DLG_ENDED || (m == ZTSIP_METHOD_BYE && d->remote_target_len)
-            || ((m == ZTSIP_METHOD_MESSAGE || m == ZTSIP_METHOD_OPTIONS || m == ZTSIP_METHOD_PUBLISH)
-                && s == ZTSIP_DLG_DONE)
-            || (m == ZTSIP_METHOD_SUBSCRIBE && !confirmedLike);
-        auto endWithStatus = [&] {
-            passLocalStatus(d, ZTSIP_LOCAL_STATUS_TIMER_F, m);
-            if (ztsip_dlg_alive(service, d))
-                ztsip_dlg_delete(d);
-        };
-        auto endDialog = [&](bool testU) {
-            if (testU && u == 3)
-                endWithStatus();
-            else if (m == ZTSIP_METHOD_SUBSCRIBE && !confirmedLike)
-                endWithStatus();
-            else
-                ztsip_dlg_delete(d);
-        };
-        if (ended)
-            endDialog(true);
-        else if (u == -1 || u == 1 || u == 2)
-            destroyTact(t);
-        else if (u == 3)
-            endWithStatus();
-        else if (u == 0)
-            endDialog(false);
-        else
-            destroyTact(t);
-        return;
-    }
+        return onTimerI(t);
+    case ZTSIP_TMR_J:
+        return onTimerJ(t);
+    case ZTSIP_TMR_K:
+        return onTimerK(t);
     default:
         return;
     }

@@ -301,220 +301,297 @@ int acceptPresence(ztsip_dialog* d, ztsip_msg* m, bool isNew)
     return ZTSIP_OK;
 }
 
-// Requests by kind; a non-zero result ends the message here.
-int receiveRequest(ztsip_dialog* d, ztsip_msg* m)
+// An INVITE refused before it reaches the application: a new call ends, a
+// confirmed one stays as it was.
+int refuseInvite(ztsip_dialog* d, ztsip_msg* m, uint32_t state, uint16_t status, int result)
+{
+    if (status)
+        answer(d, m, status);
+    if (state != ZTSIP_DLG_CONFIRMED)
+        d->state = ZTSIP_DLG_ENDED;
+    ZTSIP_MsgDelete(m);
+    return result;
+}
+
+// A request outside any dialog is answered once: its dialog is done.
+void closeIfNew(ztsip_dialog* d, bool isNew)
+{
+    if (isNew && ztsip_dlg_alive(d->service, d))
+        d->state = ZTSIP_DLG_DONE;
+}
+
+// A Require the panel does not support (answered by the check): the message
+// ends here.
+int refuseRequire(ztsip_dialog* d, ztsip_msg* m, bool isNew, int r)
+{
+    if (isNew)
+        d->state = ZTSIP_DLG_DONE;
+    ZTSIP_MsgDelete(m);
+    return r;
+}
+
+// A new call, or a re-INVITE inside a confirmed call that is idle.
+int receiveInvite(ztsip_dialog* d, ztsip_msg* m)
 {
     ztsip_serv* service = d->service;
     const ztsip_serv_config* cfg = service->config;
     uint32_t s = d->state, u = d->reinvite_state;
-    bool isNew = s == ZTSIP_DLG_NEW;
-    switch (m->type) {
-    case ZTSIP_METHOD_INVITE: {
-        if (!(isNew || (s == ZTSIP_DLG_CONFIRMED && (u == 1 || u == 19))))
-            return drop(m);
-        if (m->content_length && m->body_type != ZTSIP_BODY_SDP) {
-            answer(d, m, 415);
-            if (s != ZTSIP_DLG_CONFIRMED)
-                d->state = ZTSIP_DLG_ENDED;
-            ZTSIP_MsgDelete(m);
-            return 34;
-        }
-        if (int r = ztsip_ua_check_require(service, d, m); r != ZTSIP_OK) {
-            if (s != ZTSIP_DLG_CONFIRMED)
-                d->state = ZTSIP_DLG_ENDED;
-            ZTSIP_MsgDelete(m);
-            return r;
-        }
-        if (!acceptsSdp(m)) {
-            answer(d, m, 406);
-            if (s != ZTSIP_DLG_CONFIRMED)
-                d->state = ZTSIP_DLG_ENDED;
-            ZTSIP_MsgDelete(m);
-            return 36;
-        }
-        d->invite_cseq = m->cseq;
-        if (s != ZTSIP_DLG_CONFIRMED && ztsip_ua_take_record_route(d, m) != ZTSIP_OK)
-            ZTSIP_TRACE();
-        if (!field(m, c_fContactUri).empty() && d->stored)
-            setField(d->stored, c_fRequestUri, 1, field(m, c_fContactUri));
-        if (cfg && cfg->rel100_flag
-            && (hasOption(m, c_fRequire, m->counts[ZN_REQUIRE], "100rel")
-                || hasOption(m, c_fSupported, m->counts[ZN_SUPPORTED], "100rel")))
-            d->rel100_in_use = 1;
-        if (s == ZTSIP_DLG_CONFIRMED) {
-            d->reinvite_state = 2;
-        } else {
-            d->state = ZTSIP_DLG_RINGING;
-            if (!d->ring_timer)
-                ztapp_ringer_start(d, 0);
-        }
-        return ZTSIP_OK;
-    }
-    case ZTSIP_METHOD_ACK:
-        if (s == ZTSIP_DLG_ENDED || s == ZTSIP_DLG_REJECTED_AFTER_CANCEL) {
-            d->state = ZTSIP_DLG_ENDED;
-            d->oa_state = 0;
-            d->reinvite_state = 1;
-            return ZTSIP_OK;
-        }
-        if (s == ZTSIP_DLG_ACCEPTING || (s == ZTSIP_DLG_CONFIRMED && (u == 19 || u == 5 || u == 14))) {
-            if (s == ZTSIP_DLG_CONFIRMED)
-                d->reinvite_state = 19;
-            ztsip_tmr_cancel(d->held_2xx_timer);
-            d->held_2xx_timer = nullptr;
-            if (d->held_2xx)
-                ZTSIP_MsgDelete(d->held_2xx);
-            d->held_2xx = nullptr;
-            d->state = ZTSIP_DLG_CONFIRMED;
-            ztsip_rel100_stop_timer(d);
-            d->oa_state = 0;
-            d->established = 1;
-            return ZTSIP_OK;
-        }
+    if (!(s == ZTSIP_DLG_NEW || (s == ZTSIP_DLG_CONFIRMED && (u == 1 || u == 19))))
         return drop(m);
-    case ZTSIP_METHOD_BYE:
-        if (s == ZTSIP_DLG_CONFIRMED)
-            d->state = ZTSIP_DLG_CLOSING_BY_PEER;
-        else if (s == ZTSIP_DLG_CLOSING_BY_PANEL)
-            d->state = ZTSIP_DLG_CLOSING;
-        else
-            return drop(m);
-        ztapp_media_stop_all(d);
-        d->reinvite_state = 1;
+    if (m->content_length && m->body_type != ZTSIP_BODY_SDP)
+        return refuseInvite(d, m, s, 415, 34);
+    if (int r = ztsip_ua_check_require(service, d, m); r != ZTSIP_OK)
+        return refuseInvite(d, m, s, 0, r);
+    if (!acceptsSdp(m))
+        return refuseInvite(d, m, s, 406, 36);
+    d->invite_cseq = m->cseq;
+    if (s != ZTSIP_DLG_CONFIRMED && ztsip_ua_take_record_route(d, m) != ZTSIP_OK)
+        ZTSIP_TRACE();
+    if (!field(m, c_fContactUri).empty() && d->stored)
+        setField(d->stored, c_fRequestUri, 1, field(m, c_fContactUri));
+    if (cfg && cfg->rel100_flag
+        && (hasOption(m, c_fRequire, m->counts[ZN_REQUIRE], "100rel")
+            || hasOption(m, c_fSupported, m->counts[ZN_SUPPORTED], "100rel")))
+        d->rel100_in_use = 1;
+    if (s == ZTSIP_DLG_CONFIRMED) {
+        d->reinvite_state = 2;
+    } else {
+        d->state = ZTSIP_DLG_RINGING;
+        if (!d->ring_timer)
+            ztapp_ringer_start(d, 0);
+    }
+    return ZTSIP_OK;
+}
+
+// The ACK of a refusal ends the dialog; the ACK of an answer confirms it and
+// releases the held 2xx.
+int receiveAck(ztsip_dialog* d, ztsip_msg* m)
+{
+    uint32_t s = d->state, u = d->reinvite_state;
+    if (s == ZTSIP_DLG_ENDED || s == ZTSIP_DLG_REJECTED_AFTER_CANCEL) {
+        d->state = ZTSIP_DLG_ENDED;
         d->oa_state = 0;
-        answer(d, m, 200);
-        return ZTSIP_OK;
-    case ZTSIP_METHOD_CANCEL: {
-        if (s == ZTSIP_DLG_RINGING) {
-            d->state = ZTSIP_DLG_CANCELLED;
-            ztapp_ringer_stop(d);
-        } else if (s == ZTSIP_DLG_CONFIRMED && (u == 19 || u == 2)) {
-            d->reinvite_state = 10;
-        } else {
-            return drop(m);
-        }
-        send(d, newResponse(m, 200, "Cancelling"));
-        ztsip_msg* terminated = newResponse(m, 487);
-        if (terminated) {
-            terminated->cseq = d->invite_cseq;
-            terminated->cseq_method = ZTSIP_METHOD_INVITE;
-            send(d, terminated);
-        }
-        if (ztsip_dlg_alive(service, d) && d->rel100_in_use)
-            ztsip_rel100_end(d);
+        d->reinvite_state = 1;
         return ZTSIP_OK;
     }
-    case ZTSIP_METHOD_OPTIONS: {
-        if (int r = ztsip_ua_check_require(service, d, m); r != ZTSIP_OK) {
-            if (isNew)
-                d->state = ZTSIP_DLG_DONE;
-            ZTSIP_MsgDelete(m);
-            return r;
-        }
-        ztsip_msg* r = newResponse(m, 200);
-        if (r) {
-            r->allow = 1;
-            if (service->sdp) {
-                ztsip_msg carrier {};
-                carrier.sdp = service->sdp;
-                carrier.sdp_text = service->sdp_text;
-                carrier.sdp_length = service->sdp_length;
-                if (ztsip_msg_copy_sdp(&carrier, r) == ZTSIP_OK) {
-                    r->body_type = ZTSIP_BODY_SDP;
-                    r->content_length = 1;
-                }
-            }
-            send(d, r);
-        }
-        if (isNew && ztsip_dlg_alive(service, d))
-            d->state = ZTSIP_DLG_DONE;
-        return ZTSIP_OK;
-    }
-    case ZTSIP_METHOD_PRACK:
-        ztsip_rel100_receive_prack(d, m);
-        return ZTSIP_OK;
-    case ZTSIP_METHOD_INFO:
-        if (s != ZTSIP_DLG_CONFIRMED && s != ZTSIP_DLG_CLOSING_BY_PANEL)
-            return drop(m);
-        answer(d, m, 200);
-        return ZTSIP_OK;
-    case ZTSIP_METHOD_REFER:
-        if (field(m, c_fReferToUri).empty()) {
-            answer(d, m, 400);
-            ZTSIP_MsgDelete(m);
-            return 34;
-        }
-        if (isNew)
-            d->state = ZTSIP_DLG_CONFIRMED;
-        return ZTSIP_OK;
-    case ZTSIP_METHOD_NOTIFY:
+    if (s == ZTSIP_DLG_ACCEPTING || (s == ZTSIP_DLG_CONFIRMED && (u == 19 || u == 5 || u == 14))) {
+        if (s == ZTSIP_DLG_CONFIRMED)
+            d->reinvite_state = 19;
+        ztsip_tmr_cancel(d->held_2xx_timer);
+        d->held_2xx_timer = nullptr;
+        if (d->held_2xx)
+            ZTSIP_MsgDelete(d->held_2xx);
+        d->held_2xx = nullptr;
         d->state = ZTSIP_DLG_CONFIRMED;
-        // The subscription keeps the package it was made for, so that its
-        // refresh names a valid Event.
-        if (d->subs)
-            d->subs->state = m->subscr_state_id;
-        d->refer_sub_state = m->subscr_state_id;
-        answer(d, m, 200, true);
-        if (!ztsip_dlg_alive(service, d))
-            return ZTSIP_OK;
-        if (m->subscr_state_id == 0) {
-            // Inside a call only the transfer's subscription ends: the call
-            // stays, so that its BYE can still go out.
-            if (!d->established) {
-                d->state = ZTSIP_DLG_ENDED;
-                d->reinvite_state = 1;
-            }
-        } else if (isNew && !d->subs) {
-            // Nobody subscribed (an unsolicited message-waiting NOTIFY): the
-            // dialog waits out the clean-up time instead of staying for good,
-            // so such NOTIFYs cannot use up the service's dialogs.
-            ztsip_dlg_start_cleanup(d);
-        }
+        ztsip_rel100_stop_timer(d);
+        d->oa_state = 0;
+        d->established = 1;
         return ZTSIP_OK;
-    case ZTSIP_METHOD_SUBSCRIBE:
-        if (m->event_package == 1 && (isNew || s == ZTSIP_DLG_CONFIRMED))
-            return acceptPresence(d, m, isNew);
-        // Any other package is refused here: the user agent only serves
-        // presence watchers.
-        answer(d, m, 405, true);
-        if (isNew && ztsip_dlg_alive(service, d))
-            d->state = ZTSIP_DLG_DONE;
-        ZTSIP_MsgDelete(m);
-        return 34;
-    case ZTSIP_METHOD_PUBLISH:
-        answer(d, m, 405, true);
-        if (isNew && ztsip_dlg_alive(service, d))
-            d->state = ZTSIP_DLG_DONE;
-        return ZTSIP_OK;
-    case ZTSIP_METHOD_MESSAGE:
-        if (int r = ztsip_ua_check_require(service, d, m); r != ZTSIP_OK) {
-            if (isNew)
-                d->state = ZTSIP_DLG_DONE;
-            ZTSIP_MsgDelete(m);
-            return r;
-        }
-        answer(d, m, 200, true);
-        if (isNew && ztsip_dlg_alive(service, d))
-            d->state = ZTSIP_DLG_DONE;
-        return ZTSIP_OK;
-    case ZTSIP_METHOD_UPDATE: {
-        if (s != 2 && s != 3 && s != 5 && s != 6 && s != 9)
-            return drop(m);
-        if (ztsip_ua_update_target(m, d) != ZTSIP_OK) {
-            m->type = ZTSIP_METHOD_LOCAL_STATUS;
-            m->status_code = ZTSIP_LOCAL_STATUS_PORT_CONFIG_ERR;
-            return ZTSIP_OK;
-        }
-        ztsip_msg* r = newResponse(m, 200);
-        if (r && m->body_type == ZTSIP_BODY_SDP && m->content_length && d->stored && d->stored->sdp) {
-            if (ztsip_msg_copy_sdp(d->stored, r) == ZTSIP_OK) {
+    }
+    return drop(m);
+}
+
+int receiveBye(ztsip_dialog* d, ztsip_msg* m)
+{
+    uint32_t s = d->state;
+    if (s == ZTSIP_DLG_CONFIRMED)
+        d->state = ZTSIP_DLG_CLOSING_BY_PEER;
+    else if (s == ZTSIP_DLG_CLOSING_BY_PANEL)
+        d->state = ZTSIP_DLG_CLOSING;
+    else
+        return drop(m);
+    ztapp_media_stop_all(d);
+    d->reinvite_state = 1;
+    d->oa_state = 0;
+    answer(d, m, 200);
+    return ZTSIP_OK;
+}
+
+// A CANCEL of a ringing call or of a re-INVITE: 200 to the CANCEL, 487 to
+// the INVITE.
+int receiveCancel(ztsip_dialog* d, ztsip_msg* m)
+{
+    uint32_t s = d->state, u = d->reinvite_state;
+    if (s == ZTSIP_DLG_RINGING) {
+        d->state = ZTSIP_DLG_CANCELLED;
+        ztapp_ringer_stop(d);
+    } else if (s == ZTSIP_DLG_CONFIRMED && (u == 19 || u == 2)) {
+        d->reinvite_state = 10;
+    } else {
+        return drop(m);
+    }
+    send(d, newResponse(m, 200, "Cancelling"));
+    ztsip_msg* terminated = newResponse(m, 487);
+    if (terminated) {
+        terminated->cseq = d->invite_cseq;
+        terminated->cseq_method = ZTSIP_METHOD_INVITE;
+        send(d, terminated);
+    }
+    if (ztsip_dlg_alive(d->service, d) && d->rel100_in_use)
+        ztsip_rel100_end(d);
+    return ZTSIP_OK;
+}
+
+// OPTIONS is answered with the methods and the service's session
+// description.
+int receiveOptions(ztsip_dialog* d, ztsip_msg* m)
+{
+    ztsip_serv* service = d->service;
+    bool isNew = d->state == ZTSIP_DLG_NEW;
+    if (int r = ztsip_ua_check_require(service, d, m); r != ZTSIP_OK)
+        return refuseRequire(d, m, isNew, r);
+    ztsip_msg* r = newResponse(m, 200);
+    if (r) {
+        r->allow = 1;
+        if (service->sdp) {
+            ztsip_msg carrier {};
+            carrier.sdp = service->sdp;
+            carrier.sdp_text = service->sdp_text;
+            carrier.sdp_length = service->sdp_length;
+            if (ztsip_msg_copy_sdp(&carrier, r) == ZTSIP_OK) {
                 r->body_type = ZTSIP_BODY_SDP;
                 r->content_length = 1;
             }
         }
         send(d, r);
+    }
+    closeIfNew(d, isNew);
+    return ZTSIP_OK;
+}
+
+int receiveInfo(ztsip_dialog* d, ztsip_msg* m)
+{
+    if (d->state != ZTSIP_DLG_CONFIRMED && d->state != ZTSIP_DLG_CLOSING_BY_PANEL)
+        return drop(m);
+    answer(d, m, 200);
+    return ZTSIP_OK;
+}
+
+int receiveRefer(ztsip_dialog* d, ztsip_msg* m)
+{
+    if (field(m, c_fReferToUri).empty()) {
+        answer(d, m, 400);
+        ZTSIP_MsgDelete(m);
+        return 34;
+    }
+    if (d->state == ZTSIP_DLG_NEW)
+        d->state = ZTSIP_DLG_CONFIRMED;
+    return ZTSIP_OK;
+}
+
+int receiveNotify(ztsip_dialog* d, ztsip_msg* m)
+{
+    bool isNew = d->state == ZTSIP_DLG_NEW;
+    d->state = ZTSIP_DLG_CONFIRMED;
+    // The subscription keeps the package it was made for, so that its
+    // refresh names a valid Event.
+    if (d->subs)
+        d->subs->state = m->subscr_state_id;
+    d->refer_sub_state = m->subscr_state_id;
+    answer(d, m, 200, true);
+    if (!ztsip_dlg_alive(d->service, d))
+        return ZTSIP_OK;
+    if (m->subscr_state_id == 0) {
+        // Inside a call only the transfer's subscription ends: the call
+        // stays, so that its BYE can still go out.
+        if (!d->established) {
+            d->state = ZTSIP_DLG_ENDED;
+            d->reinvite_state = 1;
+        }
+    } else if (isNew && !d->subs) {
+        // Nobody subscribed (an unsolicited message-waiting NOTIFY): the
+        // dialog waits out the clean-up time instead of staying for good,
+        // so such NOTIFYs cannot use up the service's dialogs.
+        ztsip_dlg_start_cleanup(d);
+    }
+    return ZTSIP_OK;
+}
+
+int receiveSubscribe(ztsip_dialog* d, ztsip_msg* m)
+{
+    bool isNew = d->state == ZTSIP_DLG_NEW;
+    if (m->event_package == 1 && (isNew || d->state == ZTSIP_DLG_CONFIRMED))
+        return acceptPresence(d, m, isNew);
+    // Any other package is refused here: the user agent only serves
+    // presence watchers.
+    answer(d, m, 405, true);
+    closeIfNew(d, isNew);
+    ZTSIP_MsgDelete(m);
+    return 34;
+}
+
+int receivePublish(ztsip_dialog* d, ztsip_msg* m)
+{
+    bool isNew = d->state == ZTSIP_DLG_NEW;
+    answer(d, m, 405, true);
+    closeIfNew(d, isNew);
+    return ZTSIP_OK;
+}
+
+int receiveMessage(ztsip_dialog* d, ztsip_msg* m)
+{
+    bool isNew = d->state == ZTSIP_DLG_NEW;
+    if (int r = ztsip_ua_check_require(d->service, d, m); r != ZTSIP_OK)
+        return refuseRequire(d, m, isNew, r);
+    answer(d, m, 200, true);
+    closeIfNew(d, isNew);
+    return ZTSIP_OK;
+}
+
+// An UPDATE inside an early or confirmed dialog: a new target, and the
+// stored session description in answer to an offer.
+int receiveUpdate(ztsip_dialog* d, ztsip_msg* m)
+{
+    uint32_t s = d->state;
+    if (s != 2 && s != 3 && s != 5 && s != 6 && s != 9)
+        return drop(m);
+    if (ztsip_ua_update_target(m, d) != ZTSIP_OK) {
+        m->type = ZTSIP_METHOD_LOCAL_STATUS;
+        m->status_code = ZTSIP_LOCAL_STATUS_PORT_CONFIG_ERR;
         return ZTSIP_OK;
     }
+    ztsip_msg* r = newResponse(m, 200);
+    if (r && m->body_type == ZTSIP_BODY_SDP && m->content_length && d->stored && d->stored->sdp) {
+        if (ztsip_msg_copy_sdp(d->stored, r) == ZTSIP_OK) {
+            r->body_type = ZTSIP_BODY_SDP;
+            r->content_length = 1;
+        }
+    }
+    send(d, r);
+    return ZTSIP_OK;
+}
+
+// Requests by kind; a non-zero result ends the message here.
+int receiveRequest(ztsip_dialog* d, ztsip_msg* m)
+{
+    switch (m->type) {
+    case ZTSIP_METHOD_INVITE:
+        return receiveInvite(d, m);
+    case ZTSIP_METHOD_ACK:
+        return receiveAck(d, m);
+    case ZTSIP_METHOD_BYE:
+        return receiveBye(d, m);
+    case ZTSIP_METHOD_CANCEL:
+        return receiveCancel(d, m);
+    case ZTSIP_METHOD_OPTIONS:
+        return receiveOptions(d, m);
+    case ZTSIP_METHOD_PRACK:
+        ztsip_rel100_receive_prack(d, m);
+        return ZTSIP_OK;
+    case ZTSIP_METHOD_INFO:
+        return receiveInfo(d, m);
+    case ZTSIP_METHOD_REFER:
+        return receiveRefer(d, m);
+    case ZTSIP_METHOD_NOTIFY:
+        return receiveNotify(d, m);
+    case ZTSIP_METHOD_SUBSCRIBE:
+        return receiveSubscribe(d, m);
+    case ZTSIP_METHOD_PUBLISH:
+        return receivePublish(d, m);
+    case ZTSIP_METHOD_MESSAGE:
+        return receiveMessage(d, m);
+    case ZTSIP_METHOD_UPDATE:
+        return receiveUpdate(d, m);
     default:
         ZTSIP_TRACE1(m->type);
         ZTSIP_MsgDelete(m);

@@ -360,197 +360,273 @@ bool contains(std::initializer_list<uint32_t> set, uint32_t v)
     return false;
 }
 
+// The dialog's fields (under a new CSeq when countUp), then its route set.
+int fillAndRoute(ztsip_dialog* d, ztsip_msg* m, bool countUp)
+{
+    int r = inDialog(d, m, countUp);
+    return r != ZTSIP_OK ? r : ztsip_ua_apply_route_set(d, m);
+}
+
+// A new offer inside the dialog (re-INVITE, UPDATE): the message's Contact,
+// the dialog's fields and its route set.
+int offerInDialog(ztsip_dialog* d, ztsip_msg* m)
+{
+    int r = takeContact(d, m);
+    return r != ZTSIP_OK ? r : fillAndRoute(d, m, false);
+}
+
+// Both session descriptions of a new offer get a new version.
+void raiseVersions(ztsip_dialog* d, ztsip_msg* m)
+{
+    if (d->stored->sdp != m->sdp)
+        raiseSessionVersion(d->stored);
+    raiseSessionVersion(m);
+}
+
+// The request that opens the dialog, which then takes the given state.
+int openDialog(ztsip_serv* service, ztsip_dialog* d, ztsip_msg* m, uint32_t state)
+{
+    if (int r = firstRequest(service, d, m); r != ZTSIP_OK)
+        return r;
+    d->state = state;
+    return ZTSIP_OK;
+}
+
+// A new call, its INVITE sent again after a challenge, or a re-INVITE of an
+// idle confirmed call.
+int sendInvite(ztsip_serv* service, ztsip_dialog* d, ztsip_msg* m)
+{
+    uint32_t s = d->state, u = d->reinvite_state;
+    if (s == ZTSIP_DLG_NEW)
+        return openDialog(service, d, m, ZTSIP_DLG_CALLING);
+    if (s == ZTSIP_DLG_ENDED && m == d->stored) {
+        d->state = ZTSIP_DLG_CALLING;
+        return ZTSIP_OK;
+    }
+    if (s != ZTSIP_DLG_CONFIRMED || (u != 1 && u != 19))
+        return 26;
+    m->cseq = ++d->local_cseq;
+    d->invite_cseq = m->cseq;
+    d->stored->type = ZTSIP_METHOD_INVITE;
+    d->stored->cseq_method = ZTSIP_METHOD_INVITE;
+    if (int r = offerInDialog(d, m); r != ZTSIP_OK)
+        return r;
+    add100rel(d, m);
+    m->allow = 1;
+    d->reinvite_state = 3;
+    raiseVersions(d, m);
+    return ZTSIP_OK;
+}
+
+// The ACK of an answer confirms the call (a cancelled one stays cancelling).
+int sendAck(ztsip_dialog* d, ztsip_msg* m)
+{
+    uint32_t s = d->state;
+    bool confirmed = s == ZTSIP_DLG_CONFIRMED;
+    if (!(s == ZTSIP_DLG_ANSWERED || s == ZTSIP_DLG_CANCELLING
+            || (confirmed && contains({ 1, 3, 4, 11, 19 }, d->reinvite_state))))
+        return 26;
+    if (int r = inDialog(d, m, false); r != ZTSIP_OK)
+        return r;
+    for (const char* p : { "branch=", "received=", "maddr=", "rport" })
+        removeParam(m, c_fViaParams, 1, p);
+    if (int r = ztsip_ua_apply_route_set(d, m); r != ZTSIP_OK)
+        return r;
+    if (d->reinvite_state != 1)
+        d->reinvite_state = 19;
+    if (s != ZTSIP_DLG_CANCELLING) {
+        d->state = ZTSIP_DLG_CONFIRMED;
+        d->established = 1;
+    }
+    ztsip_rel100_stop_timer(d);
+    d->oa_state = 0;
+    return ZTSIP_OK;
+}
+
+// A BYE stops the ringer and the media; 27 when there is no call to end.
+int sendBye(ztsip_dialog* d, ztsip_msg* m)
+{
+    uint32_t s = d->state;
+    if (!contains({ 6, 7, 8, 9, 11 }, s))
+        return 27;
+    ztapp_ringer_stop(d);
+    ztapp_media_stop_all(d);
+    if (int r = fillAndRoute(d, m, true); r != ZTSIP_OK)
+        return r;
+    if (s == ZTSIP_DLG_CONFIRMED)
+        d->state = ZTSIP_DLG_CLOSING_BY_PANEL;
+    else if (s != ZTSIP_DLG_CLOSING_BY_PANEL)
+        d->state = ZTSIP_DLG_CLOSING;
+    d->reinvite_state = 1;
+    d->oa_state = 0;
+    return ZTSIP_OK;
+}
+
+// A CANCEL of the call being set up or of a re-INVITE: the INVITE's CSeq,
+// without the INVITE's own Via parameters.
+int sendCancel(ztsip_dialog* d, ztsip_msg* m)
+{
+    bool confirmed = d->state == ZTSIP_DLG_CONFIRMED;
+    if (!(d->state == ZTSIP_DLG_CALLING || (confirmed && d->reinvite_state == 3)) || !d->cancel_allowed)
+        return 26;
+    ztapp_ringer_stop(d);
+    if (int r = inDialog(d, m, false); r != ZTSIP_OK)
+        return r;
+    if (d->remote_target_len && setField(m, c_fRequestUri, 1, d->remote_target) != ZTSIP_OK)
+        std::printf("send:MsgAccess fail 0\n");
+    if (!confirmed)
+        removeParam(m, c_fToParams, 1, "tag=");
+    for (const char* p : { "received=", "maddr=", "rport" })
+        removeParam(m, c_fViaParams, 1, p);
+    m->cseq = d->invite_cseq;
+    if (int r = ztsip_ua_apply_route_set(d, m); r != ZTSIP_OK)
+        return r;
+    if (confirmed)
+        d->reinvite_state = 11;
+    else
+        d->state = ZTSIP_DLG_CANCELLING;
+    return ZTSIP_OK;
+}
+
+int sendRegister(ztsip_serv* service, ztsip_dialog* d, ztsip_msg* m)
+{
+    uint32_t s = d->state;
+    if (s == ZTSIP_DLG_NEW)
+        return openDialog(service, d, m, ZTSIP_DLG_REGISTERING);
+    if (s == ZTSIP_DLG_REGISTERED)
+        d->state = ZTSIP_DLG_REGISTERING;
+    else if (s != ZTSIP_DLG_REGISTERING)
+        ZTSIP_TRACE1(s);
+    return ZTSIP_OK;
+}
+
+// The PRACK of the last reliable provisional response.
+int sendPrack(ztsip_dialog* d, ztsip_msg* m)
+{
+    if (!(d->state == ZTSIP_DLG_CALLING || (d->state == ZTSIP_DLG_CONFIRMED && d->reinvite_state == 3)))
+        return 26;
+    m->cseq = d->local_cseq;
+    if (int r = fillAndRoute(d, m, false); r != ZTSIP_OK)
+        return r;
+    m->rack_response = d->rseq;
+    m->rack_cseq = d->rel_cseq;
+    m->rack_method = ZTSIP_METHOD_INVITE;
+    return ZTSIP_OK;
+}
+
+int sendInfo(ztsip_dialog* d, ztsip_msg* m)
+{
+    if (d->state != ZTSIP_DLG_CONFIRMED)
+        return 26;
+    return fillAndRoute(d, m, true);
+}
+
+int sendUpdate(ztsip_dialog* d, ztsip_msg* m)
+{
+    m->cseq = ++d->local_cseq;
+    if (int r = offerInDialog(d, m); r != ZTSIP_OK)
+        return r;
+    raiseVersions(d, m);
+    m->allow = 1;
+    return ZTSIP_OK;
+}
+
+// OPTIONS, REFER, MESSAGE, PUBLISH, NOTIFY or SUBSCRIBE that opens its
+// dialog; a SUBSCRIBE makes the dialog's subscription first.
+int sendFirstOfDialog(ztsip_serv* service, ztsip_dialog* d, ztsip_msg* m)
+{
+    if (m->type == ZTSIP_METHOD_SUBSCRIBE) {
+        ztsip_sub* sub = ztsip_sub_new(d);
+        if (!sub)
+            return 13;
+        sub->cseq = m->cseq;
+        sub->event_package = 3;
+        sub->state = 2;
+        sub->expires = m->expires;
+        if (m->event_package < 3)
+            sub->event_package = m->event_package;
+    }
+    if (int r = firstRequest(service, d, m); r != ZTSIP_OK)
+        return r;
+    if (m->type == ZTSIP_METHOD_OPTIONS || m->type == ZTSIP_METHOD_MESSAGE || m->type == ZTSIP_METHOD_PUBLISH)
+        d->state = ZTSIP_DLG_DONE;
+    if (m->type == ZTSIP_METHOD_REFER)
+        d->stored_refer = m;
+    return ZTSIP_OK;
+}
+
+// A REFER inside a dialog holds the dialog's transfer subscription; the
+// dialog keeps the REFER for its answer.
+int referSubscription(ztsip_dialog* d, ztsip_msg* m)
+{
+    ztsip_sub* sub = d->subs ? d->subs : ztsip_sub_new(d);
+    if (!sub) {
+        ZTSIP_TRACE();
+        return 13;
+    }
+    sub->cseq = m->cseq;
+    sub->event_package = 3;
+    sub->state = 2;
+    sub->expires = m->expires;
+    if (d->stored_refer != m) {
+        if (d->stored_refer && d->stored_refer != d->stored)
+            ZTSIP_MsgDelete(d->stored_refer);
+        d->stored_refer = m;
+    }
+    return ZTSIP_OK;
+}
+
+// OPTIONS, REFER, MESSAGE, PUBLISH, NOTIFY or SUBSCRIBE inside the dialog
+// (one sent again as it is goes unchanged).
+int sendInDialog(ztsip_dialog* d, ztsip_msg* m)
+{
+    if (m == d->stored)
+        return ZTSIP_OK;
+    if (int r = inDialog(d, m, true); r != ZTSIP_OK)
+        return r;
+    if (int r = ztsip_msg_copy_contact(d->stored, m); r != ZTSIP_OK)
+        return r;
+    if (m->type == ZTSIP_METHOD_REFER) {
+        if (int r = referSubscription(d, m); r != ZTSIP_OK)
+            return r;
+    }
+    // Every request inside the dialog carries its route set: a
+    // record-routing proxy refuses one without it (RFC 3261 12.2.1.1).
+    if (int r = ztsip_ua_apply_route_set(d, m); r != ZTSIP_OK)
+        return r;
+    if (m->type == ZTSIP_METHOD_SUBSCRIBE && m->expires == 0 && d->subs)
+        d->subs->state = 3;
+    return ZTSIP_OK;
+}
+
 // The requests of the panel by kind; a non-zero result refuses the message
 // unless said otherwise.
 int prepareRequest(ztsip_serv* service, ztsip_dialog* d, ztsip_msg* m)
 {
-    uint32_t s = d->state, u = d->reinvite_state;
-    bool confirmed = s == ZTSIP_DLG_CONFIRMED;
-    bool resend = m == d->stored && s != ZTSIP_DLG_NEW;
-    int r = ZTSIP_OK;
     switch (m->type) {
     case ZTSIP_METHOD_INVITE:
-        if (s == ZTSIP_DLG_NEW) {
-            if ((r = firstRequest(service, d, m)) != ZTSIP_OK)
-                return r;
-            d->state = ZTSIP_DLG_CALLING;
-            return ZTSIP_OK;
-        }
-        if (s == ZTSIP_DLG_ENDED && resend) {
-            d->state = ZTSIP_DLG_CALLING;
-            return ZTSIP_OK;
-        }
-        if (!confirmed || (u != 1 && u != 19))
-            return 26;
-        m->cseq = ++d->local_cseq;
-        d->invite_cseq = m->cseq;
-        d->stored->type = ZTSIP_METHOD_INVITE;
-        d->stored->cseq_method = ZTSIP_METHOD_INVITE;
-        if ((r = takeContact(d, m)) != ZTSIP_OK)
-            return r;
-        if ((r = ztsip_ua_fill_from_dialog(1, 1, d, d->role, d->stored, m)) != ZTSIP_OK)
-            return r;
-        if ((r = ztsip_ua_apply_route_set(d, m)) != ZTSIP_OK)
-            return r;
-        add100rel(d, m);
-        m->allow = 1;
-        d->reinvite_state = 3;
-        if (d->stored->sdp != m->sdp)
-            raiseSessionVersion(d->stored);
-        raiseSessionVersion(m);
-        return ZTSIP_OK;
+        return sendInvite(service, d, m);
     case ZTSIP_METHOD_ACK:
-        if (!(s == ZTSIP_DLG_ANSWERED || s == ZTSIP_DLG_CANCELLING || (confirmed && contains({ 1, 3, 4, 11, 19 }, u))))
-            return 26;
-        if ((r = ztsip_ua_fill_from_dialog(1, 1, d, d->role, d->stored, m)) != ZTSIP_OK)
-            return r;
-        for (const char* p : { "branch=", "received=", "maddr=", "rport" })
-            removeParam(m, c_fViaParams, 1, p);
-        if ((r = ztsip_ua_apply_route_set(d, m)) != ZTSIP_OK)
-            return r;
-        if (d->reinvite_state != 1)
-            d->reinvite_state = 19;
-        if (s != ZTSIP_DLG_CANCELLING) {
-            d->state = ZTSIP_DLG_CONFIRMED;
-            d->established = 1;
-        }
-        ztsip_rel100_stop_timer(d);
-        d->oa_state = 0;
-        return ZTSIP_OK;
+        return sendAck(d, m);
     case ZTSIP_METHOD_BYE:
-        if (!contains({ 6, 7, 8, 9, 11 }, s))
-            return 27;
-        ztapp_ringer_stop(d);
-        ztapp_media_stop_all(d);
-        if ((r = inDialog(d, m, true)) != ZTSIP_OK)
-            return r;
-        if ((r = ztsip_ua_apply_route_set(d, m)) != ZTSIP_OK)
-            return r;
-        if (s == ZTSIP_DLG_CONFIRMED)
-            d->state = ZTSIP_DLG_CLOSING_BY_PANEL;
-        else if (s != ZTSIP_DLG_CLOSING_BY_PANEL)
-            d->state = ZTSIP_DLG_CLOSING;
-        d->reinvite_state = 1;
-        d->oa_state = 0;
-        return ZTSIP_OK;
+        return sendBye(d, m);
     case ZTSIP_METHOD_CANCEL:
-        if (!(s == ZTSIP_DLG_CALLING || (confirmed && u == 3)) || !d->cancel_allowed)
-            return 26;
-        ztapp_ringer_stop(d);
-        if ((r = ztsip_ua_fill_from_dialog(1, 1, d, d->role, d->stored, m)) != ZTSIP_OK)
-            return r;
-        if (d->remote_target_len && setField(m, c_fRequestUri, 1, d->remote_target) != ZTSIP_OK)
-            std::printf("send:MsgAccess fail 0\n");
-        if (!confirmed)
-            removeParam(m, c_fToParams, 1, "tag=");
-        for (const char* p : { "received=", "maddr=", "rport" })
-            removeParam(m, c_fViaParams, 1, p);
-        m->cseq = d->invite_cseq;
-        if ((r = ztsip_ua_apply_route_set(d, m)) != ZTSIP_OK)
-            return r;
-        if (confirmed)
-            d->reinvite_state = 11;
-        else
-            d->state = ZTSIP_DLG_CANCELLING;
-        return ZTSIP_OK;
+        return sendCancel(d, m);
     case ZTSIP_METHOD_REGISTER:
-        if (s == ZTSIP_DLG_NEW) {
-            if ((r = firstRequest(service, d, m)) != ZTSIP_OK)
-                return r;
-            d->state = ZTSIP_DLG_REGISTERING;
-            return ZTSIP_OK;
-        }
-        if (s == ZTSIP_DLG_REGISTERED)
-            d->state = ZTSIP_DLG_REGISTERING;
-        else if (s != ZTSIP_DLG_REGISTERING)
-            ZTSIP_TRACE1(s);
-        return ZTSIP_OK;
+        return sendRegister(service, d, m);
     case ZTSIP_METHOD_PRACK:
-        if (!(s == ZTSIP_DLG_CALLING || (confirmed && u == 3)))
-            return 26;
-        m->cseq = d->local_cseq;
-        if ((r = ztsip_ua_fill_from_dialog(1, 1, d, d->role, d->stored, m)) != ZTSIP_OK)
-            return r;
-        if ((r = ztsip_ua_apply_route_set(d, m)) != ZTSIP_OK)
-            return r;
-        m->rack_response = d->rseq;
-        m->rack_cseq = d->rel_cseq;
-        m->rack_method = ZTSIP_METHOD_INVITE;
-        return ZTSIP_OK;
+        return sendPrack(d, m);
     case ZTSIP_METHOD_INFO:
-        if (!confirmed)
-            return 26;
-        if ((r = inDialog(d, m, true)) != ZTSIP_OK)
-            return r;
-        return ztsip_ua_apply_route_set(d, m);
+        return sendInfo(d, m);
     case ZTSIP_METHOD_UPDATE:
-        m->cseq = ++d->local_cseq;
-        if ((r = takeContact(d, m)) != ZTSIP_OK)
-            return r;
-        if ((r = ztsip_ua_fill_from_dialog(1, 1, d, d->role, d->stored, m)) != ZTSIP_OK)
-            return r;
-        if ((r = ztsip_ua_apply_route_set(d, m)) != ZTSIP_OK)
-            return r;
-        if (d->stored->sdp != m->sdp)
-            raiseSessionVersion(d->stored);
-        raiseSessionVersion(m);
-        m->allow = 1;
-        return ZTSIP_OK;
+        return sendUpdate(d, m);
     case ZTSIP_METHOD_OPTIONS:
     case ZTSIP_METHOD_REFER:
     case ZTSIP_METHOD_MESSAGE:
     case ZTSIP_METHOD_PUBLISH:
     case ZTSIP_METHOD_NOTIFY:
     case ZTSIP_METHOD_SUBSCRIBE:
-        if (s == ZTSIP_DLG_NEW) {
-            if (m->type == ZTSIP_METHOD_SUBSCRIBE) {
-                ztsip_sub* sub = ztsip_sub_new(d);
-                if (!sub)
-                    return 13;
-                sub->cseq = m->cseq;
-                sub->event_package = 3;
-                sub->state = 2;
-                sub->expires = m->expires;
-                if (m->event_package < 3)
-                    sub->event_package = m->event_package;
-            }
-            if ((r = firstRequest(service, d, m)) != ZTSIP_OK)
-                return r;
-            if (m->type == ZTSIP_METHOD_OPTIONS || m->type == ZTSIP_METHOD_MESSAGE || m->type == ZTSIP_METHOD_PUBLISH)
-                d->state = ZTSIP_DLG_DONE;
-            if (m->type == ZTSIP_METHOD_REFER)
-                d->stored_refer = m;
-            return ZTSIP_OK;
-        }
-        if (resend)
-            return ZTSIP_OK;
-        if ((r = inDialog(d, m, true)) != ZTSIP_OK)
-            return r;
-        if ((r = ztsip_msg_copy_contact(d->stored, m)) != ZTSIP_OK)
-            return r;
-        if (m->type == ZTSIP_METHOD_REFER) {
-            ztsip_sub* sub = d->subs ? d->subs : ztsip_sub_new(d);
-            if (!sub) {
-                ZTSIP_TRACE();
-                return 13;
-            }
-            sub->cseq = m->cseq;
-            sub->event_package = 3;
-            sub->state = 2;
-            sub->expires = m->expires;
-            if (d->stored_refer != m) {
-                if (d->stored_refer && d->stored_refer != d->stored)
-                    ZTSIP_MsgDelete(d->stored_refer);
-                d->stored_refer = m;
-            }
-        }
-        // Every request inside the dialog carries its route set: a
-        // record-routing proxy refuses one without it (RFC 3261 12.2.1.1).
-        if ((r = ztsip_ua_apply_route_set(d, m)) != ZTSIP_OK)
-            return r;
-        if (m->type == ZTSIP_METHOD_SUBSCRIBE && m->expires == 0 && d->subs)
-            d->subs->state = 3;
-        return ZTSIP_OK;
+        return d->state == ZTSIP_DLG_NEW ? sendFirstOfDialog(service, d, m) : sendInDialog(d, m);
     default:
         ZTSIP_TRACE1(m->type);
         return ZTSIP_ERR_KIND;

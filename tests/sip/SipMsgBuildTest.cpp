@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -203,6 +204,21 @@ TEST(SipMsgBuild, EventsAuthAndReliableResponses)
         << text;
     EXPECT_NE(text.find("Content-Type: message/sipfrag;version=2.0\r\nContent-Length: 16\r\n\r\nSIP/2.0 200 OK\r\n"),
         std::string::npos)
+        << text;
+}
+
+// An extension method in RAck is written whole, however long its name: the
+// line always ends before the next header starts.
+TEST(SipMsgBuild, RackWithALongExtensionMethodEndsItsLine)
+{
+    MsgPtr msg = request(ZTSIP_METHOD_PRACK);
+    std::string method(200, 'X');
+    std::memcpy(msg->method_name, method.data(), method.size());
+    msg->rack_response = 4294967295u;
+    msg->rack_cseq = 7;
+    msg->rack_method = ZTSIP_METHOD_UNKNOWN;
+    std::string text = build(msg.get());
+    EXPECT_NE(text.find("\r\nRAck: 4294967295 7 " + method + "\r\nContent-Length: 0\r\n\r\n"), std::string::npos)
         << text;
 }
 
