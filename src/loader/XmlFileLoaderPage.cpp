@@ -7,6 +7,7 @@
 #include "loader/XmlSetupScreen.h"
 #include "resources/PageFileList.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -70,7 +71,9 @@ bool XmlFileLoader::loadPage(const GfString& directory, GfFixed scaleW, GfFixed 
             jobs.push_back(std::move(job));
     }
     {
-        const int helpers = jobs.size() > 1 ? pageReaders() - 1 : 0;
+        // No more helpers than files after the first.
+        const std::size_t others = jobs.empty() ? 0 : jobs.size() - 1;
+        const int helpers = static_cast<int>(std::min<std::size_t>(pageReaders() - 1, others));
         XmlPageFileReaders readers(std::move(jobs), helpers, offsetX, offsetY, factory != nullptr);
         for (std::size_t j = 0; j < readers.jobs().size(); ++j) {
             const XmlPageFileReaders::Job& job = readers.jobs()[j];
