@@ -28,6 +28,25 @@ constexpr int c_headerSize = 128;
 
 // Set while this thread hands a line to the subscriber.
 thread_local bool t_handingOver = false;
+// Where this thread's lines go instead of the loggers.
+thread_local LoggerHeldLines* t_heldLines = nullptr;
+
+// The message of a held line, formatted as the log core would.
+void holdLine(int category, int level, const char* format, va_list args)
+{
+    char text[1024];
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(text, sizeof text, format, args);
+    if (length >= 0 && static_cast<std::size_t>(length) >= sizeof text) {
+        std::string longer(static_cast<std::size_t>(length) + 1, '\0');
+        std::vsnprintf(longer.data(), longer.size(), format, again);
+        t_heldLines->heldLine(category, level, longer.c_str());
+    } else {
+        t_heldLines->heldLine(category, level, length < 0 ? "" : text);
+    }
+    va_end(again);
+}
 
 // The SIGUSR1 pipe: written by the handler, read by the rotation thread.
 std::atomic<int> g_signalWrite { -1 };
@@ -104,7 +123,10 @@ void Logger::Log(int category, int level, const char* format, ...)
     }
     va_list args;
     va_start(args, format);
-    kvLogV(logger, 5 - level, format, args);
+    if (t_heldLines)
+        holdLine(category, level, format, args);
+    else
+        kvLogV(logger, 5 - level, format, args);
     va_end(args);
 }
 
@@ -112,8 +134,18 @@ void Logger::Print(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    kvLogV(m_loggers[LogCat::Debug], 5, format, args);
+    if (t_heldLines)
+        holdLine(LogCat::Debug, LogLevel::Diag, format, args);
+    else
+        kvLogV(m_loggers[LogCat::Debug], 5, format, args);
     va_end(args);
+}
+
+LoggerHeldLines* Logger::holdLines(LoggerHeldLines* receiver)
+{
+    LoggerHeldLines* before = t_heldLines;
+    t_heldLines = receiver;
+    return before;
 }
 
 void Logger::CreateDebugPipe()

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "base/LogRing.h"
+#include "base/LoggerHeldLines.h"
 #include "base/LoggerSubscriber.h"
 #include "kv/kvLog.h"
 #include "kv/kvThread.h"
@@ -84,6 +85,12 @@ public:
     void Log(int category, int level, const char* format, ...) __attribute__((format(printf, 4, 5)));
     void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void PrintLine(const char* line);
+
+    // The calling thread's lines go to receiver (null: printed again) until
+    // the next call; returns the receiver held before.
+    static LoggerHeldLines* holdLines(LoggerHeldLines* receiver);
+    // Logs a line that holdLines kept back, as Log would have.
+    void logHeld(int category, int level, const char* text) { Log(category, level, "%s", text); }
 
     // A category name, or anything beginning with "all" (Enable) or exactly
     // "all" (Disable) for every category. Other names set the logger "zev."

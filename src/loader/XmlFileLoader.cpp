@@ -4,7 +4,21 @@
 #include "xml/XmlDataPaths.h"
 #include "xml/XmlParser.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <thread>
+
+namespace {
+
+// The i.MX boards have up to four cores.
+constexpr int c_MostPageReaders = 4;
+
+int defaultPageReaders()
+{
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, c_MostPageReaders);
+}
+
+} // namespace
 
 XmlFileLoader* XmlFileLoader::getInstance()
 {
@@ -14,10 +28,16 @@ XmlFileLoader* XmlFileLoader::getInstance()
 
 XmlFileLoader::XmlFileLoader(XmlDataPaths* paths)
     : m_paths(paths ? paths : XmlDataPaths::getInstance())
+    , m_pageReaders(defaultPageReaders())
 {
 }
 
 XmlFileLoader::~XmlFileLoader() = default;
+
+void XmlFileLoader::setPageReaders(int readers)
+{
+    m_pageReaders.store(std::max(readers, 1));
+}
 
 void XmlFileLoader::setSettings(LocalInfo* settings)
 {

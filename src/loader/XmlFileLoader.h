@@ -43,6 +43,9 @@ public:
     // given, tells whether the parser read it without an error (and the
     // caller logs the damage); else a damaged file is logged here.
     bool loadFile(const GfString& path, XmlParser& parser, bool* intact = nullptr);
+    // loadFile without the loader's tag counter: the file's tag count goes
+    // to tags. Any thread.
+    static bool readFile(const GfString& path, XmlParser& parser, bool* intact, long* tags);
     // Every file is attempted; true when all of them opened.
     bool loadSystemFiles();
     bool loadFonts();
@@ -53,6 +56,11 @@ public:
     bool loadProjectFiles();
     // Reads every page file of the page-file list from directory; true.
     bool loadPage(const GfString& directory, GfFixed scaleW, GfFixed scaleH, int offsetX, int offsetY);
+    // How many threads read the page files of one loadPage: the loading
+    // thread and readers - 1 helpers that read ahead of it (1: the loading
+    // thread alone). At first the processor count, at most 4; below 1 is 1.
+    void setPageReaders(int readers);
+    int pageReaders() const { return m_pageReaders.load(); }
     void startTiming();
     void logTiming(const char* label);
     long tagCounter() const { return m_tagCounter; }
@@ -86,6 +94,7 @@ private:
     std::atomic<bool> m_loadingSetupPages { false };
     std::atomic<int> m_setupScreenWidth { 0 };
     std::atomic<int> m_setupScreenHeight { 0 };
+    std::atomic<int> m_pageReaders;
     long m_tagCounter = 0;
     long m_timingSeconds = 0;
     long m_timingMicroseconds = 0;

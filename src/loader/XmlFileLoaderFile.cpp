@@ -60,6 +60,14 @@ bool readPlainFile(const GfString& path, std::string& bytes)
 
 bool XmlFileLoader::loadFile(const GfString& path, XmlParser& parser, bool* intact)
 {
+    long tags = 0;
+    const bool opened = readFile(path, parser, intact, &tags);
+    m_tagCounter += tags;
+    return opened;
+}
+
+bool XmlFileLoader::readFile(const GfString& path, XmlParser& parser, bool* intact, long* tags)
+{
     Logger* log = Logger::Instance();
     GZIODevice device(path.c_str());
     log->Log(LogCat::Xml, LogLevel::Diag, "Loading file %s", path.c_str());
@@ -89,7 +97,7 @@ bool XmlFileLoader::loadFile(const GfString& path, XmlParser& parser, bool* inta
             "XmlFileLoader::loadFile file=%s is damaged: malformed or cut short at tag %d; what came before "
             "it is used",
             path.c_str(), parser.tagCount());
-    m_tagCounter += parser.tagCount();
+    *tags = parser.tagCount();
     log->Log(LogCat::Xml, LogLevel::Info, "Xml  Tags=%-5d File=(%s)", parser.tagCount(), fileName);
     device.close();
     parser.setDevice(nullptr);
