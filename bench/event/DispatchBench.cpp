@@ -84,7 +84,7 @@ BENCHMARK(BM_setChannelState);
 // pending and the value, the router the value, both elements the stored one.
 struct Levels {
     Levels()
-        : levels(&channels)
+        : levels(channels)
     {
         channels.setPortCount(c_ports);
         for (int port = 1; port <= c_ports; ++port)

@@ -18,7 +18,7 @@ namespace {
 class BenchServices : public VorpPanelServices {
 public:
     BenchServices()
-        : levelDispatcher(&channelDispatcher)
+        : levelDispatcher(channelDispatcher)
     {
     }
     ChannelDispatcher* channels() override { return &channelDispatcher; }
