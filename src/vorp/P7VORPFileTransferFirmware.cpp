@@ -3,6 +3,7 @@
 #include "vorp/P7VORPFileTransfer.h"
 
 #include "event/CommunicationDispatcher.h"
+#include "kv/KvFileReplacer.h"
 #include "kv/kvFilePath.h"
 #include "kv/kvHostAction.h"
 #include "kv/kvLog.h"
@@ -118,26 +119,20 @@ bool P7VORPFileTransfer::UseMemoryBuffering()
 bool P7VORPFileTransfer::WriteBufferToFile(const std::string& path, const uint8_t* buffer, uint32_t length)
 {
     // A new file beside the old one, renamed over it when whole.
-    const std::string next = path + ".new";
-    int fd = ::open(host(next).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    KvFileReplacer out(host(path));
+    if (!out.ok()) {
         kvLogError(m_log, "Unable to open file %s", path.c_str());
         return false;
     }
     bool ok = true;
     for (uint32_t at = 0; ok && at < length; at += c_writePiece) {
         const uint32_t piece = std::min(c_writePiece, length - at);
-        ok = ::write(fd, buffer + at, piece) == ssize_t(piece);
+        ok = out.write(buffer + at, piece);
         CommunicationDispatcher::getInstance()->ftpWriteProgress(at + piece, length);
         // The flash gets room to breathe between pieces.
         m_pause(10);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(host(next).c_str(), host(path).c_str()) == 0;
-    if (!ok)
-        ::unlink(host(next).c_str());
-    return ok;
+    return ok && out.commitWithMode(0600);
 }
 
 int P7VORPFileTransfer::PostProcessFirmwareTransferInMemory(
