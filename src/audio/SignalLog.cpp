@@ -1,6 +1,7 @@
 #include "audio/SignalLog.h"
 
 #include "base/Logger.h"
+#include "kv/KvFileReplacer.h"
 #include "kv/kvSysRoot.h"
 
 #include <fcntl.h>
@@ -45,18 +46,6 @@ void waveHeader(uint8_t* h)
     put16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
     put32(h + 40, SignalLog::c_size);
-}
-
-bool writeAll(int fd, const uint8_t* bytes, std::size_t length)
-{
-    while (length > 0) {
-        const ssize_t n = ::write(fd, bytes, length);
-        if (n <= 0)
-            return false;
-        bytes += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -111,22 +100,17 @@ bool SignalLog::write()
     if (path.empty() || m_bytes.empty())
         return false;
     log()->Log(LogCat::Sip, LogLevel::Info, "Start to dump data; logCurIndex[%d] = %zu", m_type, m_index);
-    const std::string temporary = path + ".tmp";
-    // Speech of both parties: readable by the owner only.
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    KvFileReplacer out(path);
+    if (!out.ok()) {
         log()->Log(LogCat::Sip, LogLevel::Error, "SignalLog::write Log File open failed: %s", path.c_str());
         return false;
     }
     uint8_t header[44];
     waveHeader(header);
-    const bool written = writeAll(fd, header, sizeof header)
-        && writeAll(fd, m_bytes.data() + m_index, m_bytes.size() - m_index) && writeAll(fd, m_bytes.data(), m_index)
-        && ::fsync(fd) == 0;
-    ::close(fd);
-    const bool done = written && std::rename(temporary.c_str(), path.c_str()) == 0;
+    // Speech of both parties: readable by the owner only.
+    const bool done = out.write(header, sizeof header) && out.write(m_bytes.data() + m_index, m_bytes.size() - m_index)
+        && out.write(m_bytes.data(), m_index) && out.commitWithMode(0600);
     if (!done) {
-        ::unlink(temporary.c_str());
         log()->Log(LogCat::Sip, LogLevel::Error, "SignalLog::write failed: %s", path.c_str());
     }
     std::fill(m_bytes.begin(), m_bytes.end(), 0);

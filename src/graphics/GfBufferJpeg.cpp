@@ -3,6 +3,7 @@
 
 #include "base/Logger.h"
 #include "graphics/GfCodecMutex.h"
+#include "kv/KvFileReplacer.h"
 #include "kv/KvMutex.h"
 
 #include <jpeglib.h>
@@ -31,13 +32,42 @@ struct JpegErrorManager {
 // failure is logged by the caller.
 void jpegOutputMessage(j_common_ptr) { }
 
-// The encoder proper, with C resources only: a longjmp out of libjpeg must not
-// skip a destructor. Writes to tempPath; the caller renames it.
-int encode(const char* tempPath, const unsigned char* pixels, int width, int height, int stride)
+// Hands the compressed bytes to the replacement of the file in blocks.
+struct ReplacerDestination {
+    jpeg_destination_mgr manager;
+    KvFileReplacer* out;
+    JOCTET block[4096];
+};
+
+void initReplacerDestination(j_compress_ptr compressor)
+{
+    auto* destination = reinterpret_cast<ReplacerDestination*>(compressor->dest);
+    destination->manager.next_output_byte = destination->block;
+    destination->manager.free_in_buffer = sizeof destination->block;
+}
+
+// A failed write is kept by the replacer, whose commit then fails.
+boolean emptyReplacerDestination(j_compress_ptr compressor)
+{
+    auto* destination = reinterpret_cast<ReplacerDestination*>(compressor->dest);
+    destination->out->write(destination->block, sizeof destination->block);
+    initReplacerDestination(compressor);
+    return TRUE;
+}
+
+void termReplacerDestination(j_compress_ptr compressor)
+{
+    auto* destination = reinterpret_cast<ReplacerDestination*>(compressor->dest);
+    destination->out->write(destination->block, sizeof destination->block - destination->manager.free_in_buffer);
+}
+
+// The encoder proper, with C resources only in its own frame: a longjmp out
+// of libjpeg must not skip a destructor. Writes to out; the caller commits it.
+int encode(KvFileReplacer& out, const unsigned char* pixels, int width, int height, int stride)
 {
     jpeg_compress_struct compressor;
     JpegErrorManager errors;
-    std::FILE* volatile file = nullptr;
+    ReplacerDestination destination;
     unsigned char* volatile row = nullptr;
     volatile bool created = false;
 
@@ -50,26 +80,20 @@ int encode(const char* tempPath, const unsigned char* pixels, int width, int hei
         int error = errno != 0 ? errno : EIO;
         if (created)
             jpeg_destroy_compress(&compressor);
-        if (file != nullptr)
-            std::fclose(file);
         std::free(row);
-        std::remove(tempPath);
         Logger::Instance()->Log(
             LogCat::Graphic, LogLevel::Error, "GfBuffer::saveAsJpeg ERROR (%d) %s", error, std::strerror(error));
         return error;
     }
 
-    file = std::fopen(tempPath, "wb");
-    if (file == nullptr) {
-        int error = errno;
-        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error,
-            "GfBuffer::saveAsJpeg Could not open file for write (%d) %s", error, std::strerror(error));
-        return 1;
-    }
     errno = 0;
     jpeg_create_compress(&compressor);
     created = true;
-    jpeg_stdio_dest(&compressor, file);
+    destination.manager.init_destination = initReplacerDestination;
+    destination.manager.empty_output_buffer = emptyReplacerDestination;
+    destination.manager.term_destination = termReplacerDestination;
+    destination.out = &out;
+    compressor.dest = &destination.manager;
     compressor.image_width = static_cast<JDIMENSION>(width > 0 ? width : 0);
     compressor.image_height = static_cast<JDIMENSION>(height > 0 ? height : 0);
     compressor.input_components = 3;
@@ -98,14 +122,21 @@ int encode(const char* tempPath, const unsigned char* pixels, int width, int hei
     created = false;
     std::free(row);
     row = nullptr;
-    int result = 0;
-    if (std::fflush(file) != 0 || ::fsync(fileno(file)) != 0)
+    return 0;
+}
+
+int saveAsJpegTo(const char* path, const unsigned char* pixels, int width, int height, int stride)
+{
+    KvFileReplacer out(path);
+    if (!out.ok()) {
+        int error = errno;
+        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error,
+            "GfBuffer::saveAsJpeg Could not open file for write (%d) %s", error, std::strerror(error));
+        return 1;
+    }
+    int result = encode(out, pixels, width, height, stride);
+    if (result == 0 && !out.commit(0644)) {
         result = errno != 0 ? errno : EIO;
-    if (std::fclose(file) != 0 && result == 0)
-        result = errno != 0 ? errno : EIO;
-    file = nullptr;
-    if (result != 0) {
-        std::remove(tempPath);
         Logger::Instance()->Log(
             LogCat::Graphic, LogLevel::Error, "GfBuffer::saveAsJpeg ERROR (%d) %s", result, std::strerror(result));
     }
@@ -120,7 +151,6 @@ int GfBuffer::saveAsJpeg(const char* path, unsigned char* pixels) const
         return 1;
     // Written beside the target and renamed, so a reader never sees half a
     // picture and a failure leaves the old file as it was.
-    const std::string tempPath = std::string(path) + ".tmp";
     kvMutexLock(g_jpgMutex, -1, "GfBuffer::saveAsJpeg");
     int result;
     if (pixels == nullptr && byteCount() > 0) {
@@ -128,13 +158,7 @@ int GfBuffer::saveAsJpeg(const char* path, unsigned char* pixels) const
             LogCat::Graphic, LogLevel::Error, "GfBuffer::saveAsJpeg ERROR (%d) %s", EFAULT, "no pixel memory");
         result = EFAULT;
     } else {
-        result = encode(tempPath.c_str(), pixels, m_width, m_height, m_stride);
-    }
-    if (result == 0 && std::rename(tempPath.c_str(), path) != 0) {
-        result = errno;
-        std::remove(tempPath.c_str());
-        Logger::Instance()->Log(
-            LogCat::Graphic, LogLevel::Error, "GfBuffer::saveAsJpeg ERROR (%d) %s", result, std::strerror(result));
+        result = saveAsJpegTo(path, pixels, m_width, m_height, m_stride);
     }
     kvMutexUnlock(g_jpgMutex);
     return result;

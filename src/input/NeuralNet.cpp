@@ -1,6 +1,7 @@
 #include "input/NeuralNet.h"
 
 #include "base/Logger.h"
+#include "kv/KvFileReplacer.h"
 #include "kv/kvSysRoot.h"
 
 #include <algorithm>
@@ -189,28 +190,22 @@ bool NeuralNet::loadWeights(const std::string& path)
 bool NeuralNet::saveWeights(const std::string& path) const
 {
     const std::string file = kvSysPath(path);
-    const std::string temporary = file + ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0664);
-    if (fd < 0) {
+    KvFileReplacer out(file);
+    if (!out.ok()) {
         Logger::Instance()->Log(
             LogCat::Misc, LogLevel::Error, "%s file open failure %s", path.c_str(), std::strerror(errno));
         return false;
     }
     const std::size_t expected = m_weights.size() * sizeof(float);
-    const ssize_t written = ::write(fd, m_weights.data(), expected);
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    if (written != static_cast<ssize_t>(expected) || !synced) {
+    if (!out.write(m_weights.data(), expected)) {
         Logger::Instance()->Log(LogCat::Misc, LogLevel::Error,
-            "NeuralNet::saveWeights wrote %d bytes, should have written %d", static_cast<int>(written),
-            static_cast<int>(expected));
-        ::unlink(temporary.c_str());
+            "NeuralNet::saveWeights wrote %d bytes, should have written %d", -1, static_cast<int>(expected));
         return false;
     }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+    // A file that is missing gets 0664; one that exists keeps its mode.
+    if (!out.commit(0664)) {
         Logger::Instance()->Log(
             LogCat::Misc, LogLevel::Error, "%s file open failure %s", path.c_str(), std::strerror(errno));
-        ::unlink(temporary.c_str());
         return false;
     }
     Logger::Instance()->Log(LogCat::Misc, LogLevel::Diag, "NeuralNet::saveWeights successful file write");

@@ -1,5 +1,6 @@
 #include "phal/NvInterface.h"
 
+#include "kv/KvFileReplacer.h"
 #include "kv/kvSysRoot.h"
 
 #include <cstdio>
@@ -40,18 +41,9 @@ int NvInterface::setUmData(int value)
 {
     m_umData = value;
     std::string path = kvSysPath(c_umDataPath);
-    std::string temporary = path + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return -1;
     uint32_t v = static_cast<uint32_t>(value);
     const uint8_t bytes[4] = { static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
         static_cast<uint8_t>(v >> 24) };
-    bool written = ::write(fd, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes);
-    written = ::close(fd) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return -1;
-    }
-    return 0;
+    KvFileReplacer out(path);
+    return out.write(bytes, sizeof bytes) && out.commit(0644) ? 0 : -1;
 }

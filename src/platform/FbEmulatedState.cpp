@@ -1,5 +1,7 @@
 #include "platform/FbEmulatedState.h"
 
+#include "kv/KvFileReplacer.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -119,21 +121,6 @@ bool FbEmulatedState::save(const std::string& statePath) const
         text += std::to_string(this->*field.member);
         text += '\n';
     }
-    const std::string tempPath = statePath + ".tmp";
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    const bool written = done == text.size();
-    if (::close(fd) != 0 || !written)
-        return false;
-    return std::rename(tempPath.c_str(), statePath.c_str()) == 0;
+    KvFileReplacer out(statePath);
+    return out.write(text) && out.commit(0644);
 }

@@ -3,6 +3,7 @@
 #include "vorp/P7VORPFileTransfer.h"
 
 #include "event/CommunicationDispatcher.h"
+#include "kv/KvFileReplacer.h"
 #include "kv/kvFilePath.h"
 #include "kv/kvHostAction.h"
 #include "kv/kvLog.h"
@@ -24,33 +25,27 @@ std::string host(const std::string& path)
     return kvFileHostPath(path.c_str());
 }
 
-// Copies source to a new file beside target, flushed, with the mode, then
-// renames it over target: the old target stays until the new one is whole.
+// Copies source over target with the mode: the old target stays until the new
+// one is whole.
 bool installCopy(const std::string& source, const std::string& target, mode_t mode)
 {
-    const std::string next = target + ".new";
     const std::string dir = target.substr(0, target.rfind('/'));
     if (!dir.empty() && ::mkdir(host(dir).c_str(), 0755) != 0 && errno != EEXIST)
         return false;
     int in = ::open(host(source).c_str(), O_RDONLY | O_CLOEXEC);
-    int out = ::open(host(next).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool ok = in >= 0 && out >= 0;
+    if (in < 0)
+        return false;
+    KvFileReplacer out(host(target));
+    bool ok = out.ok();
     char buffer[32000];
     while (ok) {
         ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n == 0)
             break;
-        ok = n > 0 && ::write(out, buffer, size_t(n)) == n;
+        ok = n > 0 && out.write(buffer, size_t(n));
     }
-    ok = ok && ::fchmod(out, mode) == 0 && ::fsync(out) == 0;
-    if (in >= 0)
-        ::close(in);
-    if (out >= 0)
-        ok = ::close(out) == 0 && ok;
-    ok = ok && ::rename(host(next).c_str(), host(target).c_str()) == 0;
-    if (!ok)
-        ::unlink(host(next).c_str());
-    return ok;
+    ::close(in);
+    return ok && out.commitWithMode(mode);
 }
 
 } // namespace
@@ -118,26 +113,20 @@ bool P7VORPFileTransfer::UseMemoryBuffering()
 bool P7VORPFileTransfer::WriteBufferToFile(const std::string& path, const uint8_t* buffer, uint32_t length)
 {
     // A new file beside the old one, renamed over it when whole.
-    const std::string next = path + ".new";
-    int fd = ::open(host(next).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    KvFileReplacer out(host(path));
+    if (!out.ok()) {
         kvLogError(m_log, "Unable to open file %s", path.c_str());
         return false;
     }
     bool ok = true;
     for (uint32_t at = 0; ok && at < length; at += c_writePiece) {
         const uint32_t piece = std::min(c_writePiece, length - at);
-        ok = ::write(fd, buffer + at, piece) == ssize_t(piece);
+        ok = out.write(buffer + at, piece);
         CommunicationDispatcher::getInstance()->ftpWriteProgress(at + piece, length);
         // The flash gets room to breathe between pieces.
         m_pause(10);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(host(next).c_str(), host(path).c_str()) == 0;
-    if (!ok)
-        ::unlink(host(next).c_str());
-    return ok;
+    return ok && out.commitWithMode(0600);
 }
 
 int P7VORPFileTransfer::PostProcessFirmwareTransferInMemory(

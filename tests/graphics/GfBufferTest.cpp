@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -89,6 +90,17 @@ TEST_F(GfBufferJpeg, MissingDirectoryGivesOneAndTheNextSaveStillWorks)
     EXPECT_FALSE(lines.with("GfBuffer::saveAsJpeg Could not open file for write (2)").empty());
     EXPECT_EQ(buffer.saveAsJpeg(sysroot.path("/tmp/y.jpg").c_str()), 0);
     EXPECT_TRUE(decodeWithDjpeg(sysroot.path("/tmp/y.jpg")).ok());
+}
+
+// A picture saved through a link lands where the link leads; the link stays.
+TEST_F(GfBufferJpeg, SavingThroughALinkKeepsTheLink)
+{
+    GfBuffer buffer(8, 8);
+    sysroot.write("/tmp/shots/real.jpg", "old");
+    std::filesystem::create_symlink("shots/real.jpg", sysroot.path("/tmp/shot.jpg"));
+    ASSERT_EQ(buffer.saveAsJpeg(sysroot.path("/tmp/shot.jpg").c_str()), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(sysroot.path("/tmp/shot.jpg")));
+    EXPECT_TRUE(decodeWithDjpeg(sysroot.path("/tmp/shots/real.jpg")).ok());
 }
 
 TEST_F(GfBufferJpeg, AnEmptyPictureIsAFailureNotASuccess)

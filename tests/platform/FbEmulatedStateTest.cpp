@@ -83,6 +83,22 @@ TEST_F(FbEmulatedStateFile, ReadsTheKnownKeysAndKeepsTheRest)
     EXPECT_EQ(state.yres, 272u) << "not in the file: as it was";
 }
 
+// A state file that is a link is saved where the link leads: the link stays.
+TEST_F(FbEmulatedStateFile, SavingThroughALinkKeepsTheLink)
+{
+    {
+        std::ofstream(m_dir + "/fb0.real") << "xres=1\n";
+    }
+    std::filesystem::create_symlink("fb0.real", m_path);
+    FbEmulatedState state;
+    state.yoffset = 480;
+    ASSERT_TRUE(state.save(m_path));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_path));
+    FbEmulatedState back;
+    ASSERT_TRUE(back.load(m_dir + "/fb0.real"));
+    EXPECT_EQ(back.yoffset, 480u);
+}
+
 TEST_F(FbEmulatedStateFile, AMissingFileChangesNothing)
 {
     FbEmulatedState state;
