@@ -1,0 +1,35 @@
+// A shared library opened the first time a feature needs it rather than by
+// the dynamic loader before main: each one mapped and bound at start costs
+// every start, --help included, its share of loading and symbol binding.
+// A feature's loader (one per library, in the layer that uses it) opens the
+// file, binds each call it makes once, and hands out the bound calls; a
+// missing file or call is logged as the loader's own error and the feature
+// stays off.
+#pragma once
+
+class LazyLibrary {
+public:
+    // owner names the loader's method in the log lines ("RtpLibrary::get"),
+    // category is the log category of the feature.
+    LazyLibrary(const char* owner, int category, const char* file);
+    LazyLibrary(const LazyLibrary&) = delete;
+    LazyLibrary& operator=(const LazyLibrary&) = delete;
+
+    // Whether the file could be opened (logged when not).
+    bool opened() const { return m_handle != nullptr; }
+
+    // Binds call to the library's symbol name; false, logged, when it has none.
+    template <typename Call> bool bind(const char* name, Call& call)
+    {
+        call = reinterpret_cast<Call>(symbol(name));
+        return call != nullptr;
+    }
+
+private:
+    void* symbol(const char* name);
+
+    const char* m_owner;
+    int m_category;
+    const char* m_file;
+    void* m_handle = nullptr;
+};
