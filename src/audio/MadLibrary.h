@@ -1,0 +1,19 @@
+// libmad, opened the first time an MP3 sound file plays rather than by the
+// dynamic loader at every start.
+//
+// Thread-safe: the first call opens and binds, later calls return the same.
+#pragma once
+
+#include <mad.h>
+
+struct MadLibrary {
+    // The library's calls, bound; null, logged, when the library or one of
+    // its calls cannot be found.
+    static const MadLibrary* get();
+
+    decltype(&::mad_decoder_init) mad_decoder_init = nullptr;
+    decltype(&::mad_decoder_run) mad_decoder_run = nullptr;
+    decltype(&::mad_decoder_finish) mad_decoder_finish = nullptr;
+    decltype(&::mad_stream_buffer) mad_stream_buffer = nullptr;
+    decltype(&::mad_stream_errorstr) mad_stream_errorstr = nullptr;
+};
