@@ -1,14 +1,11 @@
-// libmad, opened the first time an MP3 sound file plays rather than by the
-// dynamic loader at every start.
-//
-// Thread-safe: the first call opens and binds, later calls return the same.
+// libmad, opened when the first MP3 sound file plays rather than by the
+// dynamic loader at every start (LazyLibrary).
 #pragma once
 
 #include <mad.h>
 
 struct MadLibrary {
-    // The library's calls, bound; null, logged, when the library or one of
-    // its calls cannot be found.
+    // Null, logged, when the library or one of its calls is missing.
     static const MadLibrary* get();
 
     decltype(&::mad_decoder_init) mad_decoder_init = nullptr;

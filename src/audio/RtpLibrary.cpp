@@ -5,12 +5,8 @@
 
 namespace {
 
-const RtpLibrary* open()
+bool bindAll(LazyLibrary& library, RtpLibrary& calls)
 {
-    static LazyLibrary library("RtpLibrary::get", LogCat::Sip, "libortp.so.16");
-    if (!library.opened())
-        return nullptr;
-    static RtpLibrary calls;
     decltype(&ortp_init) init = nullptr;
     decltype(&bctbx_set_log_level_mask) setLogLevelMask = nullptr;
 #define ZEV_BIND(call) library.bind(#call, calls.call)
@@ -32,16 +28,17 @@ const RtpLibrary* open()
         && library.bind("payload_type_telephone_event", calls.telephoneEvent);
 #undef ZEV_BIND
     if (!bound)
-        return nullptr; // kept open: nothing of it is called
+        return false; // kept open: nothing of it is called
     init();
     setLogLevelMask(ORTP_LOG_DOMAIN, ORTP_ERROR | ORTP_FATAL);
-    return &calls;
+    return true;
 }
 
 } // namespace
 
 const RtpLibrary* RtpLibrary::get()
 {
-    static const RtpLibrary* const calls = open();
+    static const RtpLibrary* const calls
+        = LazyLibrary::load<RtpLibrary>("RtpLibrary::get", LogCat::Sip, "libortp.so.16", &bindAll);
     return calls;
 }

@@ -1,17 +1,14 @@
-// oRTP, opened the first time a call or an intercom session is made. The
-// library and what it loads (bctoolbox, mbed TLS and decaf, whose random
-// generator seeds itself while the library loads) would cost every start
-// milliseconds before main; most starts never make a call.
-//
-// Thread-safe: the first call opens, binds and runs ortp_init, later calls
-// return the same.
+// oRTP, opened (LazyLibrary) and initialised when the first call or
+// intercom session is made. The library and what it loads (bctoolbox, mbed
+// TLS and decaf, whose random generator seeds itself while the library
+// loads) would cost every start milliseconds before main; most starts never
+// make a call.
 #pragma once
 
 #include <ortp/ortp.h>
 
 struct RtpLibrary {
-    // The library's calls and payload types, bound; null, logged, when the
-    // library or one of them cannot be found.
+    // The calls and payload types; null, logged, when one is missing.
     static const RtpLibrary* get();
 
     decltype(&::rtp_profile_new) rtp_profile_new = nullptr;

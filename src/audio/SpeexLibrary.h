@@ -1,14 +1,12 @@
-// speexdsp's echo canceller, opened the first time a call's audio starts
-// rather than by the dynamic loader at every start.
-//
-// Thread-safe: the first call opens and binds, later calls return the same.
+// speexdsp's echo canceller, opened when the first call's audio starts
+// rather than by the dynamic loader at every start (LazyLibrary).
 #pragma once
 
 #include <speex/speex_echo.h>
 
 struct SpeexLibrary {
-    // The library's calls, bound; null, logged, when the library or one of
-    // its calls cannot be found.
+    // Null, logged, when the library or one of its calls is missing: the
+    // call is then heard unfiltered.
     static const SpeexLibrary* get();
 
     decltype(&::speex_echo_state_init) speex_echo_state_init = nullptr;

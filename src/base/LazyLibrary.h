@@ -5,6 +5,9 @@
 // file, binds each call it makes once, and hands out the bound calls; a
 // missing file or call is logged as the loader's own error and the feature
 // stays off.
+//
+// Thread-safe: a loader's get() opens and binds on its first call (load),
+// later calls return the same.
 #pragma once
 
 class LazyLibrary {
@@ -14,6 +17,16 @@ public:
     LazyLibrary(const char* owner, int category, const char* file);
     LazyLibrary(const LazyLibrary&) = delete;
     LazyLibrary& operator=(const LazyLibrary&) = delete;
+
+    // The loader's calls of file, bound once by bindAll(library, calls) the
+    // first time the loader asks; null when the file or one call is missing.
+    template <typename Calls>
+    static const Calls* load(const char* owner, int category, const char* file, bool (*bindAll)(LazyLibrary&, Calls&))
+    {
+        static LazyLibrary library(owner, category, file);
+        static Calls calls;
+        return bindAll(library, calls) ? &calls : nullptr;
+    }
 
     // Whether the file could be opened (logged when not).
     bool opened() const { return m_handle != nullptr; }
