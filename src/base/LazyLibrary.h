@@ -38,6 +38,23 @@ public:
         return call != nullptr;
     }
 
+    // Calls slot when it is bound; without it, Missing::result<Result>():
+    // the callers of a library that is missing see it refuse rather than
+    // crash.
+    template <typename Missing, typename Result, typename... Parameters, typename... Arguments>
+    static Result callOr(Result (*slot)(Parameters...), Arguments... arguments)
+    {
+        if (slot == nullptr)
+            return Missing::template result<Result>();
+        return slot(arguments...);
+    }
+
+    // The answer of a missing call: the zero of its result (null, FALSE, 0,
+    // nothing).
+    struct Zero {
+        template <typename Result> static Result result() { return Result(); }
+    };
+
 private:
     void* symbol(const char* name);
 
