@@ -13,7 +13,10 @@
 // for the 200 pages). No well-known library starts this program, so nothing
 // is compared with; the iteration time is exec to project loaded. The demo's
 // first page on the glass is also a figure of its own ("BM_StartupFirstPage":
-// exec to the first pan), beside the goal of 60 ms ("BM_FirstPageGoal").
+// exec to the first pan), beside the goal of 30 ms ("BM_FirstPageGoal").
+// "BM_Help" is the start of "zev --help", exec to exit: nothing but the
+// dynamic loader's work before main (mapping and binding the libraries the
+// program links) and the text, beside the goal of 5 ms ("BM_HelpGoal").
 // BM_PageFilesAlone is the bound of the generated projects' loads: the same
 // page files read in the process by the program's page file reader alone,
 // records made and handed to a factory that counts them, no panel object.
@@ -28,6 +31,7 @@
 #include <gst/gst.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -241,7 +245,37 @@ void BM_StartupFirstPage(benchmark::State& state, const char* project)
 void BM_FirstPageGoal(benchmark::State& state)
 {
     for (auto _ : state)
-        state.SetIterationTime(0.060);
+        state.SetIterationTime(0.030);
+}
+
+// Exec of "zev --help" to its exit, its text to /dev/null.
+void BM_Help(benchmark::State& state)
+{
+    std::string program = std::string(ZEV_BIN_DIR) + "/zev";
+    std::string option = "--help";
+    char* argv[] = { program.data(), option.data(), nullptr };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        pid_t pid = -1;
+        int status = 0;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0 || ::waitpid(pid, &status, 0) != pid
+            || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            g_failed = true;
+            state.SkipWithError("zev --help failed");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+void BM_HelpGoal(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(0.005);
 }
 
 BENCHMARK_CAPTURE(BM_Startup, demo, "demo")->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -249,6 +283,8 @@ BENCHMARK_CAPTURE(BM_Startup, pages200, "pages200")->UseManualTime()->Unit(bench
 BENCHMARK_CAPTURE(BM_Startup, file3mb, "file3mb")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StartupFirstPage, demo, "demo")->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPageGoal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Help)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HelpGoal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 // The large projects only where the figures mean something: an optimised
 // build without sanitizers (tools/bench).
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)

@@ -9,7 +9,6 @@
 DspSound::DspSound()
 {
     Logger::Instance()->Log(LogCat::Sip, LogLevel::Info, "DspSound init/constructor");
-    RtpCallSession::initialise();
 }
 
 int DspSound::startStream(

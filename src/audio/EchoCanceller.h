@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct SpeexEchoState_;
+struct SpeexLibrary;
 
 class EchoCanceller {
 public:
@@ -24,5 +25,6 @@ public:
     void process(const int16_t* near, const int16_t* far, int16_t* out);
 
 private:
+    const SpeexLibrary* m_speex = nullptr;
     SpeexEchoState_* m_state = nullptr;
 };

@@ -82,10 +82,7 @@ Intercom* Intercom::getInstance()
     return m_pInstance;
 }
 
-Intercom::Intercom()
-{
-    RtpCallSession::initialise();
-}
+Intercom::Intercom() = default;
 
 Intercom::~Intercom()
 {

@@ -55,11 +55,9 @@ public:
     };
     static constexpr std::size_t c_maxQueuedEvents = 64;
 
-    // Once per process, before the first session.
-    static void initialise();
-
     // A session bound to localAddress (dotted; a multicast group joins it)
-    // at localPort, RTCP at rtcpPort (0: none); null with a text in error.
+    // at localPort, RTCP at rtcpPort (0: none); null with a text in error,
+    // also when the RTP library cannot be opened (RtpLibrary).
     static std::unique_ptr<RtpCallSession> create(
         const std::string& localAddress, uint16_t localPort, uint16_t rtcpPort, std::string& error);
     ~RtpCallSession();

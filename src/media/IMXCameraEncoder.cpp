@@ -2,6 +2,7 @@
 
 #include "base/Logger.h"
 #include "media/IMXCameraManager.h"
+#include "platform/GstVariables.h"
 
 #include <gst/app/gstappsrc.h>
 

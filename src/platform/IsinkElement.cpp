@@ -1,6 +1,7 @@
 #include "platform/IsinkElement.h"
 
 #include "platform/GstFramePack.h"
+#include "platform/GstVariables.h"
 #include "platform/IpuTask.h"
 #include "platform/VideoPlane.h"
 

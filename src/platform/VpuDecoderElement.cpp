@@ -1,4 +1,5 @@
 #include "platform/VpuDecoderElement.h"
+#include "platform/GstVariables.h"
 
 namespace {
 

@@ -12,7 +12,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,8 +49,10 @@ protected:
     std::string output() const { return sysroot.read(ZevProcess::c_outputFile); }
 
     // Starts zev, waits until its event loop runs (the start counter is back
-    // at 0), ends it with SIGTERM and expects it gone, with status 0, in time.
-    void runOnce(std::vector<std::string> args, int signal = SIGTERM)
+    // at 0), hands its process to whileRunning, ends it with SIGTERM and
+    // expects it gone, with status 0, in time.
+    void runOnce(
+        std::vector<std::string> args, int signal = SIGTERM, const std::function<void(pid_t)>& whileRunning = nullptr)
     {
         // A missing counter reads as 0 too: so the 0 waited for is this run's.
         if (sysroot.read("/tmp/UmData.bin") == c_CounterZero)
@@ -61,6 +65,8 @@ protected:
             ASSERT_LT(Clock::now(), end) << output();
             ASSERT_EQ(zev.wait(std::chrono::milliseconds(5)), -1) << "ended early:\n" << output();
         }
+        if (whileRunning)
+            whileRunning(zev.pid());
         auto signalled = Clock::now();
         zev.signal(signal);
         int status = zev.wait(c_StartDeadline);
@@ -230,6 +236,24 @@ TEST_F(ZevStartup, StartsInOrderAndEndsOnSigterm)
     EXPECT_EQ(sysroot.read("/proc/progress"), "100");
     EXPECT_EQ(sysroot.read("/tmp/UmData.bin"), c_CounterZero);
     EXPECT_FALSE(has("Run flag"));
+}
+
+// The libraries of features a start does not use are opened when the feature
+// is first used, not by the start: the running program's own mappings (of
+// the test's child) hold none of them.
+TEST_F(ZevStartup, TheStartOpensNoLibraryOfAFeatureItDoesNotUse)
+{
+    std::string maps;
+    runOnce({}, SIGTERM, [&](pid_t pid) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+        std::ostringstream text;
+        text << in.rdbuf();
+        maps = text.str();
+    });
+    ASSERT_NE(maps.find("libc.so"), std::string::npos) << maps;
+    for (const char* library : { "libgstreamer-1.0.so", "libgstvideo-1.0.so", "libgstapp-1.0.so", "libgio-2.0.so",
+             "libortp.so", "libpcsclite.so", "libmad.so", "libspeexdsp.so", "libcurl.so" })
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped at the start";
 }
 
 // The library loggers' levels and the banner are lines of the application
