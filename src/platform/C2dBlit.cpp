@@ -14,6 +14,13 @@
 
 namespace {
 
+// A plain copy this large goes around the caches: it is more than a core's
+// own cache holds, and what it writes is read next on another core (the
+// composition buffer the flip reads, the pages the display scans), whose
+// cached copies of the old lines a cached store would have to fetch and
+// invalidate line by line.
+constexpr size_t c_streamBytes = 1 << 20;
+
 // Destination rows run bottom-up when they would otherwise overwrite source
 // rows still to be read.
 struct RowOrder {
@@ -64,6 +71,21 @@ C2D_STATUS copyAsStored(const C2dSampler& sampler, C2dSoftSurface& dst, const C2
     const uint32_t bpp = dst.bytesPerPixel();
     if (sampler.identity()) {
         const size_t bytes = static_cast<size_t>(region.width()) * bpp;
+        const size_t total = bytes * static_cast<size_t>(order.count);
+        if (!overlap && total >= c_streamBytes) {
+            auto rowAt = [&](int32_t r) { return dst.row(region.y0 + r) + static_cast<ptrdiff_t>(region.x0) * bpp; };
+            // Rows that follow each other in both surfaces make one block.
+            if (order.count == 1
+                || (sampler.identityRow(1) - sampler.identityRow(0) == static_cast<ptrdiff_t>(bytes)
+                    && dst.stride == bytes)) {
+                c2d::rows::copyStreaming(sampler.identityRow(0), rowAt(0), total);
+            } else {
+                for (int32_t r = 0; r < order.count; ++r)
+                    c2d::rows::copyStreaming(sampler.identityRow(r), rowAt(r), bytes);
+            }
+            c2d::rows::streamFence();
+            return C2D_STATUS_OK;
+        }
         for (int32_t i = 0; i < order.count; ++i) {
             const int32_t r = order.at(i);
             uint8_t* d = dst.row(region.y0 + r) + static_cast<ptrdiff_t>(region.x0) * bpp;
