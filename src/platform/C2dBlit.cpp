@@ -14,11 +14,13 @@
 
 namespace {
 
-// A plain copy this large goes around the caches: it is more than a core's
-// own cache holds, and what it writes is read next on another core (the
-// composition buffer the flip reads, the pages the display scans), whose
-// cached copies of the old lines a cached store would have to fetch and
-// invalidate line by line.
+// A plain copy this large onto device memory (the caller's, with a physical
+// address: the display's pages and off-screen buffers, which the panel maps
+// write-combined) goes around the caches: what it writes is read next on
+// another core (the composition buffer the flip reads) or by the display
+// alone, and a cached store would first fetch each old line, and invalidate
+// it where the other core holds it. Other surfaces stay cached, for the
+// drawing that follows on the same core.
 constexpr size_t c_streamBytes = 1 << 20;
 
 // Destination rows run bottom-up when they would otherwise overwrite source
@@ -72,7 +74,8 @@ C2D_STATUS copyAsStored(const C2dSampler& sampler, C2dSoftSurface& dst, const C2
     if (sampler.identity()) {
         const size_t bytes = static_cast<size_t>(region.width()) * bpp;
         const size_t total = bytes * static_cast<size_t>(order.count);
-        if (!overlap && total >= c_streamBytes) {
+        const bool device = (dst.flags & C2D_SURFACE_CALLER_MEMORY) != 0 && dst.buffer != nullptr;
+        if (!overlap && device && total >= c_streamBytes) {
             auto rowAt = [&](int32_t r) { return dst.row(region.y0 + r) + static_cast<ptrdiff_t>(region.x0) * bpp; };
             // Rows that follow each other in both surfaces make one block.
             if (order.count == 1
