@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -141,6 +142,7 @@ DemoPanel::~DemoPanel()
         }
     }
     m_master.reset();
+    unmapScreen();
     ::close(m_touch);
     ::close(m_inotify);
     std::error_code ignored;
@@ -211,20 +213,49 @@ void DemoPanel::touch(int x, int y, bool down)
         throw std::runtime_error("touch device: " + std::string(std::strerror(errno)));
 }
 
+bool DemoPanel::mapScreen(size_t length) const
+{
+    const int fd = ::open((m_root + "/dev/fb0").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info { };
+    void* mapped = MAP_FAILED;
+    if (::fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) >= length)
+        mapped = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED)
+        return false;
+    unmapScreen();
+    m_screen = static_cast<const unsigned char*>(mapped);
+    m_screenLength = static_cast<size_t>(info.st_size);
+    return true;
+}
+
+void DemoPanel::unmapScreen() const
+{
+    if (m_screen != nullptr)
+        ::munmap(const_cast<unsigned char*>(m_screen), m_screenLength);
+    m_screen = nullptr;
+    m_screenLength = 0;
+}
+
 std::vector<uint32_t> DemoPanel::shown(const ScreenArea& area) const
 {
     FbEmulatedState state;
-    if (!state.load(m_root + "/dev/fb0.var") || state.bitsPerPixel != 32)
+    if (!state.load(m_root + "/dev/fb0.var") || state.bitsPerPixel != 32 || area.width <= 0 || area.height <= 0)
         return {};
-    std::ifstream in(m_root + "/dev/fb0", std::ios::binary);
+    // Straight from a mapping of the device file: a read a row would add the
+    // observer's own time (some hundred system calls) to every figure.
+    const size_t first = static_cast<size_t>(state.lineLength) * (state.yoffset + area.top)
+        + (static_cast<size_t>(state.xoffset) + area.left) * 4;
+    const size_t rowBytes = static_cast<size_t>(area.width) * 4;
+    const size_t end = first + static_cast<size_t>(state.lineLength) * (area.height - 1) + rowBytes;
+    if (end > m_screenLength && !mapScreen(end))
+        return {};
     std::vector<uint32_t> pixels(static_cast<size_t>(area.width) * area.height);
-    for (int y = 0; y < area.height; ++y) {
-        const size_t at = static_cast<size_t>(state.lineLength) * (state.yoffset + area.top + y)
-            + (static_cast<size_t>(state.xoffset) + area.left) * 4;
-        in.seekg(static_cast<std::streamoff>(at));
-        if (!in.read(reinterpret_cast<char*>(&pixels[static_cast<size_t>(y) * area.width]), area.width * 4))
-            return {};
-    }
+    for (int y = 0; y < area.height; ++y)
+        std::memcpy(&pixels[static_cast<size_t>(y) * area.width],
+            m_screen + first + static_cast<size_t>(y) * state.lineLength, rowBytes);
     for (uint32_t& p : pixels)
         p &= 0x00FFFFFFu; // the glass shows no alpha
     return pixels;

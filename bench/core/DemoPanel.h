@@ -45,6 +45,8 @@ public:
 
 private:
     void configure(int port, int device, int system);
+    bool mapScreen(size_t length) const;
+    void unmapScreen() const;
     void start();
 
     std::string m_scratch;
@@ -52,6 +54,9 @@ private:
     int m_touch = -1;
     int m_webPort = 0;
     int m_inotify = -1;
+    // The device file mapped for reading, remapped when it grows.
+    mutable const unsigned char* m_screen = nullptr;
+    mutable size_t m_screenLength = 0;
     pid_t m_pid = -1;
     std::unique_ptr<MasterSimulator> m_master;
 };

@@ -207,6 +207,14 @@ void BM_PageFlip(benchmark::State& state)
     }
 }
 
+// The goal of a page flip in the running program: the whole page on the
+// glass within 2 ms of the master's command.
+void BM_FlipBudget2(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(0.002);
+}
+
 // A page transition as the master starts it ("^AFP-", a fade of 1.5 s): the
 // time between the frames the display shows (the platform's 30 frames a
 // second make 33.3 ms) and from the command to the first frame (within one
@@ -273,6 +281,7 @@ void BM_FrameBudget30(benchmark::State& state)
 BENCHMARK(BM_TouchToPixels)->Iterations(c_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FeedbackToPixels)->Iterations(c_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageFlip)->Iterations(c_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlipBudget2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

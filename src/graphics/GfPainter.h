@@ -111,6 +111,12 @@ protected:
         return (d & 0xFF000000) | rb | g;
     }
 
+    // One row of drawImage's blends (neither grey nor a plain copy), by the
+    // image's alpha (alpha true) and the opacity, through alphaOf and blend.
+    // A painter with primitives of its own replaces it by a loop of those:
+    // one call a row, not one a pixel.
+    virtual void blendImageRow(const GfRgb* s, GfRgb* d, int n, uint8_t opacity, bool alpha);
+
     // One row of a plain line: stored, skipped or blended by its alpha.
     void drawRun(GfRgb* pixel, int count, int step, GfRgb colour);
     void drawScaledRows(int x, int y, const GfImage* image, uint8_t opacity, const GfFixed& scaleX,

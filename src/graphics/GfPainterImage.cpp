@@ -5,6 +5,7 @@
 #include "graphics/GfImage.h"
 #include "graphics/GfPainterArea.h"
 #include "graphics/GfPainterBoxFilter.h"
+#include "graphics/GfPainterImageRow.h"
 #include "graphics/GfPainterRowLock.h"
 #include "graphics/GfPainterVector.h"
 
@@ -79,33 +80,29 @@ void GfPainter::drawImage(
             }
         } else if (opacity == 255 && !alpha) {
             gfvec::copyRow(s, d, area.width);
-        } else if (opacity == 255) {
-            for (int i = 0; i < area.width;) {
-                // Groups at a time, and pixel by pixel where a group holds a marked one.
-                if (m_ownPrimitives)
-                    i += gfvec::blendOverRow(s + i, d + i, area.width - i);
-                for (const int end = m_ownPrimitives ? std::min(i + gfvec::c_group, area.width) : area.width; i < end;
-                     ++i) {
-                    const GfRgb p = s[i];
-                    const uint8_t a = alphaOf(&p);
-                    if (a == 255)
-                        d[i] = p;
-                    else if (a != 0)
-                        blend(a, &p, d + i);
-                }
-            }
-        } else if (!alpha) {
-            for (int i = 0; i < area.width; ++i)
-                blend(opacity, s + i, d + i);
         } else {
-            for (int i = 0; i < area.width; ++i) {
-                const int a = (opacity * alphaOf(s + i)) >> 8;
-                if (a != 0)
-                    blend(uint8_t(a), s + i, d + i);
-            }
+            blendImageRow(s, d, area.width, opacity, alpha);
         }
         sourceRow = GfPainterRowLock::next(sourceRow, imageStride);
         row = GfPainterRowLock::next(row, stride);
+    }
+}
+
+void GfPainter::blendImageRow(const GfRgb* s, GfRgb* d, int n, uint8_t opacity, bool alpha)
+{
+    const auto alphaOfPixel = [this](GfRgb p) { return alphaOf(&p); };
+    const auto blendPixels = [this](uint8_t a, const GfRgb* src, GfRgb* dst) { blend(a, src, dst); };
+    if (opacity != 255) {
+        gfimagerow::fadedPixels(s, d, n, opacity, alpha, alphaOfPixel, blendPixels);
+        return;
+    }
+    for (int i = 0; i < n;) {
+        // Groups at a time, and pixel by pixel where a group holds a marked one.
+        if (m_ownPrimitives)
+            i += gfvec::blendOverRow(s + i, d + i, n - i);
+        const int end = m_ownPrimitives ? std::min(i + gfvec::c_group, n) : n;
+        gfimagerow::overPixels(s, d, i, end, alphaOfPixel, blendPixels);
+        i = end;
     }
 }
 

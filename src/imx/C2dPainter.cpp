@@ -3,12 +3,16 @@
 #include "base/Logger.h"
 #include "graphics/GfPainterArea.h"
 #include "graphics/GfPainterBoxFilter.h"
+#include "graphics/GfPainterImageRow.h"
 #include "graphics/GfPainterPixel.h"
+#include "graphics/GfPainterVector.h"
 #include "imx/C2dBuffer.h"
 #include "imx/C2dFallbackCounter.h"
 #include "imx/C2dImage.h"
 #include "imx/C2dInterface.h"
 #include "imx/C2dPainterTiling.h"
+
+#include <algorithm>
 
 using namespace gfpixel;
 
@@ -152,10 +156,20 @@ void C2dPainter::drawScaleImage(int x, int y, const GfImage* image, uint8_t opac
 
 uint8_t C2dPainter::pixelAlpha(const GfRgb* pixel)
 {
-    return isMarked(*pixel) ? 0xFF : uint8_t(*pixel >> 24);
+    return alphaOfPixel(*pixel);
 }
 
 void C2dPainter::blendPixel(uint8_t a, const GfRgb* src, GfRgb* dst)
+{
+    blendOne(a, src, dst);
+}
+
+inline uint8_t C2dPainter::alphaOfPixel(GfRgb pixel)
+{
+    return isMarked(pixel) ? 0xFF : uint8_t(pixel >> 24);
+}
+
+inline void C2dPainter::blendOne(uint8_t a, const GfRgb* src, GfRgb* dst)
 {
     if (isMarked(*src)) {
         blendMarked(a, src, dst);
@@ -170,6 +184,57 @@ void C2dPainter::blendPixel(uint8_t a, const GfRgb* src, GfRgb* dst)
     const auto over = [a](int sc, int dc) { return dc + ((a * (sc - dc)) >> 8); };
     *dst = pack(255, over(channel(s, 16), channel(d, 16)), over(channel(s, 8), channel(d, 8)),
         over(channel(s, 0), channel(d, 0)) & 0xFE);
+}
+
+// The loops of the base class with this class's primitives inlined (the
+// class is final): the same pixels, with no call a pixel. At full opacity an
+// unmarked source over opaque unmarked pixels is the software painter's plain
+// blend ((d x (256 - a) + s x a) >> 8 is d + ((s - d) x a >> 8), and the
+// alpha stays 255), so runs of such groups of eight go to its row loop; the
+// other groups are stored when all opaque, left when all clear and unmarked,
+// else drawn pixel by pixel.
+void C2dPainter::blendImageRow(const GfRgb* s, GfRgb* d, int n, uint8_t opacity, bool alpha)
+{
+    const auto ownAlpha = [](GfRgb p) { return alphaOfPixel(p); };
+    const auto blendPixels = [this](uint8_t a, const GfRgb* src, GfRgb* dst) { blendOne(a, src, dst); };
+    if (opacity == 255) {
+        constexpr int group = gfvec::c_group;
+        const auto opaque = [](const GfRgb* p) {
+            GfRgb all = p[0];
+            for (int j = 1; j < group; ++j)
+                all &= p[j];
+            return all >= 0xFF000000u;
+        };
+        for (int i = 0; i < n;) {
+            int run = i;
+            while (run + group <= n && opaque(d + run))
+                run += group;
+            if (run > i) {
+                i += gfvec::blendOverRow(s + i, d + i, run - i);
+                if (i == run)
+                    continue;
+            }
+            if (i + group <= n) {
+                GfRgb any = 0;
+                for (int j = 0; j < group; ++j)
+                    any |= s[i + j];
+                if (opaque(s + i)) {
+                    std::copy(s + i, s + i + group, d + i);
+                    i += group;
+                    continue;
+                }
+                if ((any & 0xFF000001u) == 0) {
+                    i += group;
+                    continue;
+                }
+            }
+            const int end = std::min(i + group, n);
+            gfimagerow::overPixels(s, d, i, end, ownAlpha, blendPixels);
+            i = end;
+        }
+        return;
+    }
+    gfimagerow::fadedPixels(s, d, n, opacity, alpha, ownAlpha, blendPixels);
 }
 
 void C2dPainter::blendTranslucent(uint8_t a, const GfRgb* src, GfRgb* dst)

@@ -13,7 +13,7 @@
 
 class C2dBuffer;
 
-class C2dPainter : public GfPainter {
+class C2dPainter final : public GfPainter {
 public:
     explicit C2dPainter(GfBuffer* buffer);
 
@@ -36,7 +36,13 @@ public:
     virtual void blendTranslucent(uint8_t a, const GfRgb* src, GfRgb* dst);
     virtual void blendMarked(uint8_t a, const GfRgb* src, GfRgb* dst);
 
+protected:
+    void blendImageRow(const GfRgb* s, GfRgb* d, int n, uint8_t opacity, bool alpha) override;
+
 private:
+    // pixelAlpha and blendPixel, for the row loops to inline.
+    static uint8_t alphaOfPixel(GfRgb pixel);
+    void blendOne(uint8_t a, const GfRgb* src, GfRgb* dst);
     // The buffer as the blitter's, or null.
     C2dBuffer* c2dBuffer() const;
     // The draw of that kind (with this image for copies) as the decline

@@ -391,10 +391,25 @@ GfPainter* IMXC2dFrameBuffer::getPainter()
     return m_painter.get();
 }
 
+namespace {
+
+// Where a wait for the frame-buffer mutex reports, whoever takes it.
+constexpr const char* c_screenLockFile = "src/imx/IMXC2dFrameBuffer";
+constexpr int c_screenLockLine = 118;
+constexpr const char* c_screenLockFunction = "virtual int IMXC2dFrameBuffer::takeFrameBufferMutex(int)";
+
+} // namespace
+
 int IMXC2dFrameBuffer::takeFrameBufferMutex(int timeoutMs)
 {
-    return kvMutexLock(m_frameBufferMutex.get(), timeoutMs, "src/imx/IMXC2dFrameBuffer", 118,
-        "virtual int IMXC2dFrameBuffer::takeFrameBufferMutex(int)", "");
+    return kvMutexLock(
+        m_frameBufferMutex.get(), timeoutMs, c_screenLockFile, c_screenLockLine, c_screenLockFunction, "");
+}
+
+KvMutexLocker IMXC2dFrameBuffer::lockScreen(int timeoutMs)
+{
+    return KvMutexLocker(
+        m_frameBufferMutex.get(), c_screenLockFile, c_screenLockLine, c_screenLockFunction, "", timeoutMs);
 }
 
 void IMXC2dFrameBuffer::giveFrameBufferMutex(bool offsetMoved)

@@ -25,6 +25,7 @@
 
 #include "graphics/GfFrameBuffer.h"
 #include "kv/KvLockPtr.h"
+#include "kv/KvMutex.h"
 #include "kv/kvThread.h"
 #include "platform/C2dLibrary.h"
 
@@ -106,6 +107,8 @@ private:
     void blitPending(int page, const C2dRect& src, const C2dRect& dst, bool cursor, const C2dRect& cursorSrc,
         const C2dRect& cursorDst);
     void releaseMemory();
+    // takeFrameBufferMutex held for a scope.
+    KvMutexLocker lockScreen(int timeoutMs);
 
     std::unique_ptr<FbDevice> m_device;
     fb_var_screeninfo m_varInfo {};

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <source_location>
 
 namespace {
 
@@ -139,17 +140,17 @@ int IMXC2dFrameBuffer::run()
             continue;
         // A page transition (or anyone else) owns the screen: what is
         // pending flips once giveFrameBufferMutex wakes this thread again.
-        if (takeFrameBufferMutex(0) != 0)
+        KvMutexLocker screen = lockScreen(0);
+        if (!screen.locked())
             continue;
 
-        kvMutexLock(m_composeMutex.get(), -1, "IMXC2dFrameBuffer::run");
+        const std::source_location here = std::source_location::current();
+        KvMutexLocker pending(m_composeMutex.get(), here.file_name(), static_cast<int>(here.line()),
+            here.function_name(), "IMXC2dFrameBuffer::run");
         // Wake-ups outnumber passes (copies merged into one pass, the kick
         // of giveFrameBufferMutex): one that finds nothing pending is spent.
-        if (!m_passPending) {
-            kvMutexUnlock(m_composeMutex.get());
-            kvMutexUnlock(m_frameBufferMutex.get());
+        if (!m_passPending)
             continue;
-        }
         const C2dRect src = m_pendingSrc;
         const C2dRect dst = m_pendingDst;
         const bool cursor = m_cursorPending;
@@ -189,10 +190,9 @@ int IMXC2dFrameBuffer::run()
         compose->giveBufferMutex();
         m_offsetMoved = false;
         ++m_flipCount;
-        kvMutexUnlock(m_composeMutex.get());
-        // Not giveFrameBufferMutex: a copy made meanwhile has woken this
+        // The compose mutex, then the frame-buffer mutex, as the scope ends:
+        // not giveFrameBufferMutex, as a copy made meanwhile has woken this
         // thread itself.
-        kvMutexUnlock(m_frameBufferMutex.get());
     }
 }
 

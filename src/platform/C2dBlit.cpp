@@ -14,6 +14,17 @@
 
 namespace {
 
+// A plain copy this large from device memory to device memory (the
+// caller's, with a physical address: the display's pages and off-screen
+// buffers, which the panel maps write-combined and its blitter copies
+// between without the processor's caches) goes around the caches: what it
+// writes is read next on another core (the composition buffer the flip
+// reads) or by the display alone, and a cached store would first fetch each
+// old line, and invalidate it where the other core holds it. A copy from
+// other memory (a picture onto the drawing buffer) stays cached, for the
+// drawing that follows on the same core.
+constexpr size_t c_streamBytes = 1 << 20;
+
 // Destination rows run bottom-up when they would otherwise overwrite source
 // rows still to be read.
 struct RowOrder {
@@ -58,12 +69,32 @@ void gatherCopy(const C2dSampler& sampler, C2dSoftSurface& dst, const C2dRegion&
             copyRows(r, std::min(height, r + tileRows), c, std::min(width, c + tileColumns));
 }
 
+bool onDevice(const C2dSoftSurface& surface)
+{
+    return (surface.flags & C2D_SURFACE_CALLER_MEMORY) != 0 && surface.buffer != nullptr;
+}
+
 C2D_STATUS copyAsStored(const C2dSampler& sampler, C2dSoftSurface& dst, const C2dRegion& region, uint32_t rotation,
-    const RowOrder& order, bool overlap)
+    const RowOrder& order, bool overlap, bool deviceToDevice)
 {
     const uint32_t bpp = dst.bytesPerPixel();
     if (sampler.identity()) {
         const size_t bytes = static_cast<size_t>(region.width()) * bpp;
+        const size_t total = bytes * static_cast<size_t>(order.count);
+        if (!overlap && deviceToDevice && total >= c_streamBytes) {
+            auto rowAt = [&](int32_t r) { return dst.row(region.y0 + r) + static_cast<ptrdiff_t>(region.x0) * bpp; };
+            // Rows that follow each other in both surfaces make one block.
+            if (order.count == 1
+                || (sampler.identityRow(1) - sampler.identityRow(0) == static_cast<ptrdiff_t>(bytes)
+                    && dst.stride == bytes)) {
+                c2d::rows::copyStreaming(sampler.identityRow(0), rowAt(0), total);
+            } else {
+                for (int32_t r = 0; r < order.count; ++r)
+                    c2d::rows::copyStreaming(sampler.identityRow(r), rowAt(r), bytes);
+            }
+            c2d::rows::streamFence();
+            return C2D_STATUS_OK;
+        }
         for (int32_t i = 0; i < order.count; ++i) {
             const int32_t r = order.at(i);
             uint8_t* d = dst.row(region.y0 + r) + static_cast<ptrdiff_t>(region.x0) * bpp;
@@ -179,7 +210,7 @@ C2D_STATUS c2dDrawBlit(C2D_CONTEXT context)
     const bool plainCopy = !srcOver && k == 255 && !coverage;
 
     if (plainCopy && src.format == dst.format && !sampler.filtered())
-        return copyAsStored(sampler, dst, region, rotation, order, overlap);
+        return copyAsStored(sampler, dst, region, rotation, order, overlap, onDevice(src) && onDevice(dst));
 
     return convertAndBlend(*ctx, src, dst, region, order, overlap, srcOver, plainCopy);
 }

@@ -6,7 +6,12 @@
 #include "platform/C2dPixel.h"
 #include "platform/C2dVector.h"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 // The row loops' AVX2 build has twice the lanes for the same code.
 #define C2D_ROW_CLONES KV_AVX2_CLONES
@@ -217,6 +222,37 @@ namespace {
 void copy(const uint8_t* __restrict s, uint8_t* __restrict d, size_t n)
 {
     copyRowBytes(s, d, n);
+}
+
+void copyStreaming(const uint8_t* __restrict s, uint8_t* __restrict d, size_t n)
+{
+#if defined(__x86_64__)
+    // Up to the first 16-byte boundary of d as usual, then whole 64-byte
+    // lines written around the caches.
+    const size_t head = std::min(n, (16 - (reinterpret_cast<uintptr_t>(d) & 15)) & 15);
+    std::memcpy(d, s, head);
+    size_t i = head;
+    for (; i + 64 <= n; i += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 32));
+        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 48), e);
+    }
+    std::memcpy(d + i, s + i, n - i);
+#else
+    copyRowBytes(s, d, n);
+#endif
+}
+
+void streamFence()
+{
+#if defined(__x86_64__)
+    _mm_sfence();
+#endif
 }
 
 void fill(uint32_t* d, int n, uint32_t color)

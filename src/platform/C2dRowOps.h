@@ -19,6 +19,10 @@ void blendCoverage(const uint32_t* __restrict s, uint32_t* __restrict d, int n, 
 // n bytes of s to d (not overlapping), 64 a step: rows of a few thousand
 // bytes, where a string copy instruction starts slowly on some processors.
 void copy(const uint8_t* __restrict s, uint8_t* __restrict d, size_t n);
+// As copy, with stores that go past the caches (where the processor has
+// them); streamFence() once after the last, before anyone else reads d.
+void copyStreaming(const uint8_t* __restrict s, uint8_t* __restrict d, size_t n);
+void streamFence();
 
 void fill(uint32_t* d, int n, uint32_t color);
 void fill(uint16_t* d, int n, uint16_t color);

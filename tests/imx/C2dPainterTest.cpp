@@ -23,6 +23,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,89 @@ TEST_P(C2dPainterFallback, IsSoftwaresAndCountedByItsReason)
         ASSERT_EQ(painted[i], drawn[i]) << "at " << i % c_width << "," << i / c_width << std::hex << " " << painted[i]
                                         << " " << drawn[i];
 }
+
+struct ImageRowCase {
+    const char* name;
+    uint8_t opacity;
+    bool alpha; // the image has pixels that are not opaque
+};
+
+class C2dPainterImageRows : public C2dPainterTest, public ::testing::WithParamInterface<ImageRowCase> { };
+
+// A declined image drawn by the software painter onto the blitter's buffer
+// blends as its pixel primitives do one pixel at a time: over groups of eight
+// opaque, clear, marked and mixed pixels, on destinations opaque, translucent
+// and marked, rows not a multiple of eight long.
+TEST_P(C2dPainterImageRows, BlendAsThePixelPrimitives)
+{
+    const ImageRowCase& row = GetParam();
+    constexpr int width = 157;
+    constexpr int height = 23;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    // Each group of eight the same kind: opaque, clear, marked or any
+    // (marked only where said so, as decoded pictures are).
+    auto pixel = [&](int x, uint32_t kind) -> GfRgb {
+        const GfRgb p = (next() | (next() << 24)) & ~1u;
+        switch ((kind + unsigned(x) / 8) % 4) {
+        case 0:
+            return p | 0xFF000000u;
+        case 1:
+            return row.alpha ? 0u : p | 0xFF000000u;
+        case 2:
+            return row.alpha ? p | 1u : p | 0xFF000001u;
+        default:
+            return row.alpha ? p : p | 0xFF000000u;
+        }
+    };
+    std::unique_ptr<GfImage> image = makeImage(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image->setPixel(x, y, pixel(x, uint32_t(y)));
+    image->setAlphaState(GfImage::c_alphaPending);
+    ASSERT_EQ(image->hasAlpha(), row.alpha);
+    const std::vector<GfRgb> source = pixelsOf(*image);
+    m_buffer->fill(0);
+    for (int y = 0; y < c_height; ++y) {
+        GfRgb* line = m_buffer->scanLine(y);
+        for (int x = 0; x < c_width; ++x) {
+            const GfRgb p = (next() | (next() << 24)) & ~1u;
+            const uint32_t kind = (unsigned(y) + unsigned(x) / 8) % 3;
+            line[x] = kind == 0 ? p | 0xFF000000u : kind == 1 ? p : p | 1u;
+        }
+        m_buffer->unlockMemBuf();
+    }
+    std::vector<GfRgb> expected = pixelsOf(*m_buffer);
+    const int left = 2;
+    const int top = 3;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const GfRgb p = source[size_t(y) * width + size_t(x)];
+            GfRgb& d = expected[size_t(top + y) * c_width + size_t(left + x)];
+            const uint8_t own = m_painter->pixelAlpha(&p);
+            const int a = row.opacity == 255 ? own : row.alpha ? (row.opacity * own) >> 8 : row.opacity;
+            if (row.opacity == 255 && a == 255)
+                d = p;
+            else if (a != 0)
+                m_painter->blendPixel(uint8_t(a), &p, &d);
+        }
+
+    RecordingCounter counter;
+    m_painter->drawImage(left, top, image.get(), row.opacity, 0, 0, c_whole, c_whole);
+    ASSERT_EQ(std::accumulate(counter.counts.begin(), counter.counts.end(), 0), 1) << "not drawn by the software";
+    const std::vector<GfRgb> painted = pixelsOf(*m_buffer);
+    for (size_t i = 0; i < painted.size(); ++i)
+        ASSERT_EQ(painted[i], expected[i])
+            << "at " << i % c_width << "," << i / c_width << std::hex << " " << painted[i] << " " << expected[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, C2dPainterImageRows,
+    ::testing::Values(ImageRowCase { "OwnAlphaAtFullOpacity", 255, true },
+        ImageRowCase { "OwnAlphaAtHalfOpacity", 128, true }, ImageRowCase { "OpaqueAtHalfOpacity", 128, false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 std::shared_ptr<GfImage> shared(std::unique_ptr<GfImage> image)
 {

@@ -35,6 +35,7 @@ namespace {
         int maskHeight = 0;
         C2dPoint maskOffset = { 0, 0 };
         int tolerance = 0;
+        bool onDevice = false; // both surfaces on the display's memory
     };
 
     void PrintTo(const BlitCase& c, std::ostream* os)
@@ -59,7 +60,7 @@ namespace {
             state.mask = &mask;
             maskSurface = f.surface(mask);
         }
-        C2D_SURFACE s = f.surface(src), d = f.surface(dst);
+        C2D_SURFACE s = f.surface(src, c.onDevice), d = f.surface(dst, c.onDevice);
         f.apply(state, s, d, maskSurface, c.srcRotate, c.dstRotate);
         ASSERT_EQ(c2dDrawBlit(f.context()), C2D_STATUS_OK);
         ASSERT_EQ(c2dFlush(f.context()), C2D_STATUS_OK);
@@ -75,6 +76,31 @@ namespace {
         { .name = "CopyWholeSurfaceToCorner" },
         { .name = "CopyPartToPlace", .srcRect = C2dRect { 2, 1, 8, 6 }, .dstRect = C2dRect { 5, 4, 8, 6 } },
         { .name = "CopyWideRows", .srcWidth = 150, .srcHeight = 7, .dstWidth = 160, .dstHeight = 9 },
+        // Copies of a megabyte and more within the display's memory take the
+        // streaming path: one block where the rows of both follow each
+        // other, row by row elsewhere.
+        { .name = "CopyLargeWholeSurface",
+            .srcWidth = 720,
+            .srcHeight = 400,
+            .dstWidth = 720,
+            .dstHeight = 400,
+            .onDevice = true },
+        { .name = "CopyLargeRowsIntoWider",
+            .srcWidth = 700,
+            .srcHeight = 400,
+            .dstWidth = 761,
+            .dstHeight = 410,
+            .dstRect = C2dRect { 7, 3, 700, 400 },
+            .onDevice = true },
+        { .name = "CopyLarge565ToOddPlace",
+            .srcFormat = c_rgb565,
+            .srcWidth = 1000,
+            .srcHeight = 600,
+            .dstFormat = c_rgb565,
+            .dstWidth = 1003,
+            .dstHeight = 601,
+            .dstRect = C2dRect { 3, 1, 1000, 600 },
+            .onDevice = true },
         { .name = "CopyClippedByClipRectangle", .dstRect = C2dRect { 1, 1, 13, 9 }, .clip = C2dRect { 4, 2, 5, 20 } },
         { .name = "CopyPartlyOffDestination", .dstRect = C2dRect { -5, 10, 13, 9 } },
         { .name = "CopyPartlyOffSourceLeavesRest",

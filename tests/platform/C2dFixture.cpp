@@ -25,10 +25,17 @@ C2dFixture::~C2dFixture()
     EXPECT_EQ(c2dDestroyContext(m_context), C2D_STATUS_OK);
 }
 
-C2D_SURFACE C2dFixture::surface(const Picture& picture)
+C2D_SURFACE C2dFixture::surface(const Picture& picture, bool device)
 {
     C2dSurfaceDef def { picture.format, static_cast<uint32_t>(picture.width), static_cast<uint32_t>(picture.height), 0,
         nullptr, nullptr, 0 };
+    if (device) {
+        def.stride = static_cast<uint32_t>(picture.width * bytesOf(picture.format) + 3) / 4 * 4;
+        m_memory.emplace_back(static_cast<size_t>(def.stride / 4) * picture.height);
+        def.host = m_memory.back().data();
+        def.buffer = reinterpret_cast<void*>(uintptr_t { 0x40000000 });
+        def.flags = C2D_SURFACE_CALLER_MEMORY;
+    }
     C2D_SURFACE s = nullptr;
     EXPECT_EQ(c2dSurfAlloc(m_context, &s, &def), C2D_STATUS_OK);
     if (s == nullptr)

@@ -20,8 +20,9 @@ public:
     C2dFixture& operator=(const C2dFixture&) = delete;
 
     C2D_CONTEXT context() const { return m_context; }
-    // A library surface holding the picture (freed with the fixture).
-    C2D_SURFACE surface(const Picture& picture);
+    // A library surface holding the picture (freed with the fixture); on
+    // device memory: the caller's, with a physical address, as the display's.
+    C2D_SURFACE surface(const Picture& picture, bool device = false);
     Picture read(C2D_SURFACE surface, uint32_t format) const;
     // Sets every piece of drawing state; rotation goes to the destination
     // rotation unless given apart.
@@ -31,6 +32,7 @@ public:
 private:
     C2D_CONTEXT m_context = nullptr;
     std::vector<C2D_SURFACE> m_surfaces;
+    std::vector<std::vector<uint32_t>> m_memory;
 };
 
 } // namespace c2dtest
