@@ -32,6 +32,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -272,6 +273,57 @@ template <typename T> void waitPast(std::atomic<T>& counter, T seen)
         counter.wait(seen, std::memory_order_acquire);
 }
 
+// Ends a wait whose counter stops moving: a frame the link drops (its
+// acknowledgement not seen in time on a loaded machine, the link timed out
+// and re-registering) never reaches the other side, and the run must end
+// with an error instead of waiting for it for ever.
+template <typename T> class StallWatch {
+public:
+    explicit StallWatch(std::atomic<T>& counter)
+        : m_counter(counter)
+        , m_thread([this] { watch(); })
+    {
+    }
+    ~StallWatch()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    StallWatch(const StallWatch&) = delete;
+    StallWatch& operator=(const StallWatch&) = delete;
+
+    bool stalled() const { return m_stalled.load(); }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock(m_mutex);
+        T last = m_counter.load();
+        while (!m_wake.wait_for(lock, std::chrono::seconds(10), [this] { return m_stop; })) {
+            const T now = m_counter.load();
+            if (now != last) {
+                last = now;
+                continue;
+            }
+            m_stalled = true;
+            m_counter.fetch_add(1, std::memory_order_release);
+            m_counter.notify_all();
+            return;
+        }
+    }
+
+    std::atomic<T>& m_counter;
+    std::atomic<bool> m_stalled { false };
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 void pushToWire(benchmark::State& state, int mode)
 {
     LoopLink link(mode);
@@ -280,11 +332,16 @@ void pushToWire(benchmark::State& state, int mode)
         return;
     }
     bool on = false;
+    StallWatch watch(link.master().pushes);
     for (auto _ : state) {
         const long seen = link.master().pushes.load();
         on = !on;
         link.device.setInputChannel(1, 1, on);
         waitPast(link.master().pushes, seen);
+        if (watch.stalled()) {
+            state.SkipWithError("no push reached the master in 10 s: the link dropped it (see the log)");
+            break;
+        }
     }
 }
 
@@ -296,10 +353,15 @@ void masterToDispatcher(benchmark::State& state, int mode)
         return;
     }
     uint16_t id = 0x2000;
+    StallWatch watch(link.listener.events);
     for (auto _ : state) {
         const long seen = link.listener.events.load();
         link.master().send(frameOf(0, ++id, 0x0006, { c_device, 1, 1, uint16_t(id % 100 + 1) }));
         waitPast(link.listener.events, seen);
+        if (watch.stalled()) {
+            state.SkipWithError("no message reached the dispatcher in 10 s: the link dropped it (see the log)");
+            break;
+        }
     }
 }
 
