@@ -1,9 +1,17 @@
 #include "program/ProgramSetupPages.h"
 
+#include "base/EventLogger.h"
+#include "base/TimerManager.h"
+#include "core/App.h"
+#include "core/SoundManagerInterface.h"
+#include "event/CommunicationDispatcher.h"
+#include "event/StringCommandDispatcher.h"
+#include "kv/kvClock.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "program/ProgramBtManager.h"
 #include "program/ProgramSmartCardService.h"
+#include "setup/ImageCacheControl.h"
 #include "setup/Setup.h"
 #include "setup/SetupAudio.h"
 #include "setup/SetupBluetooth.h"
@@ -27,7 +35,8 @@
 #include "setup/SetupWeb.h"
 #include "ui/Panel.h"
 
-std::unique_ptr<SetupPageManager> makeProgramSetupPage(SetupPageId id, Setup& owner, Panel& panel, StatManager& stats)
+std::unique_ptr<SetupPageManager> makeProgramSetupPage(
+    SetupPageId id, Setup& owner, App& app, Panel& panel, StatManager& stats)
 {
     switch (id) {
     case SetupPageId::Network: {
@@ -49,7 +58,8 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(SetupPageId id, Setup& ow
     case SetupPageId::Sensor:
         return std::make_unique<SetupSensor>(owner, std::make_unique<SetupSensorPanelHost>(panel));
     case SetupPageId::Time:
-        return std::make_unique<SetupTime>(owner);
+        return std::make_unique<SetupTime>(
+            owner, *owner.getLocalInfo(), *CommunicationDispatcher::getInstance(), kvClockGet, kvClockSet);
     case SetupPageId::Passcode:
         return std::make_unique<SetupPasscode>(owner, panel.passcode());
     case SetupPageId::Web:
@@ -66,14 +76,20 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(SetupPageId id, Setup& ow
     case SetupPageId::Audio:
         return std::make_unique<SetupAudio>(owner);
     case SetupPageId::Cache:
-        return std::make_unique<SetupCache>(owner);
+        return std::make_unique<SetupCache>(owner, *owner.getLocalInfo(), *ImageCacheControl::program());
     case SetupPageId::Bluetooth:
         // The page owns the Bluetooth manager and starts it when realised.
         return std::make_unique<SetupBluetooth>(owner, &ProgramBtManager::make);
     case SetupPageId::Diagnostics:
-        return std::make_unique<SetupDiagnostics>(owner, stats);
+        return std::make_unique<SetupDiagnostics>(
+            owner, stats, *EventLogger::instance(), [] { CommunicationDispatcher::getInstance()->sendMasterStatus(); },
+            *TimerManager::instance());
     case SetupPageId::EventHandler:
-        return std::make_unique<SetupEventHandler>(owner);
+        return std::make_unique<SetupEventHandler>(
+            owner, *owner.getLocalInfo(), *StringCommandDispatcher::getInstance(), [&app] {
+                SoundManagerInterface* sound = app.getSoundManager();
+                return sound ? static_cast<int>(sound->getAudio()) : 0;
+            });
     default:
         // The pages that need nothing of the program.
         return makeSetupPage(id, owner, panel.setup());

@@ -81,7 +81,7 @@ class MeshPage : public SysRootTest {
 protected:
     void SetUp() override
     {
-        setup = std::make_unique<::Setup>(host, &settings, &timers);
+        setup = std::make_unique<::Setup>(host, settings, timers);
         auto fake = std::make_unique<FakeMeshRadio>(record);
         radio = fake.get();
         page = std::make_unique<MeshInterface>(*setup, nullptr, std::move(fake), &timers);
@@ -488,7 +488,7 @@ protected:
     void SetUp() override
     {
         PHALKeeper::getInstance()->m_pPhal = &phal;
-        setup = std::make_unique<::Setup>(host, &settings, &timers);
+        setup = std::make_unique<::Setup>(host, settings, timers);
         page = std::make_unique<SetupNetwork>(*setup);
     }
     void TearDown() override
@@ -543,7 +543,7 @@ TEST(MeshNetworkPageless, NoRadioNoMeshPage)
     LocalInfo settings;
     TimerManager timers { stoppedClock };
     {
-        ::Setup setup(host, &settings, &timers);
+        ::Setup setup(host, settings, timers);
         SetupNetwork page(setup);
         EXPECT_EQ(page.meshInterface(), nullptr);
         // Nor a key that would open its survey.

@@ -6,6 +6,7 @@
 #include "setup/SetupNetwork.h"
 
 #include "base/Base64.h"
+#include "base/TimerManager.h"
 #include "core/App.h"
 #include "core/ISipUserAgent.h"
 #include "kv/KvChildProcess.h"
@@ -63,8 +64,8 @@ public:
 
 class NetworkSetup : public Setup {
 public:
-    NetworkSetup(SetupHost& host, LocalInfo* settings)
-        : Setup(host, settings)
+    NetworkSetup(SetupHost& host, LocalInfo& settings, TimerManager& timers)
+        : Setup(host, settings, timers)
     {
     }
     SetupPageManager* getSetupPage(SetupPageId id) override { return id == SetupPageId::Network ? network : nullptr; }
@@ -76,7 +77,7 @@ protected:
     void SetUp() override
     {
         PHALKeeper::getInstance()->m_pPhal = &phal;
-        setup = std::make_unique<NetworkSetup>(host, &settings);
+        setup = std::make_unique<NetworkSetup>(host, settings, timers);
         auto fake = std::make_unique<FakeMasterLink>(record);
         link = fake.get();
         page = std::make_unique<SetupNetwork>(*setup, std::move(fake));
@@ -110,6 +111,7 @@ protected:
     NetworkTestHost host { record };
     LocalInfo settings;
     NetworkPhal phal;
+    TimerManager timers;
     std::unique_ptr<NetworkSetup> setup;
     FakeMasterLink* link = nullptr;
     std::unique_ptr<SetupNetwork> page;
@@ -963,7 +965,7 @@ protected:
         phal.addInterface("eth0", true);
         phal.addWireless();
         PHALKeeper::getInstance()->m_pPhal = &phal;
-        setup = std::make_unique<NetworkSetup>(host, &settings);
+        setup = std::make_unique<NetworkSetup>(host, settings, timers);
         page = std::make_unique<SetupNetwork>(
             *setup, std::make_unique<FakeMasterLink>(record), std::make_unique<WirelessSecurity>(&host, &settings));
         setup->network = page.get();
@@ -1006,6 +1008,7 @@ protected:
     NetworkTestHost host { record };
     LocalInfo settings;
     WirelessPhal phal;
+    TimerManager timers;
     std::unique_ptr<NetworkSetup> setup;
     std::unique_ptr<SetupNetwork> page;
     WirelessSecurity* security = nullptr;

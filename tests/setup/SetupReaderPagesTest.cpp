@@ -93,7 +93,7 @@ TEST_F(ReaderPages, ATagReadReachesThePageThroughTheEventHandler)
     settings.setNfcEnable(1);
     StringCommandDispatcher dispatcher;
     SetupEventHandler handler(
-        *setup, &settings, &dispatcher, [] { return 1; }, EventHandler::Join::Later);
+        *setup, settings, dispatcher, [] { return 1; }, EventHandler::Join::Later);
     const uint8_t uid[] = { 0x04, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6 };
     NfcEvent tag(Event::Nfc, 2, 0, uid, sizeof uid);
     handler.event(&tag);
