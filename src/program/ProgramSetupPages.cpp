@@ -33,6 +33,8 @@
 #include "setup/SetupStreamingVideo.h"
 #include "setup/SetupTime.h"
 #include "setup/SetupWeb.h"
+#include "setup/VorpMeshRadio.h"
+#include "setup/VorpSetupMasterLink.h"
 #include "ui/Panel.h"
 
 std::unique_ptr<SetupPageManager> makeProgramSetupPage(
@@ -46,11 +48,15 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(
         std::unique_ptr<WirelessSecurity> security;
         if (phal && phal->supportsWireless())
             security = std::make_unique<WirelessSecurity>(&owner.getHost(), owner.getLocalInfo());
-        return std::make_unique<SetupNetwork>(owner, nullptr, std::move(security));
+        return std::make_unique<SetupNetwork>(
+            owner, std::make_unique<VorpSetupMasterLink>(), std::move(security),
+            [] { return std::make_unique<VorpMeshRadio>(); }, *TimerManager::instance());
     }
     case SetupPageId::Notify:
         // Made after the network page, whose master fields it refreshes.
-        return std::make_unique<SetupNotify>(owner, owner.getSetupNetwork());
+        return std::make_unique<SetupNotify>(
+            owner, owner.getSetupNetwork(), std::make_unique<VorpSetupMasterLink>(),
+            [&app](const GfString& reason) { app.exitP7(reason); }, *TimerManager::instance());
     case SetupPageId::Password:
         return std::make_unique<SetupPassword>(owner);
     case SetupPageId::Power:

@@ -45,7 +45,7 @@ protected:
         transport = std::make_unique<VorpZigBeeTransport>("Mesh", radio.get());
         setup = std::make_unique<::Setup>(host, settings, timers);
         page = std::make_unique<MeshInterface>(
-            *setup, nullptr, std::make_unique<VorpMeshRadio>(transport.get()), &timers);
+            *setup, nullptr, std::make_unique<VorpMeshRadio>(transport.get()), timers);
     }
     void TearDown() override
     {

@@ -19,6 +19,7 @@
 #include "setup/NetworkTestHost.h"
 #include "setup/Setup.h"
 #include "setup/SiteSurvey.h"
+#include "setup/VorpMeshRadio.h"
 #include "setup/WirelessSecurity.h"
 #include "setup/WpaCli.h"
 #include "support/FakePhal.h" // tests/phal
@@ -62,6 +63,13 @@ public:
     bool supportDhcp(const char*) override { return true; }
 };
 
+// The control link's mesh radio, as the program's; made only on a platform
+// with one.
+std::unique_ptr<MeshRadio> meshRadio()
+{
+    return std::make_unique<VorpMeshRadio>();
+}
+
 class NetworkSetup : public Setup {
 public:
     NetworkSetup(SetupHost& host, LocalInfo& settings, TimerManager& timers)
@@ -80,7 +88,7 @@ protected:
         setup = std::make_unique<NetworkSetup>(host, settings, timers);
         auto fake = std::make_unique<FakeMasterLink>(record);
         link = fake.get();
-        page = std::make_unique<SetupNetwork>(*setup, std::move(fake));
+        page = std::make_unique<SetupNetwork>(*setup, std::move(fake), nullptr, meshRadio, timers);
         setup->network = page.get();
     }
     void TearDown() override
@@ -474,8 +482,8 @@ protected:
     {
         SetupNetworkPage::SetUp();
         page.reset();
-        page = std::make_unique<SetupNetwork>(
-            *setup, std::make_unique<FakeMasterLink>(record), std::make_unique<WirelessSecurity>(&host, &settings));
+        page = std::make_unique<SetupNetwork>(*setup, std::make_unique<FakeMasterLink>(record),
+            std::make_unique<WirelessSecurity>(&host, &settings), meshRadio, timers);
         setup->network = page.get();
         security = page->wirelessSecurity();
     }
@@ -966,8 +974,8 @@ protected:
         phal.addWireless();
         PHALKeeper::getInstance()->m_pPhal = &phal;
         setup = std::make_unique<NetworkSetup>(host, settings, timers);
-        page = std::make_unique<SetupNetwork>(
-            *setup, std::make_unique<FakeMasterLink>(record), std::make_unique<WirelessSecurity>(&host, &settings));
+        page = std::make_unique<SetupNetwork>(*setup, std::make_unique<FakeMasterLink>(record),
+            std::make_unique<WirelessSecurity>(&host, &settings), meshRadio, timers);
         setup->network = page.get();
         security = page->wirelessSecurity();
         std::filesystem::create_directories(sysroot.path("/var/run"));

@@ -48,8 +48,9 @@ protected:
         setup = std::make_unique<NotifySetup>(host, settings, timers);
         auto fake = std::make_unique<FakeMasterLink>(record);
         link = fake.get();
-        notify = std::make_unique<SetupNotify>(*setup, nullptr, std::move(fake), &timers);
-        notify->setExit([this](const GfString& reason) { record.add("exit " + std::string(reason.c_str())); });
+        notify = std::make_unique<SetupNotify>(
+            *setup, nullptr, std::move(fake),
+            [this](const GfString& reason) { record.add("exit " + std::string(reason.c_str())); }, timers);
         setup->notify = notify.get();
     }
     void TearDown() override
