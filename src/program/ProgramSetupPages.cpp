@@ -58,27 +58,28 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(
             owner, owner.getSetupNetwork(), std::make_unique<VorpSetupMasterLink>(),
             [&app](const GfString& reason) { app.exitP7(reason); }, *TimerManager::instance());
     case SetupPageId::Password:
-        return std::make_unique<SetupPassword>(owner);
+        return std::make_unique<SetupPassword>(owner, *owner.getLocalInfo());
     case SetupPageId::Power:
-        return std::make_unique<SetupPower>(owner, std::make_unique<SetupPowerPanelHost>(panel));
+        return std::make_unique<SetupPower>(owner, std::make_unique<SetupPowerPanelHost>(panel), *owner.getLocalInfo());
     case SetupPageId::Sensor:
-        return std::make_unique<SetupSensor>(owner, std::make_unique<SetupSensorPanelHost>(panel));
+        return std::make_unique<SetupSensor>(
+            owner, std::make_unique<SetupSensorPanelHost>(panel), *owner.getLocalInfo());
     case SetupPageId::Time:
         return std::make_unique<SetupTime>(
             owner, *owner.getLocalInfo(), *CommunicationDispatcher::getInstance(), kvClockGet, kvClockSet);
     case SetupPageId::Passcode:
-        return std::make_unique<SetupPasscode>(owner, panel.passcode());
+        return std::make_unique<SetupPasscode>(owner, panel.passcode(), *owner.getLocalInfo());
     case SetupPageId::Web:
-        return std::make_unique<SetupWeb>(owner);
+        return std::make_unique<SetupWeb>(owner, *owner.getLocalInfo(), *CommunicationDispatcher::getInstance());
     case SetupPageId::Sip:
-        return std::make_unique<SetupSip>(owner);
+        return std::make_unique<SetupSip>(owner, *owner.getLocalInfo());
     case SetupPageId::StreamingVideo:
         return std::make_unique<SetupStreamingVideo>(owner);
     case SetupPageId::Nfc:
-        return std::make_unique<SetupNfc>(owner);
+        return std::make_unique<SetupNfc>(owner, *owner.getLocalInfo());
     case SetupPageId::SmartCard:
         // The page owns the reader service and switches it as its setting says.
-        return std::make_unique<SetupSmartCard>(owner, &ProgramSmartCardService::make);
+        return std::make_unique<SetupSmartCard>(owner, &ProgramSmartCardService::make, *owner.getLocalInfo());
     case SetupPageId::Audio:
         return std::make_unique<SetupAudio>(owner);
     case SetupPageId::Cache:

@@ -45,12 +45,12 @@ protected:
     {
         SetupPageTest::SetUp();
         PHALKeeper::getInstance()->m_pPhal = &nfcPhal;
-        nfc = &install(SetupPageId::Nfc, std::make_unique<SetupNfc>(*setup, &settings));
+        nfc = &install(SetupPageId::Nfc, std::make_unique<SetupNfc>(*setup, settings));
         card = &install(SetupPageId::SmartCard,
             std::make_unique<SetupSmartCard>(
                 *setup,
                 [this](SetupSmartCard& page) { return std::make_unique<RecordingCardService>(page, serviceCalls); },
-                &settings));
+                settings));
     }
 
     NfcPhal nfcPhal;
@@ -151,7 +151,7 @@ TEST_F(ReaderPages, DestroyingTheSmartCardPageStopsTheService)
 
 TEST_F(ReaderPages, WithoutAServiceTheSwitchIsKept)
 {
-    SetupSmartCard alone(*setup, {}, &settings);
+    SetupSmartCard alone(*setup, {}, settings);
     settings.setSmartCardEnable(0);
     press(alone, 1275);
     EXPECT_EQ(settings.get(&LocalRecord::smartCardEnable), 1);
