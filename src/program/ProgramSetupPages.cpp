@@ -11,6 +11,7 @@
 #include "phal/PHALKeeper.h"
 #include "program/ProgramBtManager.h"
 #include "program/ProgramSmartCardService.h"
+#include "program/ProgramSoundPlayer.h"
 #include "setup/ImageCacheControl.h"
 #include "setup/Setup.h"
 #include "setup/SetupAudio.h"
@@ -81,12 +82,13 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(
         // The page owns the reader service and switches it as its setting says.
         return std::make_unique<SetupSmartCard>(owner, &ProgramSmartCardService::make, *owner.getLocalInfo());
     case SetupPageId::Audio:
-        return std::make_unique<SetupAudio>(owner);
+        return std::make_unique<SetupAudio>(owner, *owner.getLocalInfo(), std::make_unique<ProgramSoundPlayer>(app));
     case SetupPageId::Cache:
         return std::make_unique<SetupCache>(owner, *owner.getLocalInfo(), *ImageCacheControl::program());
     case SetupPageId::Bluetooth:
         // The page owns the Bluetooth manager and starts it when realised.
-        return std::make_unique<SetupBluetooth>(owner, &ProgramBtManager::make);
+        return std::make_unique<SetupBluetooth>(
+            owner, &ProgramBtManager::make, *owner.getLocalInfo(), *TimerManager::instance());
     case SetupPageId::Diagnostics:
         return std::make_unique<SetupDiagnostics>(
             owner, stats, *EventLogger::instance(), [] { CommunicationDispatcher::getInstance()->sendMasterStatus(); },
