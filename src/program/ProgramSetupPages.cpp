@@ -48,7 +48,7 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(
         PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
         std::unique_ptr<WirelessSecurity> security;
         if (phal && phal->supportsWireless())
-            security = std::make_unique<WirelessSecurity>(&owner.getHost(), owner.getLocalInfo());
+            security = std::make_unique<WirelessSecurity>(&owner.getHost(), *owner.getLocalInfo());
         return std::make_unique<SetupNetwork>(
             owner, std::make_unique<VorpSetupMasterLink>(), std::move(security),
             [] { return std::make_unique<VorpMeshRadio>(); }, *TimerManager::instance());

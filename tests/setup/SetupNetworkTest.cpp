@@ -483,7 +483,7 @@ protected:
         SetupNetworkPage::SetUp();
         page.reset();
         page = std::make_unique<SetupNetwork>(*setup, std::make_unique<FakeMasterLink>(record),
-            std::make_unique<WirelessSecurity>(&host, &settings), meshRadio, timers);
+            std::make_unique<WirelessSecurity>(&host, settings), meshRadio, timers);
         setup->network = page.get();
         security = page->wirelessSecurity();
     }
@@ -975,7 +975,7 @@ protected:
         PHALKeeper::getInstance()->m_pPhal = &phal;
         setup = std::make_unique<NetworkSetup>(host, settings, timers);
         page = std::make_unique<SetupNetwork>(*setup, std::make_unique<FakeMasterLink>(record),
-            std::make_unique<WirelessSecurity>(&host, &settings), meshRadio, timers);
+            std::make_unique<WirelessSecurity>(&host, settings), meshRadio, timers);
         setup->network = page.get();
         security = page->wirelessSecurity();
         std::filesystem::create_directories(sysroot.path("/var/run"));
