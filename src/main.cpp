@@ -16,6 +16,7 @@
 #include "kv/kvSysRoot.h"
 #include "kv/kvTask.h"
 #include "kv/kvTimeScale.h"
+#include "loader/XmlFileLoader.h"
 #include "phal/PHALKeeper.h"
 #include "phal/SignalHandler.h"
 #include "program/IMXPHALProgramServices.h"
@@ -144,7 +145,7 @@ int main(int argc, char** argv)
     sizeImageCaches();
 
     App* app = App::getInstance();
-    ProgramStartup startup;
+    ProgramStartup startup(*XmlFileLoader::getInstance(), *LocalInfo::getInstance());
     app->setStartup(&startup);
     startup.installPanel(Panel::Instance());
     services.attach(*Panel::Instance(), *CommandParser::getInstance());

@@ -38,8 +38,11 @@ constexpr int64_t c_setupStartLimit = 4;
 
 App* App::getInstance()
 {
-    if (!m_pInstance)
+    if (!m_pInstance) {
         m_pInstance = new App();
+        // The program's application runs the program's timers.
+        m_pInstance->setTimerManager(TimerManager::instance());
+    }
     return m_pInstance;
 }
 
@@ -80,11 +83,6 @@ App::~App()
         m_pInstance = nullptr;
 }
 
-TimerManager* App::timers() const
-{
-    return m_timers ? m_timers : TimerManager::instance();
-}
-
 void App::setStartup(AppStartup* startup)
 {
     m_startup = startup ? startup : m_neutralStartup.get();
@@ -121,7 +119,7 @@ void App::init(const GfString& rootDirectory)
     log->Log(LogCat::Phal, LogLevel::Info, "Low Memory Threshold set to [%lu] bytes",
         static_cast<unsigned long>(CHeap::Instance()->GetLowMemoryThreshold()));
 
-    timers()->startThreads();
+    m_timers->startThreads();
     m_startup->setDataDirectories(rootDirectory + "/" + "user/", GfString("QELPanel") + "/");
     if (platform && platform->supportsProfiles()) {
         m_profileManager = m_startup->createProfileManager();
@@ -207,7 +205,7 @@ void App::run()
 
     while (kvSemTake(m_exitSem.get(), kvScaledMs(c_runSliceMs)) != 0 && errno == KV_ERR_TIMEOUT)
         CHeap::Instance()->CheckUsage();
-    timers()->timerStopAllForAllInterfaces();
+    m_timers->timerStopAllForAllInterfaces();
 }
 
 void App::exitP7(const GfString& reason)

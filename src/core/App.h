@@ -91,8 +91,8 @@ public:
     void setPlatform(AppPlatform* platform) { m_platform = platform; }
     AppPlatform* getPlatform() const { return m_platform; }
     void setStartup(AppStartup* startup);
-    // The timer service init starts and run stops; the program's own when
-    // none is set (tests give one of their own). Not owned.
+    // The timer service init starts and run stops, set before either: the
+    // program's for the instance, one of their own for tests. Not owned.
     void setTimerManager(TimerManager* timers) { m_timers = timers; }
     void init(const GfString& rootDirectory);
     // Starts "EventLoop" and waits, in 10 s slices, for it to end.
@@ -190,7 +190,6 @@ private:
     bool serviceRegistered(const void* object) const;
     // Each registered object once.
     void deleteServices();
-    TimerManager* timers() const;
 
     // Events.
     std::atomic<KvTid> m_eventLoopThread { KV_NO_THREAD };

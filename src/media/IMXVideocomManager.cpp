@@ -1,11 +1,11 @@
 #include "media/IMXVideocomManager.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
 #include "media/IMXCameraEncoder.h"
 #include "media/IMXGstMediaManager.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -14,14 +14,14 @@ constexpr int c_defaultPort = 9000;
 
 } // namespace
 
-IMXVideocomManager::IMXVideocomManager(IMXGstMediaManager* media)
-    : m_media(media)
+IMXVideocomManager::IMXVideocomManager(MediaSource media)
+    : m_media(std::move(media))
 {
 }
 
 IMXGstMediaManager* IMXVideocomManager::media() const
 {
-    return m_media ? m_media : dynamic_cast<IMXGstMediaManager*>(App::getInstance()->getMediaManager());
+    return m_media();
 }
 
 bool IMXVideocomManager::startSending(const char* host, int port)

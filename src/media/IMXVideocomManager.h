@@ -6,13 +6,17 @@
 
 #include "core/VideocomInterface.h"
 
+#include <functional>
+
 class IMXGstMediaManager;
 
 class IMXVideocomManager : public VideocomInterface {
 public:
-    // Null: the media manager registered with App, looked up on each call
-    // (App owns it and may let it go first).
-    explicit IMXVideocomManager(IMXGstMediaManager* media = nullptr);
+    // The media manager now, null without one: asked on each call (its
+    // owner may let it go first).
+    using MediaSource = std::function<IMXGstMediaManager*()>;
+
+    explicit IMXVideocomManager(MediaSource media);
 
     // Null host: "127.0.0.1"; port 0: 9000; the port's low 16 bits count.
     bool startSending(const char* host, int port) override;
@@ -22,5 +26,5 @@ private:
     // Null without a media manager.
     IMXGstMediaManager* media() const;
 
-    IMXGstMediaManager* m_media;
+    MediaSource m_media;
 };

@@ -33,7 +33,10 @@ void IMXPHALProgramServices::shutdownAllStreams()
 
 void IMXPHALProgramServices::createVideocom()
 {
-    app()->setVideocom(new IMXVideocomManager());
+    // The registered manager: App owns it and may let it go first.
+    App* app = this->app();
+    app->setVideocom(
+        new IMXVideocomManager([app] { return dynamic_cast<IMXGstMediaManager*>(app->getMediaManager()); }));
 }
 
 void IMXPHALProgramServices::switchCameraBus()

@@ -4,6 +4,7 @@
 #include "audio/IMXSipUserAgent.h"
 #include "audio/SoundManager.h"
 #include "base/Logger.h"
+#include "base/TimerManager.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
 #include "core/IRtpStreamManager.h"
@@ -230,9 +231,9 @@ void IMXPHALProgramServices::createSetup()
     m_setupHost = std::make_unique<SetupPanelHost>(panel());
     m_setup = new IMXSetup(
         *m_setupHost,
-        [&panel = panel(), &stats = *StatManager::getInstance()](
-            SetupPageId id, Setup& owner) { return makeProgramSetupPage(id, owner, panel, stats); },
-        &m_settings);
+        [&app = *app(), &panel = panel(), &stats = *StatManager::getInstance()](
+            SetupPageId id, Setup& owner) { return makeProgramSetupPage(id, owner, app, panel, stats); },
+        m_settings, *TimerManager::instance());
     app()->setSetup(m_setup);
     m_colorPicker = std::make_unique<ColorPicker>(*m_setupHost);
 }

@@ -1,9 +1,18 @@
 #include "program/ProgramSetupPages.h"
 
+#include "base/EventLogger.h"
+#include "base/TimerManager.h"
+#include "core/App.h"
+#include "core/SoundManagerInterface.h"
+#include "event/CommunicationDispatcher.h"
+#include "event/StringCommandDispatcher.h"
+#include "kv/kvClock.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "program/ProgramBtManager.h"
 #include "program/ProgramSmartCardService.h"
+#include "program/ProgramSoundPlayer.h"
+#include "setup/ImageCacheControl.h"
 #include "setup/Setup.h"
 #include "setup/SetupAudio.h"
 #include "setup/SetupBluetooth.h"
@@ -25,9 +34,12 @@
 #include "setup/SetupStreamingVideo.h"
 #include "setup/SetupTime.h"
 #include "setup/SetupWeb.h"
+#include "setup/VorpMeshRadio.h"
+#include "setup/VorpSetupMasterLink.h"
 #include "ui/Panel.h"
 
-std::unique_ptr<SetupPageManager> makeProgramSetupPage(SetupPageId id, Setup& owner, Panel& panel, StatManager& stats)
+std::unique_ptr<SetupPageManager> makeProgramSetupPage(
+    SetupPageId id, Setup& owner, App& app, Panel& panel, StatManager& stats)
 {
     switch (id) {
     case SetupPageId::Network: {
@@ -36,44 +48,57 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(SetupPageId id, Setup& ow
         PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
         std::unique_ptr<WirelessSecurity> security;
         if (phal && phal->supportsWireless())
-            security = std::make_unique<WirelessSecurity>(&owner.getHost(), owner.getLocalInfo());
-        return std::make_unique<SetupNetwork>(owner, nullptr, std::move(security));
+            security = std::make_unique<WirelessSecurity>(&owner.getHost(), *owner.getLocalInfo());
+        return std::make_unique<SetupNetwork>(
+            owner, std::make_unique<VorpSetupMasterLink>(), std::move(security),
+            [] { return std::make_unique<VorpMeshRadio>(); }, *TimerManager::instance());
     }
     case SetupPageId::Notify:
         // Made after the network page, whose master fields it refreshes.
-        return std::make_unique<SetupNotify>(owner, owner.getSetupNetwork());
+        return std::make_unique<SetupNotify>(
+            owner, owner.getSetupNetwork(), std::make_unique<VorpSetupMasterLink>(),
+            [&app](const GfString& reason) { app.exitP7(reason); }, *TimerManager::instance());
     case SetupPageId::Password:
-        return std::make_unique<SetupPassword>(owner);
+        return std::make_unique<SetupPassword>(owner, *owner.getLocalInfo());
     case SetupPageId::Power:
-        return std::make_unique<SetupPower>(owner, std::make_unique<SetupPowerPanelHost>(panel));
+        return std::make_unique<SetupPower>(owner, std::make_unique<SetupPowerPanelHost>(panel), *owner.getLocalInfo());
     case SetupPageId::Sensor:
-        return std::make_unique<SetupSensor>(owner, std::make_unique<SetupSensorPanelHost>(panel));
+        return std::make_unique<SetupSensor>(
+            owner, std::make_unique<SetupSensorPanelHost>(panel), *owner.getLocalInfo());
     case SetupPageId::Time:
-        return std::make_unique<SetupTime>(owner);
+        return std::make_unique<SetupTime>(
+            owner, *owner.getLocalInfo(), *CommunicationDispatcher::getInstance(), kvClockGet, kvClockSet);
     case SetupPageId::Passcode:
-        return std::make_unique<SetupPasscode>(owner, panel.passcode());
+        return std::make_unique<SetupPasscode>(owner, panel.passcode(), *owner.getLocalInfo());
     case SetupPageId::Web:
-        return std::make_unique<SetupWeb>(owner);
+        return std::make_unique<SetupWeb>(owner, *owner.getLocalInfo(), *CommunicationDispatcher::getInstance());
     case SetupPageId::Sip:
-        return std::make_unique<SetupSip>(owner);
+        return std::make_unique<SetupSip>(owner, *owner.getLocalInfo());
     case SetupPageId::StreamingVideo:
         return std::make_unique<SetupStreamingVideo>(owner);
     case SetupPageId::Nfc:
-        return std::make_unique<SetupNfc>(owner);
+        return std::make_unique<SetupNfc>(owner, *owner.getLocalInfo());
     case SetupPageId::SmartCard:
         // The page owns the reader service and switches it as its setting says.
-        return std::make_unique<SetupSmartCard>(owner, &ProgramSmartCardService::make);
+        return std::make_unique<SetupSmartCard>(owner, &ProgramSmartCardService::make, *owner.getLocalInfo());
     case SetupPageId::Audio:
-        return std::make_unique<SetupAudio>(owner);
+        return std::make_unique<SetupAudio>(owner, *owner.getLocalInfo(), std::make_unique<ProgramSoundPlayer>(app));
     case SetupPageId::Cache:
-        return std::make_unique<SetupCache>(owner);
+        return std::make_unique<SetupCache>(owner, *owner.getLocalInfo(), *ImageCacheControl::program());
     case SetupPageId::Bluetooth:
         // The page owns the Bluetooth manager and starts it when realised.
-        return std::make_unique<SetupBluetooth>(owner, &ProgramBtManager::make);
+        return std::make_unique<SetupBluetooth>(
+            owner, &ProgramBtManager::make, *owner.getLocalInfo(), *TimerManager::instance());
     case SetupPageId::Diagnostics:
-        return std::make_unique<SetupDiagnostics>(owner, stats);
+        return std::make_unique<SetupDiagnostics>(
+            owner, stats, *EventLogger::instance(), [] { CommunicationDispatcher::getInstance()->sendMasterStatus(); },
+            *TimerManager::instance());
     case SetupPageId::EventHandler:
-        return std::make_unique<SetupEventHandler>(owner);
+        return std::make_unique<SetupEventHandler>(
+            owner, *owner.getLocalInfo(), *StringCommandDispatcher::getInstance(), [&app] {
+                SoundManagerInterface* sound = app.getSoundManager();
+                return sound ? static_cast<int>(sound->getAudio()) : 0;
+            });
     default:
         // The pages that need nothing of the program.
         return makeSetupPage(id, owner, panel.setup());

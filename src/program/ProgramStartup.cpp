@@ -41,9 +41,9 @@
 #include <filesystem>
 #include <system_error>
 
-ProgramStartup::ProgramStartup(XmlFileLoader* loader, LocalInfo* settings)
-    : m_loader(loader ? loader : XmlFileLoader::getInstance())
-    , m_settings(settings ? settings : LocalInfo::getInstance())
+ProgramStartup::ProgramStartup(XmlFileLoader& loader, LocalInfo& settings)
+    : m_loader(&loader)
+    , m_settings(&settings)
 {
     m_loader->setSettings(m_settings);
 }

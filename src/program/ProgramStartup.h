@@ -16,8 +16,9 @@ class XmlFileLoader;
 
 class ProgramStartup : public AppStartup {
 public:
-    // Neither is owned; null for the program's own singletons.
-    explicit ProgramStartup(XmlFileLoader* loader = nullptr, LocalInfo* settings = nullptr);
+    // The file loader and the settings record it reads into; neither is
+    // owned.
+    ProgramStartup(XmlFileLoader& loader, LocalInfo& settings);
     // Takes its fallback statistics back from the screen painter.
     ~ProgramStartup() override;
 

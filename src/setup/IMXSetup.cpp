@@ -63,7 +63,7 @@ GfString number(long value)
 
 using namespace SetupChannel;
 
-IMXSetup::IMXSetup(SetupHost& host, PageFactory factory, LocalInfo* settings, TimerManager* timers)
+IMXSetup::IMXSetup(SetupHost& host, PageFactory factory, LocalInfo& settings, TimerManager& timers)
     : Setup(host, settings, timers)
 {
     if (factory) {

@@ -51,8 +51,7 @@ public:
     // Makes the page manager of an id (null: the platform has none yet).
     using PageFactory = std::function<std::unique_ptr<SetupPageManager>(SetupPageId, Setup&)>;
 
-    explicit IMXSetup(
-        SetupHost& host, PageFactory factory = {}, LocalInfo* settings = nullptr, TimerManager* timers = nullptr);
+    IMXSetup(SetupHost& host, PageFactory factory, LocalInfo& settings, TimerManager& timers);
     ~IMXSetup() override;
 
     void realize() override;

@@ -38,13 +38,13 @@ GfString eui64(const uint8_t (&bytes)[8])
 } // namespace
 
 MeshInterface::MeshInterface(
-    Setup& setup, SetupNetwork* network, std::unique_ptr<MeshRadio> radio, TimerManager* timers)
-    : TimerInterface(timers)
+    Setup& setup, SetupNetwork* network, std::unique_ptr<MeshRadio> radio, TimerManager& timers)
+    : TimerInterface(&timers)
     , m_setup(setup)
     , m_host(setup.host())
     , m_setupNetwork(network)
     , m_localInfo(setup.getLocalInfo())
-    , m_radio(radio ? std::move(radio) : std::make_unique<VorpMeshRadio>())
+    , m_radio(std::move(radio))
     , m_timers(timers)
 {
     timerStart(c_statisticsMs, 0, c_statisticsTimerId);

@@ -34,10 +34,10 @@ public:
     static constexpr const char* c_extPanIdMask = "RBV00000";
     static constexpr size_t c_extPanIdSize = 8;
 
-    // The radio is the control link's unless given (tests); network, when
-    // given, redraws the page after an entry (else this page alone).
-    MeshInterface(Setup& setup, SetupNetwork* network, std::unique_ptr<MeshRadio> radio = nullptr,
-        TimerManager* timers = nullptr);
+    // The radio it shows and sets, the timers of its statistics and of its
+    // survey; network, when given, redraws the page after an entry (else
+    // this page alone).
+    MeshInterface(Setup& setup, SetupNetwork* network, std::unique_ptr<MeshRadio> radio, TimerManager& timers);
     ~MeshInterface() override;
 
     void timerDone(int id) override;
@@ -67,6 +67,6 @@ private:
     LocalInfo* m_localInfo;
     std::unique_ptr<MeshRadio> m_radio;
     std::unique_ptr<SiteSurveyMesh> m_siteSurvey;
-    TimerManager* m_timers;
+    TimerManager& m_timers;
     bool (MeshInterface::*m_completion)(const char*) = nullptr;
 };

@@ -38,10 +38,10 @@ bool startsWith(const char* text, const char* prefix)
 
 } // namespace
 
-Setup::Setup(SetupHost& host, LocalInfo* settings, TimerManager* timers)
-    : TimerInterface(timers)
+Setup::Setup(SetupHost& host, LocalInfo& settings, TimerManager& timers)
+    : TimerInterface(&timers)
     , m_host(host)
-    , m_localInfo(settings ? settings : LocalInfo::getInstance())
+    , m_localInfo(&settings)
 {
 }
 

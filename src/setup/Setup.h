@@ -78,9 +78,9 @@ public:
     static constexpr const char* c_connectionPopup = "__connectionStatus";
     static constexpr int c_setupEnteredMessage = 6;
 
-    // The settings are LocalInfo's instance, the timers the program's,
-    // unless given (tests).
-    explicit Setup(SetupHost& host, LocalInfo* settings = nullptr, TimerManager* timers = nullptr);
+    // The settings record the pages show and change, and the timers of the
+    // setup's own ticks.
+    Setup(SetupHost& host, LocalInfo& settings, TimerManager& timers);
     ~Setup() override;
 
     // Once the page managers exist and the pages are loaded: the notify page

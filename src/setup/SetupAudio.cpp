@@ -1,11 +1,7 @@
 #include "setup/SetupAudio.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
-#include "core/SoundManagerInterface.h"
 #include "kv/kvDir.h"
-#include "phal/PHAL.h"
-#include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "setup/Setup.h"
 #include "setup/SetupCommands.h"
@@ -43,40 +39,6 @@ bool startsWith(const char* name, const char* prefix)
     return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
 }
 
-class ProgramPlayer : public SetupAudio::Player {
-public:
-    void stop() override
-    {
-        if (SoundManagerInterface* sound = App::getInstance()->getSoundManager())
-            sound->stopSound();
-    }
-    void play(const GfString& path) override
-    {
-        if (SoundManagerInterface* sound = App::getInstance()->getSoundManager())
-            sound->playSound(path);
-    }
-    void apply(SetupAudio::List list, const GfString& path) override
-    {
-        PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
-        if (phal == nullptr)
-            return;
-        switch (list) {
-        case SetupAudio::Hit:
-            phal->setSingleBeepSound(path);
-            break;
-        case SetupAudio::Miss:
-            phal->setDoubleBeepSound(path);
-            break;
-        case SetupAudio::NfcTagRead:
-            phal->setNfcTagReadSound(path);
-            break;
-        default:
-            phal->setSmartCardReadSound(path);
-            break;
-        }
-    }
-};
-
 } // namespace
 
 const SetupAudio::Shape& SetupAudio::shape(List list)
@@ -107,11 +69,11 @@ const SetupAudio::Shape& SetupAudio::shape(List list)
     return c_shapes[list];
 }
 
-SetupAudio::SetupAudio(Setup& owner, LocalInfo* settings, std::unique_ptr<Player> player, GfString systemDirectory,
+SetupAudio::SetupAudio(Setup& owner, LocalInfo& settings, std::unique_ptr<Player> player, GfString systemDirectory,
     GfString projectDirectory)
     : m_owner(owner)
-    , m_localInfo(settings ? settings : LocalInfo::getInstance())
-    , m_player(player ? std::move(player) : std::make_unique<ProgramPlayer>())
+    , m_localInfo(&settings)
+    , m_player(std::move(player))
     , m_systemDirectory(std::move(systemDirectory))
     , m_projectDirectory(std::move(projectDirectory))
 {

@@ -24,7 +24,7 @@ public:
     enum List : int { Hit = 0, Miss, NfcTagRead, SmartCardRead, ListCount };
 
     // Where the page's choices go: the sound manager plays, the platform
-    // keeps the sound of a purpose. The program's is App's and PHAL's.
+    // keeps the sound of a purpose.
     class Player {
     public:
         virtual ~Player() = default;
@@ -33,10 +33,11 @@ public:
         virtual void apply(List list, const GfString& path) = 0;
     };
 
-    // The directories end in "/"; empty ones are the file loader's (the
-    // system's and the project's "sounds/").
-    explicit SetupAudio(Setup& owner, LocalInfo* settings = nullptr, std::unique_ptr<Player> player = {},
-        GfString systemDirectory = GfString(), GfString projectDirectory = GfString());
+    // The settings record its choices are kept in and where they go. The
+    // directories end in "/"; empty ones are the file loader's (the system's
+    // and the project's "sounds/").
+    SetupAudio(Setup& owner, LocalInfo& settings, std::unique_ptr<Player> player, GfString systemDirectory = GfString(),
+        GfString projectDirectory = GfString());
     ~SetupAudio() override;
 
     void realize() override;

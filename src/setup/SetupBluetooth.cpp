@@ -69,10 +69,10 @@ GfString SetupBluetooth::productPin()
 }
 
 SetupBluetooth::SetupBluetooth(
-    Setup& owner, ManagerFactory factory, LocalInfo* settings, TimerManager* timers, PinSource defaultPin)
-    : TimerInterface(timers)
+    Setup& owner, ManagerFactory factory, LocalInfo& settings, TimerManager& timers, PinSource defaultPin)
+    : TimerInterface(&timers)
     , m_owner(owner)
-    , m_localInfo(settings ? settings : LocalInfo::getInstance())
+    , m_localInfo(&settings)
     , m_list(std::make_unique<SiteSurveyBt>(owner))
     , m_pin(defaultPin ? defaultPin() : GfString())
     , m_defaultPin(std::move(defaultPin))

@@ -43,11 +43,12 @@ public:
     using PinSource = std::function<GfString()>;
 
     // The manager is made by the factory with this page as its owner (none
-    // without one: the page then only logs). The default PIN is the product
+    // without one: the page then only logs); the settings record and the
+    // timers of its pairing steps. The default PIN is the product
     // configuration's unless another source is given; none when it has no
     // valid one.
-    explicit SetupBluetooth(Setup& owner, ManagerFactory factory = {}, LocalInfo* settings = nullptr,
-        TimerManager* timers = nullptr, PinSource defaultPin = &SetupBluetooth::productPin);
+    SetupBluetooth(Setup& owner, ManagerFactory factory, LocalInfo& settings, TimerManager& timers,
+        PinSource defaultPin = &SetupBluetooth::productPin);
     static GfString productPin();
     ~SetupBluetooth() override;
 

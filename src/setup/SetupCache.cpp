@@ -30,10 +30,10 @@ GfString number(long long value)
 
 } // namespace
 
-SetupCache::SetupCache(Setup& owner, LocalInfo* settings, ImageCacheControl* caches)
+SetupCache::SetupCache(Setup& owner, LocalInfo& settings, ImageCacheControl& caches)
     : m_owner(owner)
-    , m_localInfo(settings ? settings : LocalInfo::getInstance())
-    , m_caches(caches ? caches : ImageCacheControl::program())
+    , m_localInfo(settings)
+    , m_caches(caches)
 {
 }
 
@@ -69,9 +69,9 @@ void SetupCache::text(uint32_t address, const GfString& value)
 
 void SetupCache::realize()
 {
-    m_caches->setNvCacheSize(m_localInfo->get(&LocalRecord::nvCacheSize) * c_megaByte);
+    m_caches.setNvCacheSize(m_localInfo.get(&LocalRecord::nvCacheSize) * c_megaByte);
     // The range first, so the page's first refresh shows the largest size.
-    const uint32_t limitMb = m_caches->flashLimit() / c_megaByte;
+    const uint32_t limitMb = m_caches.flashLimit() / c_megaByte;
     sizeRange(limitMb, m_sizeStepMb, m_maxSizeMb);
     Logger::Instance()->Log(LogCat::Setup, LogLevel::Info,
         "SetupCache::realize flash limit %u MB: step %u MB, largest %u MB", limitMb, m_sizeStepMb, m_maxSizeMb);
@@ -84,7 +84,7 @@ void SetupCache::realize()
 
 void SetupCache::updateCache(uint32_t address)
 {
-    LocalInfo& settings = *m_localInfo;
+    LocalInfo& settings = m_localInfo;
     if (address == 0 || address == c_chanSizeUp || address == c_chanSizeDown)
         text(900, number(settings.get(&LocalRecord::nvCacheSize)) + " MB");
     if (address == 0 || address == c_chanExpireUp || address == c_chanExpireDown) {
@@ -104,7 +104,7 @@ void SetupCache::updateCache(uint32_t address)
         return;
 
     ImageCacheControl::Figures figures;
-    if (m_caches->flashFigures(figures)) {
+    if (m_caches.flashFigures(figures)) {
         text(901, formatKiloBytes(figures.usedBytes));
         text(902, number(figures.hitRate) + " %");
         text(903, number(figures.items));
@@ -113,7 +113,7 @@ void SetupCache::updateCache(uint32_t address)
             text(field, "");
     }
     figures = {};
-    if (m_caches->ramFigures(figures)) {
+    if (m_caches.ramFigures(figures)) {
         text(905, formatKiloBytes(figures.maxBytes));
         text(906, formatKiloBytes(figures.usedBytes));
         text(907, number(figures.hitRate) + " %");
@@ -127,7 +127,7 @@ void SetupCache::updateCache(uint32_t address)
 
 void SetupCache::checkRepeatKey(uint16_t channel)
 {
-    LocalInfo& settings = *m_localInfo;
+    LocalInfo& settings = m_localInfo;
     switch (channel) {
     case c_chanSizeUp:
         // A step of 0 (too little flash) leaves the size as it is.
@@ -144,7 +144,7 @@ void SetupCache::checkRepeatKey(uint16_t channel)
         if (before != 0 && settings.get(&LocalRecord::nvCacheSize) == 0) {
             Logger::Instance()->Log(LogCat::Setup, LogLevel::Info,
                 "SetupCache::checkRepeatKey chanNvCacheSizeDown: purging cache, setting cache to disable");
-            m_caches->purge(ImageCacheControl::c_purgeFlash);
+            m_caches.purge(ImageCacheControl::c_purgeFlash);
             updateCache(0);
         }
         m_sizeChanged = true;
@@ -165,7 +165,7 @@ void SetupCache::checkRepeatKey(uint16_t channel)
 void SetupCache::checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification*)
 {
     const bool press = state != 0;
-    LocalInfo& settings = *m_localInfo;
+    LocalInfo& settings = m_localInfo;
     switch (channel) {
     case c_chanSizeUp:
     case c_chanSizeDown:
@@ -186,7 +186,7 @@ void SetupCache::checkChannelInput(uint16_t port, uint16_t channel, int state, V
         if (press) {
             settings.setNvCacheEnable(settings.get(&LocalRecord::nvCacheEnable) == 0 ? 1 : 0);
             if (settings.get(&LocalRecord::nvCacheEnable) == 0) {
-                m_caches->purge(ImageCacheControl::c_purgeFlash);
+                m_caches.purge(ImageCacheControl::c_purgeFlash);
                 updateCache(0);
             }
             updateCache(c_chanEnable);
@@ -194,14 +194,14 @@ void SetupCache::checkChannelInput(uint16_t port, uint16_t channel, int state, V
         return;
     case c_chanPurge:
         if (press) {
-            m_caches->purge(ImageCacheControl::c_purgeFlash | ImageCacheControl::c_purgeRam);
+            m_caches.purge(ImageCacheControl::c_purgeFlash | ImageCacheControl::c_purgeRam);
             updateCache(0);
         }
         return;
     case 71:
     case 1071:
         if (press && m_sizeChanged.exchange(false))
-            m_caches->setNvCacheSize(settings.get(&LocalRecord::nvCacheSize) * c_megaByte);
+            m_caches.setNvCacheSize(settings.get(&LocalRecord::nvCacheSize) * c_megaByte);
         return;
     default:
         return;

@@ -19,8 +19,8 @@ class SetupCache : public SetupPageManager {
 public:
     static constexpr uint32_t c_megaByte = 1048576;
 
-    // The program's caches unless given (tests).
-    explicit SetupCache(Setup& owner, LocalInfo* settings = nullptr, ImageCacheControl* caches = nullptr);
+    // The settings record its figures are kept in and the caches it sizes.
+    SetupCache(Setup& owner, LocalInfo& settings, ImageCacheControl& caches);
 
     void realize() override;
     void checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source) override;
@@ -40,8 +40,8 @@ private:
     void text(uint32_t address, const GfString& value);
 
     Setup& m_owner;
-    LocalInfo* m_localInfo;
-    ImageCacheControl* m_caches;
+    LocalInfo& m_localInfo;
+    ImageCacheControl& m_caches;
     // Set by the repeat timer's thread, read on the input thread.
     std::atomic<bool> m_sizeChanged { false };
     uint32_t m_maxSizeMb = 0;

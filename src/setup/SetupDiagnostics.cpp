@@ -3,7 +3,6 @@
 #include "base/EventLog.h"
 #include "base/EventLogger.h"
 #include "base/Logger.h"
-#include "event/CommunicationDispatcher.h"
 #include "settings/StatManager.h"
 #include "setup/Setup.h"
 #include "setup/SetupCommands.h"
@@ -45,15 +44,13 @@ GfString withoutLeadingSpaces(const GfString& line)
 } // namespace
 
 SetupDiagnostics::SetupDiagnostics(
-    Setup& owner, StatManager& stats, EventLogger* events, std::function<void()> sendMasterStatus, TimerManager* timers)
-    : TimerInterface(timers)
+    Setup& owner, StatManager& stats, EventLogger& events, std::function<void()> sendMasterStatus, TimerManager& timers)
+    : TimerInterface(&timers)
     , m_owner(owner)
     , m_stats(stats)
-    , m_events(events ? events : EventLogger::instance())
+    , m_events(events)
     , m_sendMasterStatus(std::move(sendMasterStatus))
 {
-    if (!m_sendMasterStatus)
-        m_sendMasterStatus = [] { CommunicationDispatcher::getInstance()->sendMasterStatus(); };
 }
 
 SetupDiagnostics::~SetupDiagnostics()
@@ -136,7 +133,7 @@ void SetupDiagnostics::checkRepeatKey(uint16_t channel)
 
 void SetupDiagnostics::showConnectionLogs()
 {
-    const int count = m_events ? m_events->getLogCount() : 0;
+    const int count = m_events.getLogCount();
     setLevel(c_levelPage, 0);
     if (count == 0) {
         logText(1000, 1, "No connection logs present");
@@ -144,7 +141,7 @@ void SetupDiagnostics::showConnectionLogs()
         int page = 1;
         int line = 0;
         for (int index = count - 1; index >= 0 && page <= c_logPages; --index) {
-            std::shared_ptr<const EventLog> entry = m_events->getLog(index);
+            std::shared_ptr<const EventLog> entry = m_events.getLog(index);
             if (entry == nullptr)
                 continue;
             char date[EventLog::c_dateSize] = {};
@@ -172,8 +169,7 @@ void SetupDiagnostics::clearConnectionLogs()
         }
     }
     m_pageCount = 0;
-    if (m_events)
-        m_events->clearAllLogs();
+    m_events.clearAllLogs();
     showConnectionLogs();
 }
 

@@ -28,10 +28,10 @@ public:
     static constexpr int c_linesPerPage = 9;
     static constexpr int c_logPages = 17;
 
-    // The statistics it shows and clears; the program's logger and master link
-    // unless given (tests).
-    explicit SetupDiagnostics(Setup& owner, StatManager& stats, EventLogger* events = nullptr,
-        std::function<void()> sendMasterStatus = {}, TimerManager* timers = nullptr);
+    // The statistics it shows and clears, the event log it pages through,
+    // the request of the master's status and the timers of its refresh.
+    SetupDiagnostics(Setup& owner, StatManager& stats, EventLogger& events, std::function<void()> sendMasterStatus,
+        TimerManager& timers);
     ~SetupDiagnostics() override;
 
     void realize() override { updateAll(); }
@@ -63,7 +63,7 @@ private:
 
     Setup& m_owner;
     StatManager& m_stats;
-    EventLogger* m_events;
+    EventLogger& m_events;
     std::function<void()> m_sendMasterStatus;
     std::atomic<int> m_pageCount { 0 };
     std::atomic<uint32_t> m_lastReplies { 0 };

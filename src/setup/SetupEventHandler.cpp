@@ -2,8 +2,6 @@
 
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
-#include "core/App.h"
-#include "core/SoundManagerInterface.h"
 #include "event/BluetoothEvent.h"
 #include "event/CallEvent.h"
 #include "event/NfcEvent.h"
@@ -36,19 +34,13 @@ PHAL* platform()
 } // namespace
 
 SetupEventHandler::SetupEventHandler(
-    Setup& owner, LocalInfo* settings, StringCommandDispatcher* dispatcher, std::function<int()> audioDevice, Join join)
+    Setup& owner, LocalInfo& settings, StringCommandDispatcher& dispatcher, std::function<int()> audioDevice, Join join)
     : EventHandler(join)
     , m_owner(owner)
-    , m_localInfo(settings ? settings : LocalInfo::getInstance())
-    , m_dispatcher(dispatcher ? dispatcher : StringCommandDispatcher::getInstance())
+    , m_localInfo(settings)
+    , m_dispatcher(dispatcher)
     , m_audioDevice(std::move(audioDevice))
 {
-    if (!m_audioDevice) {
-        m_audioDevice = [] {
-            SoundManagerInterface* sound = App::getInstance()->getSoundManager();
-            return sound ? static_cast<int>(sound->getAudio()) : 0;
-        };
-    }
 }
 
 SetupPageManager* SetupEventHandler::page(int id)
@@ -68,15 +60,13 @@ GfString SetupEventHandler::cardSummary(const GfString& text)
 void SetupEventHandler::raise(
     uint16_t second, uint16_t id, uint16_t value, int32_t a, int32_t b, int32_t c, const char* text, size_t length)
 {
-    if (m_dispatcher == nullptr)
-        return;
     if (text == nullptr) {
-        m_dispatcher->sendCustomEvent(c_eventPort, second, id, value, a, b, c, nullptr);
+        m_dispatcher.sendCustomEvent(c_eventPort, second, id, value, a, b, c, nullptr);
         return;
     }
     nStringVariant piece(1);
     piece.assign(text, length);
-    m_dispatcher->sendCustomEvent(c_eventPort, second, id, value, a, b, c, &piece);
+    m_dispatcher.sendCustomEvent(c_eventPort, second, id, value, a, b, c, &piece);
 }
 
 void SetupEventHandler::event(Event* event)
@@ -189,7 +179,7 @@ void SetupEventHandler::extendedEvent(Event* event)
 void SetupEventHandler::nfcEvent(Event* event)
 {
     SetupPageManager* nfc = page(static_cast<int>(SetupPageId::Nfc));
-    if (m_localInfo->get(&LocalRecord::nfcEnable) == 0 || nfc == nullptr)
+    if (m_localInfo.get(&LocalRecord::nfcEnable) == 0 || nfc == nullptr)
         return;
     auto* tag = static_cast<NfcEvent*>(event);
     static constexpr const char* c_typeNames[] = { "", "ISO 15693", "ISO 14443A", "ISO 14443B", "FeliCa" };
@@ -211,7 +201,7 @@ void SetupEventHandler::nfcEvent(Event* event)
     }
     nfc->showNfcTag(text);
     PHAL* phal = platform();
-    if (m_localInfo->get(&LocalRecord::nfcTagReadBeep) != 0 && phal)
+    if (m_localInfo.get(&LocalRecord::nfcTagReadBeep) != 0 && phal)
         phal->playNfcTagReadBeep();
     raise(1, 700, 0, static_cast<int32_t>(type), data ? 1 : 0, static_cast<int32_t>(formatted), text + prefix,
         used - static_cast<size_t>(prefix));
@@ -242,7 +232,7 @@ void SetupEventHandler::smartCardEvent(Event* event)
     case SmartCardEvent::CardFound: {
         log()->Log(LogCat::Setup, LogLevel::Diag, "SetupEventHandler::event, cSmartCardInsert");
         PHAL* phal = platform();
-        if (m_localInfo->get(&LocalRecord::smartCardReadBeep) != 0 && phal)
+        if (m_localInfo.get(&LocalRecord::smartCardReadBeep) != 0 && phal)
             phal->playSmartCardReadBeep();
         card->setCardStatus(true, cardSummary(text).c_str());
         id = 710;

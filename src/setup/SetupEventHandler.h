@@ -31,10 +31,10 @@ public:
     static constexpr size_t c_cardShown = 20;
     static constexpr int c_audioBluetooth = 3;
 
-    // The program's dispatcher, settings and sound manager unless given
-    // (tests); the audio query answers the current audio device.
-    explicit SetupEventHandler(Setup& owner, LocalInfo* settings = nullptr,
-        StringCommandDispatcher* dispatcher = nullptr, std::function<int()> audioDevice = {}, Join join = Join::Now);
+    // The events are raised to the master through the dispatcher; the audio
+    // query answers the current audio device.
+    SetupEventHandler(Setup& owner, LocalInfo& settings, StringCommandDispatcher& dispatcher,
+        std::function<int()> audioDevice, Join join = Join::Now);
 
     void realize() override { setEventMask(c_eventMask); }
     void event(Event* event) override;
@@ -52,7 +52,7 @@ private:
     SetupPageManager* page(int id);
 
     Setup& m_owner;
-    LocalInfo* m_localInfo;
-    StringCommandDispatcher* m_dispatcher;
+    LocalInfo& m_localInfo;
+    StringCommandDispatcher& m_dispatcher;
     std::function<int()> m_audioDevice;
 };

@@ -12,10 +12,10 @@
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "setup/MeshInterface.h"
+#include "setup/MeshRadio.h"
 #include "setup/Setup.h"
 #include "setup/SetupMasterLink.h"
 #include "setup/SiteSurvey.h"
-#include "setup/VorpSetupMasterLink.h"
 #include "vorp/MasterScan.h"
 
 #include <algorithm>
@@ -47,12 +47,12 @@ GfString macText(const unsigned char mac[6])
 
 } // namespace
 
-SetupNetwork::SetupNetwork(
-    Setup& setup, std::unique_ptr<SetupMasterLink> link, std::unique_ptr<WirelessSecurity> security)
+SetupNetwork::SetupNetwork(Setup& setup, std::unique_ptr<SetupMasterLink> link,
+    std::unique_ptr<WirelessSecurity> security, MeshRadioMaker meshRadio, TimerManager& timers)
     : m_setup(setup)
     , m_host(setup.getHost())
     , m_localInfo(setup.getLocalInfo())
-    , m_link(link ? std::move(link) : std::make_unique<VorpSetupMasterLink>())
+    , m_link(std::move(link))
     , m_wirelessSecurity(std::move(security))
 {
     if (m_wirelessSecurity) {
@@ -60,7 +60,7 @@ SetupNetwork::SetupNetwork(
         buildWirelessConfig();
     }
     if (PHAL* phal = platform(); phal && phal->supportsZigbee())
-        m_meshInterface = std::make_unique<MeshInterface>(setup, this);
+        m_meshInterface = std::make_unique<MeshInterface>(setup, this, meshRadio(), timers);
 }
 
 SetupNetwork::~SetupNetwork() = default;

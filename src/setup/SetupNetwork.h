@@ -36,6 +36,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -45,11 +46,13 @@
 class LocalInfo;
 class MasterScan;
 class MeshInterface;
+class MeshRadio;
 class NetworkInterface;
 class PHAL;
 class Setup;
 class SetupHost;
 class SiteSurvey;
+class TimerManager;
 
 class SetupNetwork : public SetupPageManager {
 public:
@@ -60,11 +63,15 @@ public:
     // The page's key that opens the mesh survey (channel 788).
     static constexpr uint32_t c_meshSurveyKey = 799;
 
-    // The control link is the program's unless given (tests); the Wi-Fi
+    // Makes the radio of the mesh page.
+    using MeshRadioMaker = std::function<std::unique_ptr<MeshRadio>()>;
+
+    // The control link it sets the master's fields through; the Wi-Fi
     // security settings only on a platform with Wi-Fi (read from the
-    // supplicant's file at once).
-    explicit SetupNetwork(Setup& setup, std::unique_ptr<SetupMasterLink> link = nullptr,
-        std::unique_ptr<WirelessSecurity> security = nullptr);
+    // supplicant's file at once). On a platform with a mesh radio, the mesh
+    // page over the radio meshRadio makes (called there alone) and timers.
+    SetupNetwork(Setup& setup, std::unique_ptr<SetupMasterLink> link, std::unique_ptr<WirelessSecurity> security,
+        MeshRadioMaker meshRadio, TimerManager& timers);
     ~SetupNetwork() override;
     SetupNetwork(const SetupNetwork&) = delete;
     SetupNetwork& operator=(const SetupNetwork&) = delete;

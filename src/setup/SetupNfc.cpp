@@ -17,9 +17,9 @@ void applyToReader(bool on)
 
 } // namespace
 
-SetupNfc::SetupNfc(Setup& owner, LocalInfo* settings)
+SetupNfc::SetupNfc(Setup& owner, LocalInfo& settings)
     : m_owner(owner)
-    , m_settings(settings ? settings : LocalInfo::getInstance())
+    , m_settings(&settings)
 {
 }
 

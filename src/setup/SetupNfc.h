@@ -15,7 +15,7 @@ class SetupNfc : public SetupPageManager {
 public:
     static constexpr uint16_t c_channel = 1145;
 
-    explicit SetupNfc(Setup& owner, LocalInfo* settings = nullptr);
+    explicit SetupNfc(Setup& owner, LocalInfo& settings);
 
     // Shows the stored switch and applies it to the reader.
     void realize() override;

@@ -2,7 +2,6 @@
 
 #include "base/EventLogger.h"
 #include "base/Logger.h"
-#include "core/App.h"
 #include "event/CommunicationDispatcher.h"
 #include "kv/kvTask.h"
 #include "phal/PHAL.h"
@@ -14,7 +13,6 @@
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
 #include "setup/SetupNetwork.h"
-#include "setup/VorpSetupMasterLink.h"
 
 namespace {
 
@@ -39,14 +37,14 @@ constexpr const char* c_modeName[] = { "None", "Auto", "URL", "Listen", "URL-UDP
 } // namespace
 
 SetupNotify::SetupNotify(
-    Setup& setup, SetupNetwork* network, std::unique_ptr<SetupMasterLink> link, TimerManager* timers)
-    : TimerInterface(timers)
+    Setup& setup, SetupNetwork* network, std::unique_ptr<SetupMasterLink> link, Exit exit, TimerManager& timers)
+    : TimerInterface(&timers)
     , m_setup(setup)
     , m_host(setup.getHost())
     , m_localInfo(setup.getLocalInfo())
     , m_network(network)
-    , m_link(link ? std::move(link) : std::make_unique<VorpSetupMasterLink>())
-    , m_exit([](const GfString& reason) { App::getInstance()->exitP7(reason); })
+    , m_link(std::move(link))
+    , m_exit(std::move(exit))
 {
 }
 

@@ -59,14 +59,14 @@ public:
 
     enum State : uint32_t { Idle = 0, Deleting = 1, Loading = 2, Complete = 4 };
 
-    // network may be null; the link, the exit and the timers are the
-    // program's unless given (tests).
-    SetupNotify(Setup& setup, SetupNetwork* network, std::unique_ptr<SetupMasterLink> link = nullptr,
-        TimerManager* timers = nullptr);
-    ~SetupNotify() override;
-
     // How the program ends after a delivered project.
-    void setExit(std::function<void(const GfString&)> exit) { m_exit = std::move(exit); }
+    using Exit = std::function<void(const GfString&)>;
+
+    // network may be null; the link it watches the master and the transfers
+    // through, the exit and the timers of the lamp and the progress.
+    SetupNotify(
+        Setup& setup, SetupNetwork* network, std::unique_ptr<SetupMasterLink> link, Exit exit, TimerManager& timers);
+    ~SetupNotify() override;
 
     // SetupPageManager.
     void realize() override;
@@ -140,7 +140,7 @@ private:
     LocalInfo* m_localInfo;
     SetupNetwork* m_network;
     std::unique_ptr<SetupMasterLink> m_link;
-    std::function<void(const GfString&)> m_exit;
+    Exit m_exit;
     std::mutex m_mutex;
     bool m_fileCompleted = false;
     bool m_batch = false;

@@ -35,9 +35,9 @@ bool sameUser(const GfString& a, const GfString& b)
 
 } // namespace
 
-SetupPasscode::SetupPasscode(Setup& owner, Passcode* store, LocalInfo* settings)
+SetupPasscode::SetupPasscode(Setup& owner, Passcode* store, LocalInfo& settings)
     : m_owner(owner)
-    , m_settings(settings ? settings : LocalInfo::getInstance())
+    , m_settings(&settings)
     , m_store(store)
 {
 }

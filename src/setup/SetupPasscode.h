@@ -40,7 +40,7 @@ public:
     static constexpr uint16_t c_latchLevel = 448;
 
     // store: the panel's (null: the page has no list).
-    SetupPasscode(Setup& owner, Passcode* store, LocalInfo* settings = nullptr);
+    SetupPasscode(Setup& owner, Passcode* store, LocalInfo& settings);
 
     void checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source) override;
     void checkRepeatKey(uint16_t channel) override;

@@ -30,9 +30,9 @@ SetupPassword* self(void* owner)
 
 } // namespace
 
-SetupPassword::SetupPassword(Setup& owner, LocalInfo* settings)
+SetupPassword::SetupPassword(Setup& owner, LocalInfo& settings)
     : m_owner(owner)
-    , m_settings(settings ? settings : LocalInfo::getInstance())
+    , m_settings(&settings)
 {
     updateRules();
 }

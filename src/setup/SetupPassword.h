@@ -35,7 +35,7 @@ public:
     static constexpr uint32_t c_entryField = 5;
     static constexpr const char* c_protectedPage = "__protected";
 
-    explicit SetupPassword(Setup& owner, LocalInfo* settings = nullptr);
+    explicit SetupPassword(Setup& owner, LocalInfo& settings);
 
     void checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source) override;
     // Channel 36, and the calibrate key of "__protected" (text 80) captioned

@@ -42,10 +42,10 @@ template <class T> bool store(T& field, T value)
 
 } // namespace
 
-SetupPower::SetupPower(Setup& owner, SetupPowerHost& host, LocalInfo* settings)
+SetupPower::SetupPower(Setup& owner, SetupPowerHost& host, LocalInfo& settings)
     : m_owner(owner)
     , m_host(host)
-    , m_settings(settings ? settings : LocalInfo::getInstance())
+    , m_settings(&settings)
 {
     if (PowerManager* manager = power()) {
         m_batteryFitted = manager->hasBattery();
@@ -54,7 +54,7 @@ SetupPower::SetupPower(Setup& owner, SetupPowerHost& host, LocalInfo* settings)
     }
 }
 
-SetupPower::SetupPower(Setup& owner, std::unique_ptr<SetupPowerHost> host, LocalInfo* settings)
+SetupPower::SetupPower(Setup& owner, std::unique_ptr<SetupPowerHost> host, LocalInfo& settings)
     : SetupPower(owner, *host, settings)
 {
     m_ownHost = std::move(host);

@@ -38,9 +38,9 @@ public:
     static constexpr int c_countdownSeconds = 30;
     static constexpr uint16_t c_countdownLevel = 211;
 
-    SetupPower(Setup& owner, SetupPowerHost& host, LocalInfo* settings = nullptr);
+    SetupPower(Setup& owner, SetupPowerHost& host, LocalInfo& settings);
     // The page owns its host.
-    SetupPower(Setup& owner, std::unique_ptr<SetupPowerHost> host, LocalInfo* settings = nullptr);
+    SetupPower(Setup& owner, std::unique_ptr<SetupPowerHost> host, LocalInfo& settings);
     ~SetupPower() override;
 
     void realize() override;

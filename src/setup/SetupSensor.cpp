@@ -37,10 +37,10 @@ uint32_t SetupSensor::Ring::feed(uint32_t sample)
     return static_cast<uint32_t>(sum / 20);
 }
 
-SetupSensor::SetupSensor(Setup& owner, SetupSensorHost& host, LocalInfo* settings)
+SetupSensor::SetupSensor(Setup& owner, SetupSensorHost& host, LocalInfo& settings)
     : m_owner(owner)
     , m_host(host)
-    , m_settings(settings ? settings : LocalInfo::getInstance())
+    , m_settings(&settings)
 {
     const LocalRecord s = m_settings->snapshot();
     m_targetBrightness = s.brightness;
@@ -50,7 +50,7 @@ SetupSensor::SetupSensor(Setup& owner, SetupSensorHost& host, LocalInfo* setting
     m_calMaxLightLevel = std::max<uint32_t>(s.lightCalValue, 1);
 }
 
-SetupSensor::SetupSensor(Setup& owner, std::unique_ptr<SetupSensorHost> host, LocalInfo* settings)
+SetupSensor::SetupSensor(Setup& owner, std::unique_ptr<SetupSensorHost> host, LocalInfo& settings)
     : SetupSensor(owner, *host, settings)
 {
     m_ownHost = std::move(host);

@@ -37,9 +37,9 @@ public:
     static constexpr int c_touchBoostSeconds = 20;
     static constexpr int c_boostStep = 40;
 
-    SetupSensor(Setup& owner, SetupSensorHost& host, LocalInfo* settings = nullptr);
+    SetupSensor(Setup& owner, SetupSensorHost& host, LocalInfo& settings);
     // The page owns its host.
-    SetupSensor(Setup& owner, std::unique_ptr<SetupSensorHost> host, LocalInfo* settings = nullptr);
+    SetupSensor(Setup& owner, std::unique_ptr<SetupSensorHost> host, LocalInfo& settings);
     ~SetupSensor() override;
 
     void realize() override;

@@ -29,9 +29,9 @@ ISipUserAgent* userAgent()
 
 } // namespace
 
-SetupSip::SetupSip(Setup& owner, LocalInfo* settings)
+SetupSip::SetupSip(Setup& owner, LocalInfo& settings)
     : m_owner(owner)
-    , m_settings(settings ? settings : LocalInfo::getInstance())
+    , m_settings(&settings)
 {
     loadSettings();
 }

@@ -25,7 +25,7 @@ class SetupSip : public SetupPageManager {
 public:
     static constexpr uint16_t c_defaultPort = 5060;
 
-    explicit SetupSip(Setup& owner, LocalInfo* settings = nullptr);
+    explicit SetupSip(Setup& owner, LocalInfo& settings);
 
     void realize() override;
     void checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source) override;

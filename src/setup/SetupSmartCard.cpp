@@ -6,9 +6,9 @@
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
 
-SetupSmartCard::SetupSmartCard(Setup& owner, const ServiceFactory& makeService, LocalInfo* settings)
+SetupSmartCard::SetupSmartCard(Setup& owner, const ServiceFactory& makeService, LocalInfo& settings)
     : m_owner(owner)
-    , m_settings(settings ? settings : LocalInfo::getInstance())
+    , m_settings(&settings)
 {
     if (makeService)
         m_service = makeService(*this);

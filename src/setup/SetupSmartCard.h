@@ -24,7 +24,7 @@ public:
     // Makes the page's reader service (null: none on this panel).
     using ServiceFactory = std::function<std::unique_ptr<SmartCardService>(SetupSmartCard&)>;
 
-    explicit SetupSmartCard(Setup& owner, const ServiceFactory& makeService = {}, LocalInfo* settings = nullptr);
+    explicit SetupSmartCard(Setup& owner, const ServiceFactory& makeService, LocalInfo& settings);
     // Stops the service first.
     ~SetupSmartCard() override;
 

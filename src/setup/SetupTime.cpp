@@ -2,7 +2,6 @@
 
 #include "base/Logger.h"
 #include "event/CommunicationDispatcher.h"
-#include "kv/kvClock.h"
 #include "settings/LocalInfo.h"
 #include "setup/Setup.h"
 #include "setup/SetupCommands.h"
@@ -43,12 +42,12 @@ void step(int& field, bool up, int low, int high)
 } // namespace
 
 SetupTime::SetupTime(
-    Setup& owner, LocalInfo* settings, CommunicationDispatcher* link, ClockGet clockGet, ClockSet clockSet)
+    Setup& owner, LocalInfo& settings, CommunicationDispatcher& link, ClockGet clockGet, ClockSet clockSet)
     : m_owner(owner)
-    , m_settings(settings ? settings : LocalInfo::getInstance())
-    , m_link(link ? link : CommunicationDispatcher::getInstance())
-    , m_clockGet(clockGet ? clockGet : kvClockGet)
-    , m_clockSet(clockSet ? clockSet : kvClockSet)
+    , m_settings(settings)
+    , m_link(link)
+    , m_clockGet(clockGet)
+    , m_clockSet(clockSet)
 {
 }
 
@@ -57,15 +56,15 @@ SetupTime::~SetupTime()
     if (!m_registered)
         return;
     for (int slot = 0; slot < CommunicationDispatcher::c_slotCount; ++slot) {
-        if (m_link->getNotificationObject(ComSetTimeAndDate, slot) == this)
-            m_link->setNotificationObject(ComSetTimeAndDate, slot, nullptr);
+        if (m_link.getNotificationObject(ComSetTimeAndDate, slot) == this)
+            m_link.setNotificationObject(ComSetTimeAndDate, slot, nullptr);
     }
 }
 
 void SetupTime::realize()
 {
     if (!m_registered)
-        m_registered = m_link->registerObject(this, ComSetTimeAndDate) == 0;
+        m_registered = m_link.registerObject(this, ComSetTimeAndDate) == 0;
     onSetTimeAndDate();
 }
 
@@ -113,8 +112,8 @@ void SetupTime::updateTime()
     int dateFormat;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_dateFormat = m_settings->get(&LocalRecord::dateformat);
-        m_timeFormat = m_settings->get(&LocalRecord::timeformat);
+        m_dateFormat = m_settings.get(&LocalRecord::dateformat);
+        m_timeFormat = m_settings.get(&LocalRecord::timeformat);
         change = getCurTimeLocked();
         shown = m_shown;
         timeFormat = m_timeFormat;
@@ -162,8 +161,8 @@ void SetupTime::updateFormats()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         getCurTimeLocked();
-        m_dateFormat = m_settings->get(&LocalRecord::dateformat);
-        m_timeFormat = m_settings->get(&LocalRecord::timeformat);
+        m_dateFormat = m_settings.get(&LocalRecord::dateformat);
+        m_timeFormat = m_settings.get(&LocalRecord::timeformat);
         shown = m_shown;
         timeFormat = m_timeFormat;
         dateFormat = m_dateFormat;
@@ -207,19 +206,19 @@ void SetupTime::checkChannelInput(uint16_t, uint16_t channel, int state, VORPNot
             break;
         host.setChannel(channel, state);
         if (channel <= 783) {
-            int format = m_settings->get(&LocalRecord::timeformat) + (channel == 782 ? 1 : -1);
+            int format = m_settings.get(&LocalRecord::timeformat) + (channel == 782 ? 1 : -1);
             if (format > SetupTimeText::c_timeFormats)
                 format = 1;
             else if (format < 1)
                 format = SetupTimeText::c_timeFormats;
-            m_settings->setTimeFormat(static_cast<uint16_t>(format));
+            m_settings.setTimeFormat(static_cast<uint16_t>(format));
         } else {
-            int format = m_settings->get(&LocalRecord::dateformat) + (channel == 784 ? 1 : -1);
+            int format = m_settings.get(&LocalRecord::dateformat) + (channel == 784 ? 1 : -1);
             if (format > SetupTimeText::c_dateFormats)
                 format = 1;
             else if (format < 1)
                 format = SetupTimeText::c_dateFormats;
-            m_settings->setDateFormat(static_cast<uint16_t>(format));
+            m_settings.setDateFormat(static_cast<uint16_t>(format));
         }
         updateFormats();
         break;
@@ -318,5 +317,5 @@ void SetupTime::setSetTime()
     // the master hears the same date.
     if (m_clockSet(&time) != 0)
         log("Setup::setSetTime ERROR");
-    m_link->sendTimeDate(&time);
+    m_link.sendTimeDate(&time);
 }

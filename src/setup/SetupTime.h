@@ -33,9 +33,9 @@ public:
     // What getCurTime saw.
     enum Change : int { NoChange = 0, TimeChanged = 1, DateChanged = 2 };
 
-    // The clock functions and the dispatcher are the program's unless given.
-    explicit SetupTime(Setup& owner, LocalInfo* settings = nullptr, CommunicationDispatcher* link = nullptr,
-        ClockGet clockGet = nullptr, ClockSet clockSet = nullptr);
+    // The settings hold the formats, the link hears and tells the master's
+    // clock, and the clock functions read and set the panel's.
+    SetupTime(Setup& owner, LocalInfo& settings, CommunicationDispatcher& link, ClockGet clockGet, ClockSet clockSet);
     ~SetupTime() override;
 
     // Registers for the master's clock, then loads and shows it.
@@ -72,8 +72,8 @@ private:
     void sendTexts(int change, const Shown& shown, int timeFormat, int dateFormat);
 
     Setup& m_owner;
-    LocalInfo* m_settings;
-    CommunicationDispatcher* m_link;
+    LocalInfo& m_settings;
+    CommunicationDispatcher& m_link;
     ClockGet m_clockGet;
     ClockSet m_clockSet;
     bool m_registered = false;

@@ -41,10 +41,10 @@ SetupWeb* self(void* owner)
 
 } // namespace
 
-SetupWeb::SetupWeb(Setup& owner, LocalInfo* settings, CommunicationDispatcher* link)
+SetupWeb::SetupWeb(Setup& owner, LocalInfo& settings, CommunicationDispatcher& link)
     : m_owner(owner)
-    , m_settings(settings ? settings : LocalInfo::getInstance())
-    , m_link(link ? link : CommunicationDispatcher::getInstance())
+    , m_settings(&settings)
+    , m_link(&link)
 {
 }
 

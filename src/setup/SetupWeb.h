@@ -25,7 +25,7 @@ class SetupWeb : public SetupPageManager {
 public:
     static constexpr uint16_t c_timeoutMinutes[] = { 0, 3, 5, 10, 15, 30, 60, 120, 180, 240 };
 
-    explicit SetupWeb(Setup& owner, LocalInfo* settings = nullptr, CommunicationDispatcher* link = nullptr);
+    explicit SetupWeb(Setup& owner, LocalInfo& settings, CommunicationDispatcher& link);
 
     // Decides whether the type can be chosen, then shows the page.
     void realize() override;

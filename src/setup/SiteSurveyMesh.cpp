@@ -24,8 +24,8 @@ std::string key(const GfString& name)
 
 const ScanElementMesh SiteSurveyMesh::blankElement {};
 
-SiteSurveyMesh::SiteSurveyMesh(SetupHost& host, MeshRadio& radio, TimerManager* timers)
-    : TimerInterface(timers)
+SiteSurveyMesh::SiteSurveyMesh(SetupHost& host, MeshRadio& radio, TimerManager& timers)
+    : TimerInterface(&timers)
     , m_host(host)
     , m_radio(radio)
     , m_list(host)

@@ -31,7 +31,7 @@ public:
 
     static const ScanElementMesh blankElement;
 
-    SiteSurveyMesh(SetupHost& host, MeshRadio& radio, TimerManager* timers = nullptr);
+    SiteSurveyMesh(SetupHost& host, MeshRadio& radio, TimerManager& timers);
     ~SiteSurveyMesh() override;
 
     void timerDone(int id) override;

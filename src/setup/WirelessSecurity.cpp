@@ -31,9 +31,9 @@ constexpr const char* c_pacRenew[] = { "NEVER", "1 Day", "3 Days", "7 Days", "14
 
 } // namespace
 
-WirelessSecurity::WirelessSecurity(SetupHost* host, LocalInfo* settings)
+WirelessSecurity::WirelessSecurity(SetupHost* host, LocalInfo& settings)
     : m_host(host)
-    , m_localInfo(settings ? settings : LocalInfo::getInstance())
+    , m_localInfo(&settings)
 {
     for (int mode = Open; mode <= EapFast; ++mode)
         m_ssid[mode] = WirelessField { GfString(), 660 + 10 * mode };

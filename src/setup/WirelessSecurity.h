@@ -47,7 +47,7 @@ public:
     };
 
     // Draws nothing until a setter runs; host may be null (no page).
-    explicit WirelessSecurity(SetupHost* host, LocalInfo* settings = nullptr);
+    WirelessSecurity(SetupHost* host, LocalInfo& settings);
     virtual ~WirelessSecurity() = default;
 
     void setMode(int mode);

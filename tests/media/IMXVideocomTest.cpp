@@ -167,7 +167,7 @@ protected:
 
 TEST_F(VideoCall, NothingIsSentWithoutACamera)
 {
-    IMXVideocomManager videocom(manager.get());
+    IMXVideocomManager videocom([this] { return manager.get(); });
     EXPECT_FALSE(videocom.startSending("127.0.0.1", 5004));
     videocom.stopSending();
     ASSERT_TRUE(subscribe("local://0"));
@@ -181,7 +181,7 @@ TEST_F(VideoCall, CamSourceSendsToTheReceiverUntilTheCallEnds)
     cameratest::RtpReceiver receiver(port, sysroot.path("/tmp/receiver.log"));
     ASSERT_TRUE(receiver.started());
     ASSERT_TRUE(subscribe("cam://0"));
-    IMXVideocomManager videocom(manager.get());
+    IMXVideocomManager videocom([this] { return manager.get(); });
     ASSERT_TRUE(videocom.startSending(nullptr, port));
     ASSERT_TRUE(eventually([&] { return receiver.frames() >= 5; }, 60s)) << receiver.log();
     videocom.stopSending();

@@ -61,7 +61,7 @@ protected:
     AppPlatform& host = counter.platform;
     XmlFileLoader* loader = XmlFileLoader::getInstance();
     LocalInfo settings;
-    ProgramStartup startup { loader, &settings };
+    ProgramStartup startup { *loader, settings };
     LineCollector lines;
 };
 
@@ -116,7 +116,7 @@ TEST_F(ProgramStart, TheStartCountsTheScreenPaintersFallbacksInTheStatistics)
 
     // A start-up takes its counter back when it goes.
     {
-        ProgramStartup second { loader, &settings };
+        ProgramStartup second { *loader, settings };
         second.createStatManager();
         EXPECT_NE(C2dFallbackCounter::get(), counter);
     }

@@ -74,7 +74,7 @@ protected:
         IMXSetup::PageFactory factory;
         if (withPages)
             factory = [this](SetupPageId id, ::Setup&) { return std::make_unique<RecordingPage>(id, record); };
-        setup = std::make_unique<IMXSetup>(host, factory, &settings, &timers);
+        setup = std::make_unique<IMXSetup>(host, factory, settings, timers);
     }
     // Runs the driven clock on by ms in 25 ms steps, firing what is due.
     void run(uint64_t ms)
@@ -110,7 +110,7 @@ TEST_F(ImxSetup, PagesAreMadeInOrderAndThePortIsRegistered)
         made.push_back(setupPageName(id));
         return std::make_unique<RecordingPage>(id, record);
     };
-    setup = std::make_unique<IMXSetup>(host, factory, &settings, &timers);
+    setup = std::make_unique<IMXSetup>(host, factory, settings, timers);
     EXPECT_EQ(made,
         (Lines { "SetupInfo", "SetupPassword", "SetupPower", "SetupSensor", "SetupTime", "SetupPasscode",
             "SetupNetwork", "SetupNotify", "SetupWeb", "SetupAudio", "SetupCache", "SetupBluetooth", "SetupDiagnostics",

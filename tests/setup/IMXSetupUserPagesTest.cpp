@@ -93,7 +93,7 @@ protected:
                 return std::make_unique<RecordingNotify>(record);
             return nullptr;
         };
-        setup = std::make_unique<IMXSetup>(host, factory, &settings, &timers);
+        setup = std::make_unique<IMXSetup>(host, factory, settings, timers);
         IMXSetup::Actions actions;
         actions.systemCall = [this](const std::string& line, bool wait, long seconds) {
             record.add("run " + line + (wait ? " [wait " : " [nowait ") + std::to_string(seconds) + "]");

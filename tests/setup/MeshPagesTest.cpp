@@ -15,6 +15,7 @@
 #include "setup/SetupNetwork.h"
 #include "setup/SiteSurveyMesh.h"
 #include "setup/VorpMeshRadio.h"
+#include "setup/VorpSetupMasterLink.h"
 #include "support/FakePhal.h" // tests/phal
 #include "support/TempSysRoot.h"
 
@@ -81,10 +82,10 @@ class MeshPage : public SysRootTest {
 protected:
     void SetUp() override
     {
-        setup = std::make_unique<::Setup>(host, &settings, &timers);
+        setup = std::make_unique<::Setup>(host, settings, timers);
         auto fake = std::make_unique<FakeMeshRadio>(record);
         radio = fake.get();
-        page = std::make_unique<MeshInterface>(*setup, nullptr, std::move(fake), &timers);
+        page = std::make_unique<MeshInterface>(*setup, nullptr, std::move(fake), timers);
     }
     void TearDown() override
     {
@@ -477,6 +478,12 @@ TEST(MeshRadioText, ExtendedPanIdKeepsPrintableCharactersUpToTheNul)
     EXPECT_EQ(VorpMeshRadio::cleanExtPanId(nullptr, 8), "");
 }
 
+// The control link's mesh radio, as the program's.
+std::unique_ptr<MeshRadio> meshRadio()
+{
+    return std::make_unique<VorpMeshRadio>();
+}
+
 // The network page on a platform with a mesh radio.
 class MeshPhal : public FakePhal {
 public:
@@ -488,8 +495,9 @@ protected:
     void SetUp() override
     {
         PHALKeeper::getInstance()->m_pPhal = &phal;
-        setup = std::make_unique<::Setup>(host, &settings, &timers);
-        page = std::make_unique<SetupNetwork>(*setup);
+        setup = std::make_unique<::Setup>(host, settings, timers);
+        page = std::make_unique<SetupNetwork>(
+            *setup, std::make_unique<VorpSetupMasterLink>(), nullptr, meshRadio, timers);
     }
     void TearDown() override
     {
@@ -543,8 +551,8 @@ TEST(MeshNetworkPageless, NoRadioNoMeshPage)
     LocalInfo settings;
     TimerManager timers { stoppedClock };
     {
-        ::Setup setup(host, &settings, &timers);
-        SetupNetwork page(setup);
+        ::Setup setup(host, settings, timers);
+        SetupNetwork page(setup, std::make_unique<VorpSetupMasterLink>(), nullptr, meshRadio, timers);
         EXPECT_EQ(page.meshInterface(), nullptr);
         // Nor a key that would open its survey.
         page.updateScreen(0);

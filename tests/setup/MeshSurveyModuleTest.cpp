@@ -43,9 +43,9 @@ protected:
         radio = std::make_unique<VorpZigBeeTty>(c_device);
         ASSERT_TRUE(radio->isOpen());
         transport = std::make_unique<VorpZigBeeTransport>("Mesh", radio.get());
-        setup = std::make_unique<::Setup>(host, &settings, &timers);
+        setup = std::make_unique<::Setup>(host, settings, timers);
         page = std::make_unique<MeshInterface>(
-            *setup, nullptr, std::make_unique<VorpMeshRadio>(transport.get()), &timers);
+            *setup, nullptr, std::make_unique<VorpMeshRadio>(transport.get()), timers);
     }
     void TearDown() override
     {

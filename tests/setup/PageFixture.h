@@ -19,7 +19,7 @@
 class PageSetup : public Setup {
 public:
     PageSetup(SetupHost& host, LocalInfo* settings, TimerManager* timers)
-        : Setup(host, settings, timers)
+        : Setup(host, *settings, *timers)
     {
     }
     ~PageSetup() override { timerStopAll(); }

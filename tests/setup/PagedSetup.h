@@ -16,7 +16,7 @@
 class PagedSetup : public Setup {
 public:
     PagedSetup(SetupHost& host, LocalInfo* settings, TimerManager* timers)
-        : Setup(host, settings, timers)
+        : Setup(host, *settings, *timers)
     {
     }
     ~PagedSetup() override

@@ -40,7 +40,7 @@ protected:
     void make()
     {
         page = std::make_unique<SetupAudio>(
-            *setup, &settings, std::make_unique<RecordingPlayer>(record), systemDir.c_str(), projectDir.c_str());
+            *setup, settings, std::make_unique<RecordingPlayer>(record), systemDir.c_str(), projectDir.c_str());
     }
     std::vector<std::string> names(SetupAudio::List list)
     {

@@ -82,7 +82,7 @@ protected:
                 manager = made.get();
                 return made;
             },
-            &settings, &timers);
+            settings, timers);
         page->setPinPause([](long) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     }
     void addDevices(int count)
@@ -317,7 +317,7 @@ TEST_F(SetupBluetoothPin, TheKeypadOpensOnTheProductPinOfTheMoment)
 {
     std::filesystem::create_directories(sysroot.path("/opt/qel/user"));
     sysroot.write("/opt/qel/product.conf", "bluetoothPin=4711\n");
-    SetupBluetooth page(*setup, {}, &settings, &timers);
+    SetupBluetooth page(*setup, {}, settings, timers);
     page.setPinPause([](long) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     for (const char* pin : { "4711", "1357" }) {
         sysroot.write("/opt/qel/product.conf", std::string("bluetoothPin=") + pin + "\n");

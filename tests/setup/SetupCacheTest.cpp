@@ -62,7 +62,7 @@ class SetupCachePage : public PageFixture {
 protected:
     void make()
     {
-        page = std::make_unique<SetupCache>(*setup, &settings, &caches);
+        page = std::make_unique<SetupCache>(*setup, settings, caches);
         page->realize();
         record.clear();
         caches.sizes.clear();
@@ -75,7 +75,7 @@ TEST_F(SetupCachePage, RealiseAppliesTheStoredSizeAndShowsTheFigures)
 {
     settings.setNvCacheSize(20);
     settings.setNvCacheEnable(1);
-    page = std::make_unique<SetupCache>(*setup, &settings, &caches);
+    page = std::make_unique<SetupCache>(*setup, settings, caches);
     page->realize();
     EXPECT_EQ(caches.sizes, (std::vector<uint32_t> { 20u * SetupCache::c_megaByte }));
     EXPECT_EQ(page->sizeStepMb(), 5u);

@@ -21,7 +21,7 @@ protected:
     {
         PageFixture::SetUp();
         page = std::make_unique<SetupDiagnostics>(
-            *setup, stats, &events, [this] { masterStatus(); }, &timers);
+            *setup, stats, events, [this] { masterStatus(); }, timers);
     }
     void TearDown() override
     {

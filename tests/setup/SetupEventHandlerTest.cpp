@@ -66,7 +66,7 @@ protected:
         for (SetupPageId id : { SetupPageId::Sensor, SetupPageId::Nfc, SetupPageId::SmartCard, SetupPageId::Bluetooth })
             setup->pages[static_cast<size_t>(id)] = std::make_unique<PageRecorder>(record);
         handler = std::make_unique<SetupEventHandler>(
-            *setup, &settings, &dispatcher, [this] { return audio; }, EventHandler::Join::Later);
+            *setup, settings, dispatcher, [this] { return audio; }, EventHandler::Join::Later);
     }
     void TearDown() override
     {

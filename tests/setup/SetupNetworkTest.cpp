@@ -6,6 +6,7 @@
 #include "setup/SetupNetwork.h"
 
 #include "base/Base64.h"
+#include "base/TimerManager.h"
 #include "core/App.h"
 #include "core/ISipUserAgent.h"
 #include "kv/KvChildProcess.h"
@@ -18,6 +19,7 @@
 #include "setup/NetworkTestHost.h"
 #include "setup/Setup.h"
 #include "setup/SiteSurvey.h"
+#include "setup/VorpMeshRadio.h"
 #include "setup/WirelessSecurity.h"
 #include "setup/WpaCli.h"
 #include "support/FakePhal.h" // tests/phal
@@ -61,10 +63,17 @@ public:
     bool supportDhcp(const char*) override { return true; }
 };
 
+// The control link's mesh radio, as the program's; made only on a platform
+// with one.
+std::unique_ptr<MeshRadio> meshRadio()
+{
+    return std::make_unique<VorpMeshRadio>();
+}
+
 class NetworkSetup : public Setup {
 public:
-    NetworkSetup(SetupHost& host, LocalInfo* settings)
-        : Setup(host, settings)
+    NetworkSetup(SetupHost& host, LocalInfo& settings, TimerManager& timers)
+        : Setup(host, settings, timers)
     {
     }
     SetupPageManager* getSetupPage(SetupPageId id) override { return id == SetupPageId::Network ? network : nullptr; }
@@ -76,10 +85,10 @@ protected:
     void SetUp() override
     {
         PHALKeeper::getInstance()->m_pPhal = &phal;
-        setup = std::make_unique<NetworkSetup>(host, &settings);
+        setup = std::make_unique<NetworkSetup>(host, settings, timers);
         auto fake = std::make_unique<FakeMasterLink>(record);
         link = fake.get();
-        page = std::make_unique<SetupNetwork>(*setup, std::move(fake));
+        page = std::make_unique<SetupNetwork>(*setup, std::move(fake), nullptr, meshRadio, timers);
         setup->network = page.get();
     }
     void TearDown() override
@@ -110,6 +119,7 @@ protected:
     NetworkTestHost host { record };
     LocalInfo settings;
     NetworkPhal phal;
+    TimerManager timers;
     std::unique_ptr<NetworkSetup> setup;
     FakeMasterLink* link = nullptr;
     std::unique_ptr<SetupNetwork> page;
@@ -472,8 +482,8 @@ protected:
     {
         SetupNetworkPage::SetUp();
         page.reset();
-        page = std::make_unique<SetupNetwork>(
-            *setup, std::make_unique<FakeMasterLink>(record), std::make_unique<WirelessSecurity>(&host, &settings));
+        page = std::make_unique<SetupNetwork>(*setup, std::make_unique<FakeMasterLink>(record),
+            std::make_unique<WirelessSecurity>(&host, settings), meshRadio, timers);
         setup->network = page.get();
         security = page->wirelessSecurity();
     }
@@ -963,9 +973,9 @@ protected:
         phal.addInterface("eth0", true);
         phal.addWireless();
         PHALKeeper::getInstance()->m_pPhal = &phal;
-        setup = std::make_unique<NetworkSetup>(host, &settings);
-        page = std::make_unique<SetupNetwork>(
-            *setup, std::make_unique<FakeMasterLink>(record), std::make_unique<WirelessSecurity>(&host, &settings));
+        setup = std::make_unique<NetworkSetup>(host, settings, timers);
+        page = std::make_unique<SetupNetwork>(*setup, std::make_unique<FakeMasterLink>(record),
+            std::make_unique<WirelessSecurity>(&host, settings), meshRadio, timers);
         setup->network = page.get();
         security = page->wirelessSecurity();
         std::filesystem::create_directories(sysroot.path("/var/run"));
@@ -1006,6 +1016,7 @@ protected:
     NetworkTestHost host { record };
     LocalInfo settings;
     WirelessPhal phal;
+    TimerManager timers;
     std::unique_ptr<NetworkSetup> setup;
     std::unique_ptr<SetupNetwork> page;
     WirelessSecurity* security = nullptr;

@@ -31,8 +31,8 @@ uint64_t drivenClock()
 
 class NotifySetup : public Setup {
 public:
-    NotifySetup(SetupHost& host, LocalInfo* settings)
-        : Setup(host, settings)
+    NotifySetup(SetupHost& host, LocalInfo& settings, TimerManager& timers)
+        : Setup(host, settings, timers)
     {
     }
     SetupPageManager* getSetupPage(SetupPageId id) override { return id == SetupPageId::Notify ? notify : nullptr; }
@@ -45,11 +45,12 @@ protected:
     {
         g_now.store(0);
         PHALKeeper::getInstance()->m_pPhal = &phal;
-        setup = std::make_unique<NotifySetup>(host, &settings);
+        setup = std::make_unique<NotifySetup>(host, settings, timers);
         auto fake = std::make_unique<FakeMasterLink>(record);
         link = fake.get();
-        notify = std::make_unique<SetupNotify>(*setup, nullptr, std::move(fake), &timers);
-        notify->setExit([this](const GfString& reason) { record.add("exit " + std::string(reason.c_str())); });
+        notify = std::make_unique<SetupNotify>(
+            *setup, nullptr, std::move(fake),
+            [this](const GfString& reason) { record.add("exit " + std::string(reason.c_str())); }, timers);
         setup->notify = notify.get();
     }
     void TearDown() override

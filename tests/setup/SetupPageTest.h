@@ -35,7 +35,7 @@ public:
 class PageTestSetup : public Setup {
 public:
     PageTestSetup(SetupHost& host, LocalInfo* settings, TimerManager* timers)
-        : Setup(host, settings, timers)
+        : Setup(host, *settings, *timers)
     {
     }
     ~PageTestSetup() override

@@ -40,7 +40,7 @@ protected:
 
 TEST_F(SensorStress, ChecksEventsPressesAndQuestionsStayConsistent)
 {
-    SetupSensor& page = install(SetupPageId::Sensor, std::make_unique<SetupSensor>(*setup, sensorHost, &settings));
+    SetupSensor& page = install(SetupPageId::Sensor, std::make_unique<SetupSensor>(*setup, sensorHost, settings));
     std::thread timer([&] {
         for (int i = 0; i < 800; ++i)
             page.periodicCheckSensor();

@@ -27,8 +27,8 @@ protected:
         SetupPageTest::SetUp();
         SettingsHost::set(&cradle);
         store = std::make_unique<Passcode>();
-        install(SetupPageId::Password, std::make_unique<SetupPassword>(*setup, &settings));
-        page = &install(SetupPageId::Passcode, std::make_unique<SetupPasscode>(*setup, store.get(), &settings));
+        install(SetupPageId::Password, std::make_unique<SetupPassword>(*setup, settings));
+        page = &install(SetupPageId::Passcode, std::make_unique<SetupPasscode>(*setup, store.get(), settings));
     }
     void TearDown() override
     {

@@ -10,7 +10,7 @@ protected:
     {
         SetupPageTest::SetUp();
         settings.setPagePass(4, "");
-        page = &install(SetupPageId::Password, std::make_unique<SetupPassword>(*setup, &settings));
+        page = &install(SetupPageId::Password, std::make_unique<SetupPassword>(*setup, settings));
         record.clear();
     }
     void profile(uint16_t value)

@@ -104,7 +104,7 @@ protected:
         settings.incBatLow();
         while (settings.get(&LocalRecord::batLow) > 2)
             settings.decBatLow();
-        page = &install(SetupPageId::Power, std::make_unique<SetupPower>(*setup, powerHost, &settings));
+        page = &install(SetupPageId::Power, std::make_unique<SetupPower>(*setup, powerHost, settings));
         page->realize();
         record.clear();
     }

@@ -45,12 +45,12 @@ protected:
     {
         SetupPageTest::SetUp();
         PHALKeeper::getInstance()->m_pPhal = &nfcPhal;
-        nfc = &install(SetupPageId::Nfc, std::make_unique<SetupNfc>(*setup, &settings));
+        nfc = &install(SetupPageId::Nfc, std::make_unique<SetupNfc>(*setup, settings));
         card = &install(SetupPageId::SmartCard,
             std::make_unique<SetupSmartCard>(
                 *setup,
                 [this](SetupSmartCard& page) { return std::make_unique<RecordingCardService>(page, serviceCalls); },
-                &settings));
+                settings));
     }
 
     NfcPhal nfcPhal;
@@ -93,7 +93,7 @@ TEST_F(ReaderPages, ATagReadReachesThePageThroughTheEventHandler)
     settings.setNfcEnable(1);
     StringCommandDispatcher dispatcher;
     SetupEventHandler handler(
-        *setup, &settings, &dispatcher, [] { return 1; }, EventHandler::Join::Later);
+        *setup, settings, dispatcher, [] { return 1; }, EventHandler::Join::Later);
     const uint8_t uid[] = { 0x04, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6 };
     NfcEvent tag(Event::Nfc, 2, 0, uid, sizeof uid);
     handler.event(&tag);
@@ -151,7 +151,7 @@ TEST_F(ReaderPages, DestroyingTheSmartCardPageStopsTheService)
 
 TEST_F(ReaderPages, WithoutAServiceTheSwitchIsKept)
 {
-    SetupSmartCard alone(*setup, {}, &settings);
+    SetupSmartCard alone(*setup, {}, settings);
     settings.setSmartCardEnable(0);
     press(alone, 1275);
     EXPECT_EQ(settings.get(&LocalRecord::smartCardEnable), 1);

@@ -72,7 +72,7 @@ protected:
         settings.setFrontButton(1);
         settings.setMotionActive(1);
         settings.setLightActive(1);
-        page = &install(SetupPageId::Sensor, std::make_unique<SetupSensor>(*setup, sensorHost, &settings));
+        page = &install(SetupPageId::Sensor, std::make_unique<SetupSensor>(*setup, sensorHost, settings));
     }
     // Seconds of the page's 250 ms check.
     void seconds(int count)

@@ -252,7 +252,7 @@ protected:
     {
         SensorPage::SetUp();
         handler = std::make_unique<SetupEventHandler>(
-            *setup, &settings, &dispatcher, [] { return 1; }, EventHandler::Join::Later);
+            *setup, settings, dispatcher, [] { return 1; }, EventHandler::Join::Later);
     }
     void TearDown() override
     {

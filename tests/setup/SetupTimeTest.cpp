@@ -3,6 +3,7 @@
 #include "SetupPageTest.h"
 #include "event/CommunicationDispatcher.h"
 #include "event/Router.h"
+#include "kv/kvClock.h"
 #include "kv/kvHostAction.h"
 #include "setup/SetupTimeText.h"
 
@@ -62,7 +63,7 @@ protected:
         link.registerRouter(&master, CommunicationDispatcher::c_linkPort);
         settings.setTimeFormat(1);
         settings.setDateFormat(1);
-        page = &install(SetupPageId::Time, std::make_unique<SetupTime>(*setup, &settings, &link, readClock));
+        page = &install(SetupPageId::Time, std::make_unique<SetupTime>(*setup, settings, link, readClock, kvClockSet));
     }
     void TearDown() override
     {

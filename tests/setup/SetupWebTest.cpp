@@ -37,8 +37,8 @@ protected:
     {
         SetupPageTest::SetUp();
         link.registerRouter(&master, CommunicationDispatcher::c_linkPort);
-        install(SetupPageId::Password, std::make_unique<SetupPassword>(*setup, &settings));
-        page = &install(SetupPageId::Web, std::make_unique<NetworkWeb>(*setup, &settings, &link));
+        install(SetupPageId::Password, std::make_unique<SetupPassword>(*setup, settings));
+        page = &install(SetupPageId::Web, std::make_unique<NetworkWeb>(*setup, settings, link));
     }
     void TearDown() override
     {

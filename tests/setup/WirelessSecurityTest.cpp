@@ -78,7 +78,7 @@ protected:
 
 TEST_F(WirelessSecuritySettings, ANewObjectHasTheDefaults)
 {
-    WirelessSecurity s(&host, &settings);
+    WirelessSecurity s(&host, settings);
     EXPECT_EQ(s.getMode(), 8);
     EXPECT_EQ(s.getWepKeyLength(), 1);
     EXPECT_EQ(s.getWepKeyIndex(), 0);
@@ -97,7 +97,7 @@ TEST_F(WirelessSecuritySettings, ANewObjectHasTheDefaults)
 
 TEST_F(WirelessSecuritySettings, PassPhrasesOfEightTo63PrintableCharacters)
 {
-    WirelessSecurity s(&host, &settings);
+    WirelessSecurity s(&host, settings);
     for (const std::string& bad : { std::string(7, 'a'), std::string(64, 'a'), std::string("good one\nbad") }) {
         s.setPsk(bad.c_str());
         EXPECT_EQ(std::string(s.getPsk().c_str()), WirelessSecurity::c_fillerPsk);
@@ -114,7 +114,7 @@ TEST_F(WirelessSecuritySettings, PassPhrasesOfEightTo63PrintableCharacters)
 
 TEST_F(WirelessSecuritySettings, SsidsAreCutTo32AndIdentitiesAreKeptPerMode)
 {
-    WirelessSecurity s(&host, &settings);
+    WirelessSecurity s(&host, settings);
     s.setMode(4);
     GfString ssid(std::string(40, 's').c_str());
     s.setSsid(ssid);
@@ -129,7 +129,7 @@ TEST_F(WirelessSecuritySettings, SsidsAreCutTo32AndIdentitiesAreKeptPerMode)
 
 TEST_F(WirelessSecuritySettings, FileNamesAndWepKeysAreChecked)
 {
-    WirelessSecurity s(&host, &settings);
+    WirelessSecurity s(&host, settings);
     s.setMode(5);
     for (const char* bad : { "../../etc/shadow", "a/b.pem", "x\".pem", ".." }) {
         s.setCaCert(bad);
@@ -145,7 +145,7 @@ TEST_F(WirelessSecuritySettings, FileNamesAndWepKeysAreChecked)
 
 TEST_F(WirelessSecuritySettings, SharedWepFallsBackToOpenWithoutThePlatformsSupport)
 {
-    WirelessSecurity s(&host, &settings);
+    WirelessSecurity s(&host, settings);
     s.setAuthAlg(1);
     EXPECT_EQ(s.getAuthAlg(), 0);
     EXPECT_EQ(record.with("cmd ^TXT-679,0,"), (Lines { "Open" }));
@@ -153,7 +153,7 @@ TEST_F(WirelessSecuritySettings, SharedWepFallsBackToOpenWithoutThePlatformsSupp
 
 TEST_F(WirelessSecuritySettings, RestoreGivesBackTheBackup)
 {
-    WirelessSecurity s(&host, &settings);
+    WirelessSecurity s(&host, settings);
     fill(s);
     s.setSimpleMode(2);
     s.backupSettings();
@@ -172,7 +172,7 @@ TEST_F(WirelessSecuritySettings, RestoreGivesBackTheBackup)
 
 TEST_F(WirelessSecuritySettings, TheFileHasEightBlocksAndOnlyTheCurrentOneEnabled)
 {
-    WirelessSecurity s(&host, &settings);
+    WirelessSecurity s(&host, settings);
     fill(s);
     s.setSimpleMode(2);
     ASSERT_TRUE(s.saveSettings());
@@ -199,7 +199,7 @@ TEST_F(WirelessSecuritySettings, TheFileIsWrittenWhereItsLinkLeads)
     sysroot.write(kept, "old");
     std::filesystem::create_directories(std::filesystem::path(sysroot.path(c_file)).parent_path());
     std::filesystem::create_symlink("../../qel/user/wpa_supplicant.conf", sysroot.path(c_file));
-    WirelessSecurity s(&host, &settings);
+    WirelessSecurity s(&host, settings);
     fill(s);
     ASSERT_TRUE(s.saveSettings());
     EXPECT_TRUE(std::filesystem::is_symlink(sysroot.path(c_file)));
@@ -211,7 +211,7 @@ TEST_F(WirelessSecuritySettings, TheFileIsWrittenWhereItsLinkLeads)
 
 TEST_F(WirelessSecuritySettings, QuotesAndLineBreaksCannotAddABlock)
 {
-    WirelessSecurity s(&host, &settings);
+    WirelessSecurity s(&host, settings);
     s.setMode(0);
     GfString ssid("x\"\n}\nnetwork={\n\tssid=\"evil");
     s.setSsid(ssid);
@@ -223,7 +223,7 @@ TEST_F(WirelessSecuritySettings, QuotesAndLineBreaksCannotAddABlock)
     EXPECT_EQ(count(text, "network={"), 8u) << text;
     EXPECT_EQ(count(text, "\tpassword="), 4u) << text;
     EXPECT_EQ(text.find("evil"), std::string::npos) << text;
-    WirelessSecurity back(&host, &settings);
+    WirelessSecurity back(&host, settings);
     ASSERT_TRUE(back.loadSettings());
     back.setMode(0);
     EXPECT_EQ(std::string(back.getSsid().c_str()), std::string(ssid.c_str()));
@@ -237,14 +237,14 @@ class WirelessSecurityRoundTrip : public WirelessSecuritySettings, public testin
 TEST_P(WirelessSecurityRoundTrip, ReadBackEqualsWrite)
 {
     const int mode = GetParam();
-    WirelessSecurity s(&host, &settings);
+    WirelessSecurity s(&host, settings);
     fill(s);
     if (mode <= 2)
         s.setSimpleMode(mode);
     else
         s.setEnterpriseMode(mode);
     ASSERT_TRUE(s.saveSettings());
-    WirelessSecurity back(&host, &settings);
+    WirelessSecurity back(&host, settings);
     ASSERT_TRUE(back.loadSettings());
     EXPECT_EQ(back.getMode(), mode);
     EXPECT_EQ(mode <= 2 ? back.getSimpleMode() : back.getEnterpriseMode(), mode);
@@ -289,7 +289,7 @@ TEST_F(WirelessSecuritySettings, AnUnknownModeStopsTheReading)
     sysroot.write(c_file,
         "ctrl_interface=/x\n# Mode:Open\nnetwork={\n\tdisabled=1\n\tssid=\"a\"\n}\n\n# Mode:Other\nnetwork={\n"
         "\tdisabled=0\n\tssid=\"b\"\n}\n");
-    WirelessSecurity s(&host, &settings);
+    WirelessSecurity s(&host, settings);
     EXPECT_TRUE(s.loadSettings());
     EXPECT_EQ(s.getMode(), 8);
     s.setMode(0);
@@ -302,7 +302,7 @@ TEST_F(WirelessSecuritySettings, AModeCommentIsKnownByTheStartOfItsName)
     sysroot.write(c_file,
         "ctrl_interface=/x\r\n# Mode:WPA-PSK\r\nnetwork={\n\tdisabled=1\n\tssid=\"a\"\n}\n\n"
         "# Mode:EAP-TTLS (site B)\nnetwork={\n\tdisabled=0\n\tssid=\"b\"\n}\n");
-    WirelessSecurity s(&host, &settings);
+    WirelessSecurity s(&host, settings);
     EXPECT_TRUE(s.loadSettings());
     EXPECT_EQ(s.getMode(), 4);
     EXPECT_EQ(s.getEnterpriseMode(), 4);
@@ -342,7 +342,7 @@ TEST_F(WirelessSecuritySupplicant, TakesTheFileForEveryModeAndReloadsOnItsSignal
     NETNS_OR_SKIP(ns);
     if (!std::filesystem::exists("/sbin/wpa_supplicant") || !std::filesystem::exists("/sbin/wpa_cli"))
         GTEST_SKIP() << "wpa_supplicant is not installed (tools/deps/net.txt)";
-    WirelessSecurity s(&host, &settings);
+    WirelessSecurity s(&host, settings);
     fill(s);
     GfString odd("quote\" here");
     s.setMode(1);
