@@ -5,6 +5,7 @@
 #include "imx/C2dImageFactory.h"
 #include "imx/C2dPainter.h"
 #include "phal/PHALKeeper.h"
+#include "support/Eventually.h"
 #include "support/FakePhal.h"
 #include "support/GoldenImage.h"
 #include "support/PainterScene.h"
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -44,22 +44,27 @@ TEST_F(C2dPainterGolden, SampleStateOfAPageMatchesTheSoftwarePainters)
     C2dBuffer buffer(c_width, c_height);
     // The blitter copies of the pictures are made by the conversion pool in
     // the background; until one is ready its picture is drawn on a later
-    // pass, as a page's view redraws. A few passes let them settle.
-    for (int pass = 0; pass < 20; ++pass) {
-        buffer.fill(0xFF000000);
-        {
-            C2dPainter painter(&buffer);
-            painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
-            ASSERT_TRUE(draw(painter));
-        }
-        GfRgb* drawn = buffer.lockMemBuf();
-        const bool same = static_cast<bool>(
-            ::golden::matches(c_reference, drawn, c_width, c_height, buffer.getStride(), c_blendRounding));
-        buffer.unlockMemBuf();
-        if (same)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    // pass, as a page's view redraws. The scene is drawn again until it
+    // settles (on a loaded machine that can take well over a second).
+    bool drawn = true;
+    eventually(
+        [&] {
+            buffer.fill(0xFF000000);
+            {
+                C2dPainter painter(&buffer);
+                painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
+                drawn = draw(painter);
+            }
+            if (!drawn)
+                return true;
+            GfRgb* pixels = buffer.lockMemBuf();
+            const bool same = static_cast<bool>(
+                ::golden::matches(c_reference, pixels, c_width, c_height, buffer.getStride(), c_blendRounding));
+            buffer.unlockMemBuf();
+            return same;
+        },
+        std::chrono::seconds(30), std::chrono::milliseconds(20));
+    ASSERT_TRUE(drawn);
     GfRgb* pixels = buffer.lockMemBuf();
     EXPECT_SCREEN_MATCHES_WITHIN(c_reference, pixels, c_width, c_height, buffer.getStride(), c_blendRounding);
     buffer.unlockMemBuf();

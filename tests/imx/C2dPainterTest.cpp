@@ -315,6 +315,7 @@ struct ImageRowCase {
     const char* name;
     uint8_t opacity;
     bool alpha; // the image has pixels that are not opaque
+    bool opaqueBelow = false; // every destination pixel opaque and unmarked
 };
 
 class C2dPainterImageRows : public C2dPainterTest, public ::testing::WithParamInterface<ImageRowCase> { };
@@ -322,7 +323,8 @@ class C2dPainterImageRows : public C2dPainterTest, public ::testing::WithParamIn
 // A declined image drawn by the software painter onto the blitter's buffer
 // blends as its pixel primitives do one pixel at a time: over groups of eight
 // opaque, clear, marked and mixed pixels, on destinations opaque, translucent
-// and marked, rows not a multiple of eight long.
+// and marked (or opaque throughout, where whole runs of groups are blended
+// at once), rows not a multiple of eight long.
 TEST_P(C2dPainterImageRows, BlendAsThePixelPrimitives)
 {
     const ImageRowCase& row = GetParam();
@@ -361,7 +363,7 @@ TEST_P(C2dPainterImageRows, BlendAsThePixelPrimitives)
         for (int x = 0; x < c_width; ++x) {
             const GfRgb p = (next() | (next() << 24)) & ~1u;
             const uint32_t kind = (unsigned(y) + unsigned(x) / 8) % 3;
-            line[x] = kind == 0 ? p | 0xFF000000u : kind == 1 ? p : p | 1u;
+            line[x] = kind == 0 || row.opaqueBelow ? p | 0xFF000000u : kind == 1 ? p : p | 1u;
         }
         m_buffer->unlockMemBuf();
     }
@@ -391,7 +393,8 @@ TEST_P(C2dPainterImageRows, BlendAsThePixelPrimitives)
 
 INSTANTIATE_TEST_SUITE_P(Rows, C2dPainterImageRows,
     ::testing::Values(ImageRowCase { "OwnAlphaAtFullOpacity", 255, true },
-        ImageRowCase { "OwnAlphaAtHalfOpacity", 128, true }, ImageRowCase { "OpaqueAtHalfOpacity", 128, false }),
+        ImageRowCase { "OwnAlphaAtHalfOpacity", 128, true }, ImageRowCase { "OpaqueAtHalfOpacity", 128, false },
+        ImageRowCase { "OwnAlphaOverOpaqueAtFullOpacity", 255, true, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::shared_ptr<GfImage> shared(std::unique_ptr<GfImage> image)
