@@ -22,12 +22,13 @@ int defaultPageReaders()
 
 XmlFileLoader* XmlFileLoader::getInstance()
 {
-    static XmlFileLoader* instance = new XmlFileLoader; // never deleted: its flags are asked until the end
+    // Never deleted: its flags are asked until the end.
+    static XmlFileLoader* instance = new XmlFileLoader(XmlDataPaths::getInstance());
     return instance;
 }
 
 XmlFileLoader::XmlFileLoader(XmlDataPaths* paths)
-    : m_paths(paths ? paths : XmlDataPaths::getInstance())
+    : m_paths(paths)
     , m_pageReaders(defaultPageReaders())
 {
 }

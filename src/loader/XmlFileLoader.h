@@ -25,8 +25,8 @@ class XmlFileLoader {
 public:
     static XmlFileLoader* getInstance();
 
-    // Not owned; null for XmlDataPaths::getInstance().
-    explicit XmlFileLoader(XmlDataPaths* paths = nullptr);
+    // Where the files lie (not owned).
+    explicit XmlFileLoader(XmlDataPaths* paths);
     virtual ~XmlFileLoader();
     XmlFileLoader(const XmlFileLoader&) = delete;
     XmlFileLoader& operator=(const XmlFileLoader&) = delete;

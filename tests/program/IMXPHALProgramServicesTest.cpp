@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Hooks, ImxProgramServiceRows,
             "yes,no" },
         AnswerRow { "TheManufacturingTestProfileGivesWayToTheDefault",
             [](auto& test, IMXPHALProgramServices& services) {
-                auto* profiles = new ProfileManager();
+                auto* profiles = new ProfileManager(XmlDataPaths::getInstance());
                 test.application().setProfileManager(profiles);
                 profiles->setActiveProfile(ProfileManager::c_MfgTestProfileName, false, false);
                 const std::string before = yesNo(services.isMfgTestProfileActive());

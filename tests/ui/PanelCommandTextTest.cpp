@@ -619,7 +619,7 @@ TEST_F(PanelCommandTextTest, ProfilesReachTheProfileRegistry)
     // The recorder outlives the manager, which waits for its restarts when
     // it goes: "active default" asks for a second one.
     RestartRecorder restarts;
-    ProfileManager profiles;
+    ProfileManager profiles(XmlDataPaths::getInstance());
     profiles.setRestartAction([&restarts](const GfString& reason) { restarts.record(reason); });
     profiles.realize();
     App::getInstance()->setProfileManager(&profiles);
