@@ -189,7 +189,7 @@ void IMXPHALProgramServices::createRemoteDesktop()
 {
     App* app = this->app();
     if (app->getVirtualPcAnnotate() == nullptr)
-        app->setVirtualPcAnnotate(new ProgramVirtualPcAnnotate());
+        app->setVirtualPcAnnotate(new ProgramVirtualPcAnnotate(ChannelDispatcher::getInstance()));
     // Before the project loads: each virtual-PC button makes its layer then.
     AnnotationLayer::setMaker(&ProgramVirtualPcAnnotate::makeAnnotationLayer);
 }
