@@ -120,7 +120,7 @@ void CommandParser::command(uint16_t port, const char* text, std::size_t length)
 
 void CommandParser::addPort(uint16_t port, StringCommandDispatcher* dispatcher)
 {
-    (dispatcher ? dispatcher : StringCommandDispatcher::getInstance())->registerHandler(this, port, false, true);
+    dispatcher->registerHandler(this, port, false, true);
 }
 
 std::size_t CommandParser::queuedCount() const

@@ -59,8 +59,8 @@ public:
     void command(uint16_t port, const char* text, std::size_t length);
     // From the master: 8-bit texts only.
     void command(uint16_t port, const nStringVariant* value) override;
-    // Makes the parser the port's command handler (null: the instance).
-    void addPort(uint16_t port, StringCommandDispatcher* dispatcher = nullptr);
+    // Makes the parser the port's command handler in dispatcher.
+    void addPort(uint16_t port, StringCommandDispatcher* dispatcher);
 
     // The page, panel and list groups join during start-up, before the
     // first command is queued. The button group is the parser's own.

@@ -472,7 +472,7 @@ void IMXPHALProgramServices::setMfgTestPort(uint16_t port)
     AddressDispatcher::getInstance()->setProxyPort(port);
     StringCommandDispatcher::getInstance()->setProxyPort(port);
     LevelDispatcher::getInstance()->setProxyPort(port);
-    m_parser->addPort(port);
+    m_parser->addPort(port, StringCommandDispatcher::getInstance());
 }
 
 void IMXPHALProgramServices::executeCommand(uint16_t port, const GfString& text)

@@ -87,7 +87,7 @@ protected:
         g_now.store(0);
         ChannelDispatcher::getInstance()->setPortCount(8);
         PagePanelInterface::set(&pagePanel);
-        parser.setGroup(CommandParser::ListGroup, std::make_unique<CommandList>());
+        parser.setGroup(CommandParser::ListGroup, std::make_unique<CommandList>(TableManager::getInstance()));
         ChannelDispatcher::getInstance()->registerRouter(&recorder, c_actionPort);
         LevelDispatcher::getInstance()->registerRouter(&recorder, c_listPort);
         StringCommandDispatcher::getInstance()->registerRouter(&recorder, c_boxPort);
