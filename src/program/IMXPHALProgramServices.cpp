@@ -122,7 +122,7 @@ void IMXPHALProgramServices::createInputManager()
     // The board's input manager serves the on-screen keyboard's channels and
     // finds USB keyboards and mice.
     m_hotPlug = std::make_unique<ProgramHotPlugActions>(*app(), m_settings);
-    auto input = std::make_unique<IMXInputManager>();
+    auto input = std::make_unique<IMXInputManager>(ChannelDispatcher::getInstance());
     input->setHotPlugActions(m_hotPlug.get());
     const bool calibrated = !platform || platform->isTaveloS();
     input->setTouchHandler(InputManager::createTouchHandler(calibrated));

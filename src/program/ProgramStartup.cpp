@@ -124,7 +124,7 @@ void ProgramStartup::setupPassThrough()
     if (InputManager* input = platform ? platform->getInputManager() : nullptr) {
         // The command language's key codes, for the whole run.
         static const KeyCodeMap keyCodes;
-        input->setupPassThrough(&keyCodes);
+        input->setupPassThrough(&keyCodes, StringCommandDispatcher::getInstance());
     }
 }
 
