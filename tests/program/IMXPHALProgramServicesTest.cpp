@@ -1,4 +1,6 @@
 #include "program/IMXPHALProgramServices.h"
+#include "command/AddressCommandReceiver.h"
+#include "event/AddressDispatcher.h"
 
 #include "base/TimerManager.h"
 #include "command/CommandParser.h"
@@ -49,7 +51,8 @@ protected:
     Panel panel { &timers };
     // The program's parser without its thread: the hooks that reach it are
     // not asked here.
-    CommandParser parser { nullptr, false };
+    AddressCommandReceiver addresses { AddressDispatcher::getInstance() };
+    CommandParser parser { &addresses, false };
 
 private:
     GfString m_previousData;

@@ -6,6 +6,7 @@
 #include "PageTestSupport.h"
 
 #include "base/EventLogger.h"
+#include "command/AddressCommandReceiver.h"
 #include "command/CommandPage.h"
 #include "command/CommandPanel.h"
 #include "command/CommandPanelPlatform.h"
@@ -14,6 +15,7 @@
 #include "core/AppPlatform.h"
 #include "core/SetupInterface.h"
 #include "core/SoundManagerInterface.h"
+#include "event/AddressDispatcher.h"
 #include "event/MouseEvent.h"
 #include "event/StringCommandDispatcher.h"
 #include "graphics/GfImageCacheManager.h"
@@ -291,7 +293,8 @@ protected:
     RebootRecorder platform;
     WireRouter wire;
     Calls posted;
-    CommandParser parser { nullptr, false };
+    AddressCommandReceiver addresses { AddressDispatcher::getInstance() };
+    CommandParser parser { &addresses, false };
 
 private:
     void saveSettings()

@@ -7,8 +7,10 @@
 
 #include "PageTestSupport.h"
 #include "base/nVariant.h"
+#include "command/AddressCommandReceiver.h"
 #include "command/CommandList.h"
 #include "command/CommandParser.h"
+#include "event/AddressDispatcher.h"
 #include "event/ChannelDispatcher.h"
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
@@ -216,7 +218,8 @@ protected:
     BoxRecorder recorder;
     TimerManager timers { drivenClock };
     TimerManager clocked { drivenClock };
-    CommandParser parser { nullptr, false };
+    AddressCommandReceiver addresses { AddressDispatcher::getInstance() };
+    CommandParser parser { &addresses, false };
     std::unique_ptr<Page> page;
     std::unique_ptr<TableBox> box;
     std::vector<std::unique_ptr<Button>> cells;
