@@ -5,7 +5,7 @@
 static_assert(AddressDispatcher::c_allStates == CommandReceiver::c_allStates);
 
 AddressCommandReceiver::AddressCommandReceiver(AddressDispatcher* dispatcher)
-    : m_dispatcher(dispatcher ? dispatcher : AddressDispatcher::getInstance())
+    : m_dispatcher(dispatcher)
 {
 }
 

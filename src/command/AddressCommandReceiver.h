@@ -7,8 +7,8 @@ class AddressDispatcher;
 
 class AddressCommandReceiver : public CommandReceiver {
 public:
-    // Null: the dispatcher instance.
-    explicit AddressCommandReceiver(AddressDispatcher* dispatcher = nullptr);
+    // Delivers to dispatcher (not owned).
+    explicit AddressCommandReceiver(AddressDispatcher* dispatcher);
     void executeCommand(uint16_t port, uint16_t address, CommandData& data) override;
     void executeStateCommand(uint16_t port, uint16_t address, int state, CommandData& data) override;
 

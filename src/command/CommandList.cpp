@@ -27,7 +27,7 @@ constexpr bool c_handled[20] = {
 } // namespace
 
 CommandList::CommandList(TableManager* tables)
-    : m_tables(tables ? tables : TableManager::getInstance())
+    : m_tables(tables)
 {
 }
 

@@ -18,8 +18,8 @@ struct ListCommandData;
 
 class CommandList : public CommandGroup {
 public:
-    // tables: the manager the blocks go to (null: the program's).
-    explicit CommandList(TableManager* tables = nullptr);
+    // tables: the manager the blocks go to (not owned).
+    explicit CommandList(TableManager* tables);
 
     int parseCommand(uint16_t port, uint32_t key, char* text, std::size_t length) override;
 

@@ -6,6 +6,7 @@
 #include "command/AddressCommandReceiver.h"
 #include "command/CommandButton.h"
 #include "command/CommandRedaction.h"
+#include "event/AddressDispatcher.h"
 #include "event/StringCommandDispatcher.h"
 #include "kv/KvMutex.h"
 #include "kv/KvSem.h"
@@ -17,8 +18,10 @@ CommandParser* CommandParser::m_pInstance = nullptr;
 CommandParser* CommandParser::getInstance()
 {
     // First called on the main thread during start-up, before other threads.
+    // Its receiver delivers to the program's address dispatcher; neither is
+    // ever deleted.
     if (!m_pInstance)
-        m_pInstance = new CommandParser;
+        m_pInstance = new CommandParser(new AddressCommandReceiver(AddressDispatcher::getInstance()));
     return m_pInstance;
 }
 
@@ -28,10 +31,6 @@ CommandParser::CommandParser(CommandReceiver* receiver, bool startThread)
     , m_queueMutex(makeKvMutex())
     , m_queueSemaphore(makeKvSem(0))
 {
-    if (!receiver) {
-        m_ownReceiver = std::make_unique<AddressCommandReceiver>();
-        receiver = m_ownReceiver.get();
-    }
     auto button = std::make_unique<CommandButton>(*receiver);
     m_button = button.get();
     m_groups[ButtonGroup] = std::move(button);
@@ -120,7 +119,7 @@ void CommandParser::command(uint16_t port, const char* text, std::size_t length)
 
 void CommandParser::addPort(uint16_t port, StringCommandDispatcher* dispatcher)
 {
-    (dispatcher ? dispatcher : StringCommandDispatcher::getInstance())->registerHandler(this, port, false, true);
+    dispatcher->registerHandler(this, port, false, true);
 }
 
 std::size_t CommandParser::queuedCount() const

@@ -48,9 +48,8 @@ public:
     static CommandParser* m_pInstance;
 
     // The program's parser is the instance; tests make their own with a
-    // receiver of their own (null: the address dispatcher) and choose whether
-    // the thread runs.
-    explicit CommandParser(CommandReceiver* receiver = nullptr, bool startThread = true);
+    // receiver of their own (not owned) and choose whether the thread runs.
+    explicit CommandParser(CommandReceiver* receiver, bool startThread = true);
     ~CommandParser() override;
 
     // Queues a copy; an empty text queues nothing. Texts longer than 65535
@@ -59,8 +58,8 @@ public:
     void command(uint16_t port, const char* text, std::size_t length);
     // From the master: 8-bit texts only.
     void command(uint16_t port, const nStringVariant* value) override;
-    // Makes the parser the port's command handler (null: the instance).
-    void addPort(uint16_t port, StringCommandDispatcher* dispatcher = nullptr);
+    // Makes the parser the port's command handler in dispatcher.
+    void addPort(uint16_t port, StringCommandDispatcher* dispatcher);
 
     // The page, panel and list groups join during start-up, before the
     // first command is queued. The button group is the parser's own.
@@ -87,7 +86,6 @@ private:
     std::unique_ptr<CommandRecord> take();
     void execute(const CommandRecord& record);
 
-    std::unique_ptr<CommandReceiver> m_ownReceiver;
     std::unique_ptr<CommandGroup> m_groups[GroupCount];
     CommandButton* m_button = nullptr;
     std::unique_ptr<char[]> m_scratch;

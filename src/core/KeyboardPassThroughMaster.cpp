@@ -36,7 +36,7 @@ KeyboardPassThroughMaster::KeyboardPassThroughMaster(
     const KeyCodeMapInterface* keyMap, StringCommandDispatcher* strings)
     : EventHandler(Join::Later)
     , m_keyMap(keyMap)
-    , m_strings(strings ? strings : StringCommandDispatcher::getInstance())
+    , m_strings(strings)
 {
     setEventMask(c_mask);
     joinRegistry();

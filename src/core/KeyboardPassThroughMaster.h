@@ -23,10 +23,9 @@ public:
     static constexpr uint16_t c_port = 1;
     static constexpr const char* c_prefix = "KEYE-";
 
-    // keyMap: not owned, may be null (no panel codes); strings: the program's
-    // dispatcher when null.
-    explicit KeyboardPassThroughMaster(
-        const KeyCodeMapInterface* keyMap = nullptr, StringCommandDispatcher* strings = nullptr);
+    // keyMap: not owned, may be null (no panel codes); strings: the
+    // dispatcher the key texts go to (not owned).
+    KeyboardPassThroughMaster(const KeyCodeMapInterface* keyMap, StringCommandDispatcher* strings);
     ~KeyboardPassThroughMaster() override;
 
     void event(Event* event) override;

@@ -11,7 +11,7 @@ MousePassThroughMaster::MousePassThroughMaster(StringCommandDispatcher* strings,
     : EventHandler(Join::Later)
     , TimerInterface(timers)
     , m_dataLock(makeKvMutex())
-    , m_strings(strings ? strings : StringCommandDispatcher::getInstance())
+    , m_strings(strings)
 {
     setEventMask(c_mask);
     joinRegistry();

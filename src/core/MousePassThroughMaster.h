@@ -34,9 +34,9 @@ public:
     static constexpr uint32_t c_movePeriodMs = 250;
     static constexpr int c_moveTimer = 0;
 
-    // strings: the program's dispatcher when null; timers: the program's
-    // timer service when null.
-    explicit MousePassThroughMaster(StringCommandDispatcher* strings = nullptr, TimerManager* timers = nullptr);
+    // strings: the dispatcher the mouse texts go to (not owned); timers: the
+    // program's timer service when null.
+    explicit MousePassThroughMaster(StringCommandDispatcher* strings, TimerManager* timers = nullptr);
     ~MousePassThroughMaster() override;
 
     void event(Event* event) override;

@@ -8,8 +8,8 @@
 
 #include <pthread.h>
 
-IMXInputManager::IMXInputManager()
-    : InputManager(true)
+IMXInputManager::IMXInputManager(ChannelDispatcher* virtualKeys)
+    : InputManager(virtualKeys)
     , m_wrangler(this)
 {
     m_usb.setDeviceInUse(DeviceWrangler::eventDeviceNumber(c_touchDevice), true);

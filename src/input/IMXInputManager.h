@@ -24,7 +24,8 @@ class IMXInputManager : public InputManager, public InputPacketSink {
 public:
     static constexpr const char* c_buttonDevice = "/dev/input/event1";
 
-    IMXInputManager();
+    // virtualKeys: the dispatcher whose channels the on-screen keyboard reads.
+    explicit IMXInputManager(ChannelDispatcher* virtualKeys);
     ~IMXInputManager() override;
 
     // The touch thread, then the wrangler's thread and the USB scan.

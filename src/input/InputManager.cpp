@@ -35,11 +35,11 @@ const char* actionWord(Event::EventType type)
 
 } // namespace
 
-InputManager::InputManager(bool virtualKeyboard)
+InputManager::InputManager(ChannelDispatcher* virtualKeys)
     : EventHandler(Join::Later)
 {
-    if (virtualKeyboard)
-        m_virtualKeyboard = std::make_unique<VirtualKeyboardHandler>();
+    if (virtualKeys)
+        m_virtualKeyboard = std::make_unique<VirtualKeyboardHandler>(virtualKeys);
     setEventMask(c_disabledMask);
     joinRegistry();
 }
@@ -112,10 +112,10 @@ int InputManager::touchThread(
     return 0;
 }
 
-void InputManager::setupPassThrough(const KeyCodeMapInterface* keyCodes)
+void InputManager::setupPassThrough(const KeyCodeMapInterface* keyCodes, StringCommandDispatcher* strings)
 {
-    m_keyboardPassThrough = std::make_unique<KeyboardPassThroughMaster>(keyCodes);
-    m_mousePassThrough = std::make_unique<MousePassThroughMaster>();
+    m_keyboardPassThrough = std::make_unique<KeyboardPassThroughMaster>(keyCodes, strings);
+    m_mousePassThrough = std::make_unique<MousePassThroughMaster>(strings);
     m_keyboardPassThrough->disableEvents();
     m_mousePassThrough->disableEvents();
 }

@@ -22,20 +22,25 @@
 #include <memory>
 #include <string>
 
+class ChannelDispatcher;
+class StringCommandDispatcher;
+
 class InputManager : public EventHandler {
 public:
     static constexpr uint32_t c_touchMask = 0x1CE; // pointer and touch press, release, move
     static constexpr const char* c_touchDevice = "/dev/input/event0";
 
-    // virtualKeyboard: page buttons on port-0 channels 500 to 649 type keys.
-    explicit InputManager(bool virtualKeyboard = false);
+    // virtualKeys: page buttons on that dispatcher's port-0 channels 500 to
+    // 649 type keys (not owned); none without one.
+    explicit InputManager(ChannelDispatcher* virtualKeys = nullptr);
     ~InputManager() override;
 
     // Creates the keyboard and mouse pass-through masters, both disabled; the
     // keyboard's keys without a character go out as the panel key codes of
     // the map (the command language's, handed in by the program; not owned,
-    // it outlives the manager). Without one they have no panel codes.
-    virtual void setupPassThrough(const KeyCodeMapInterface* keyCodes);
+    // it outlives the manager). Without one they have no panel codes. Both
+    // send their texts to strings (not owned).
+    virtual void setupPassThrough(const KeyCodeMapInterface* keyCodes, StringCommandDispatcher* strings);
     // "^MPS": mode bit 4 passes buttons only, bit 8 buttons and moves, else
     // nothing passes to the master.
     virtual void setMouseMode(int mode, int cards);

@@ -19,7 +19,7 @@ const VirtualKeyboardHandler::Modifier VirtualKeyboardHandler::c_modifiers[4] = 
 VirtualKeyboardHandler::VirtualKeyboardHandler(ChannelDispatcher* channels, TimerManager* timers)
     : KeyboardHandler(c_inputBufferSize)
     , TimerInterface(timers)
-    , m_channels(channels != nullptr ? channels : ChannelDispatcher::getInstance())
+    , m_channels(channels)
 {
     m_channels->registerRouter(this, c_port);
 }

@@ -29,9 +29,9 @@ public:
     static constexpr uint32_t c_repeatRateMs = 250;
     static constexpr int c_repeatTimer = 0;
 
-    // Joins port 0 of the given dispatcher (or the program's); timers on the
-    // given manager (or the program's).
-    explicit VirtualKeyboardHandler(ChannelDispatcher* channels = nullptr, TimerManager* timers = nullptr);
+    // Joins port 0 of the given dispatcher (not owned); timers on the given
+    // manager (or the program's).
+    explicit VirtualKeyboardHandler(ChannelDispatcher* channels, TimerManager* timers = nullptr);
     ~VirtualKeyboardHandler() override;
 
     bool readData() override { return true; }

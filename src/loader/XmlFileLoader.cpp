@@ -1,5 +1,6 @@
 #include "loader/XmlFileLoader.h"
 
+#include "settings/LocalInfo.h"
 #include "xml/PanelSetupId.h"
 #include "xml/XmlDataPaths.h"
 #include "xml/XmlParser.h"
@@ -22,12 +23,14 @@ int defaultPageReaders()
 
 XmlFileLoader* XmlFileLoader::getInstance()
 {
-    static XmlFileLoader* instance = new XmlFileLoader; // never deleted: its flags are asked until the end
+    // Never deleted: its flags are asked until the end.
+    static XmlFileLoader* instance = new XmlFileLoader(XmlDataPaths::getInstance(), LocalInfo::getInstance());
     return instance;
 }
 
-XmlFileLoader::XmlFileLoader(XmlDataPaths* paths)
-    : m_paths(paths ? paths : XmlDataPaths::getInstance())
+XmlFileLoader::XmlFileLoader(XmlDataPaths* paths, LocalInfo* settings)
+    : m_paths(paths)
+    , m_settings(settings)
     , m_pageReaders(defaultPageReaders())
 {
 }

@@ -25,8 +25,9 @@ class XmlFileLoader {
 public:
     static XmlFileLoader* getInstance();
 
-    // Not owned; null for XmlDataPaths::getInstance().
-    explicit XmlFileLoader(XmlDataPaths* paths = nullptr);
+    // Where the files lie, and the record whose safeMode and screen size the
+    // loads follow (neither owned).
+    XmlFileLoader(XmlDataPaths* paths, LocalInfo* settings);
     virtual ~XmlFileLoader();
     XmlFileLoader(const XmlFileLoader&) = delete;
     XmlFileLoader& operator=(const XmlFileLoader&) = delete;
@@ -36,8 +37,7 @@ public:
     // Not owned; null puts the neutral targets back (everything read is
     // dropped but the registries' share).
     void setTargets(XmlLoadTargets* targets);
-    // The record whose safeMode and screen size the loads follow; null for
-    // LocalInfo::getInstance().
+    // Another record for the loads to follow (not owned).
     void setSettings(LocalInfo* settings);
     // True when the file could be opened, whatever its content. intact, when
     // given, tells whether the parser read it without an error (and the
@@ -90,7 +90,7 @@ private:
     XmlDataPaths* const m_paths;
     // Main thread only, but for the flags.
     std::atomic<XmlLoadTargets*> m_targets { nullptr };
-    std::atomic<LocalInfo*> m_settings { nullptr };
+    std::atomic<LocalInfo*> m_settings;
     std::atomic<bool> m_loadingSetupPages { false };
     std::atomic<int> m_setupScreenWidth { 0 };
     std::atomic<int> m_setupScreenHeight { 0 };

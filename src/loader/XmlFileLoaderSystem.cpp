@@ -36,8 +36,7 @@ XmlLoadTargets* XmlFileLoader::targets() const
 
 LocalInfo* XmlFileLoader::settings() const
 {
-    LocalInfo* settings = m_settings.load();
-    return settings ? settings : LocalInfo::getInstance();
+    return m_settings.load();
 }
 
 bool XmlFileLoader::safeMode() const

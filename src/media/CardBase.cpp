@@ -45,7 +45,7 @@ const XmlTag c_inputTable[] = {
 } // namespace
 
 CardBase::CardBase(uint8_t slot, CardManager* manager)
-    : m_manager(manager ? manager : CardManager::getInstance())
+    : m_manager(manager)
     , m_slot(slot)
 {
 }

@@ -42,8 +42,8 @@ public:
     // Command texts are cut to this many bytes.
     static constexpr int c_commandBytes = 999;
 
-    // Null manager: CardManager::getInstance.
-    explicit CardBase(uint8_t slot, CardManager* manager = nullptr);
+    // The manager the card reports to (not owned).
+    explicit CardBase(uint8_t slot, CardManager* manager);
     virtual ~CardBase() = default;
     CardBase(const CardBase&) = delete;
     CardBase& operator=(const CardBase&) = delete;

@@ -41,7 +41,7 @@ public:
     // The panel's local time for the date request.
     using Clock = std::function<std::tm()>;
 
-    explicit CardDigitalVideo(uint8_t slot, CardManager* manager = nullptr);
+    explicit CardDigitalVideo(uint8_t slot, CardManager* manager);
     ~CardDigitalVideo() override;
 
     GfString getStatusValue(const GfString& key) override;

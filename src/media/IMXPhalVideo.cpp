@@ -4,7 +4,7 @@
 #include "media/CardManager.h"
 
 IMXPhalVideo::IMXPhalVideo(CardManager* manager)
-    : m_cardManager(manager ? manager : CardManager::getInstance())
+    : m_cardManager(manager)
 {
     m_streamUrl = c_boxStreamUrl;
 }

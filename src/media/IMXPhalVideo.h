@@ -20,8 +20,8 @@ public:
     static constexpr int c_boxFill = 101;
     static constexpr const char* c_boxStreamUrl = "udp://169.254.11.12:5700";
 
-    // Null manager: CardManager::getInstance.
-    explicit IMXPhalVideo(CardManager* manager = nullptr);
+    // The cards' manager (not owned).
+    explicit IMXPhalVideo(CardManager* manager);
 
     bool videoOperation4() override { return true; }
     uint32_t getColorGraphic(int fill) override;

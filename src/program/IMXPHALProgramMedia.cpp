@@ -1,5 +1,6 @@
 #include "core/App.h"
 #include "media/CameraSource.h"
+#include "media/CardManager.h"
 #include "media/IMXCameraManager.h"
 #include "media/IMXGstMediaManager.h"
 #include "media/IMXPhalVideo.h"
@@ -8,7 +9,7 @@
 
 std::unique_ptr<PHALVideoRGB> IMXPHALProgramServices::createVideo()
 {
-    return std::make_unique<IMXPhalVideo>();
+    return std::make_unique<IMXPhalVideo>(CardManager::getInstance());
 }
 
 void IMXPHALProgramServices::registerMediaManager()

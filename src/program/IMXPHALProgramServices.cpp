@@ -122,7 +122,7 @@ void IMXPHALProgramServices::createInputManager()
     // The board's input manager serves the on-screen keyboard's channels and
     // finds USB keyboards and mice.
     m_hotPlug = std::make_unique<ProgramHotPlugActions>(*app(), m_settings);
-    auto input = std::make_unique<IMXInputManager>();
+    auto input = std::make_unique<IMXInputManager>(ChannelDispatcher::getInstance());
     input->setHotPlugActions(m_hotPlug.get());
     const bool calibrated = !platform || platform->isTaveloS();
     input->setTouchHandler(InputManager::createTouchHandler(calibrated));
@@ -189,7 +189,7 @@ void IMXPHALProgramServices::createRemoteDesktop()
 {
     App* app = this->app();
     if (app->getVirtualPcAnnotate() == nullptr)
-        app->setVirtualPcAnnotate(new ProgramVirtualPcAnnotate());
+        app->setVirtualPcAnnotate(new ProgramVirtualPcAnnotate(ChannelDispatcher::getInstance()));
     // Before the project loads: each virtual-PC button makes its layer then.
     AnnotationLayer::setMaker(&ProgramVirtualPcAnnotate::makeAnnotationLayer);
 }
@@ -472,7 +472,7 @@ void IMXPHALProgramServices::setMfgTestPort(uint16_t port)
     AddressDispatcher::getInstance()->setProxyPort(port);
     StringCommandDispatcher::getInstance()->setProxyPort(port);
     LevelDispatcher::getInstance()->setProxyPort(port);
-    m_parser->addPort(port);
+    m_parser->addPort(port, StringCommandDispatcher::getInstance());
 }
 
 void IMXPHALProgramServices::executeCommand(uint16_t port, const GfString& text)

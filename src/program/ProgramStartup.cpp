@@ -12,6 +12,7 @@
 #include "core/PictureViewInterface.h"
 #include "core/SetupInterface.h"
 #include "event/ChannelDispatcher.h"
+#include "event/StringCommandDispatcher.h"
 #include "graphics/GfGraphic.h"
 #include "imx/C2dFallbackStatistics.h"
 #include "input/InputManager.h"
@@ -24,6 +25,7 @@
 #include "program/ProgramCommandPanelHost.h"
 #include "program/ProgramHooks.h"
 #include "resources/BorderManager.h"
+#include "resources/TableManager.h"
 #include "settings/LocalInfo.h"
 #include "settings/ProfileManager.h"
 #include "settings/StatManager.h"
@@ -122,7 +124,7 @@ void ProgramStartup::setupPassThrough()
     if (InputManager* input = platform ? platform->getInputManager() : nullptr) {
         // The command language's key codes, for the whole run.
         static const KeyCodeMap keyCodes;
-        input->setupPassThrough(&keyCodes);
+        input->setupPassThrough(&keyCodes, StringCommandDispatcher::getInstance());
     }
 }
 
@@ -140,7 +142,7 @@ void ProgramStartup::initPanel()
     // Counted wider than a port number, so that the last port ends the loop.
     const uint32_t ports = ChannelDispatcher::getInstance()->getPortCount();
     for (uint32_t port = 1; port <= ports; ++port)
-        CommandParser::getInstance()->addPort(static_cast<uint16_t>(port));
+        CommandParser::getInstance()->addPort(static_cast<uint16_t>(port), StringCommandDispatcher::getInstance());
     m_panel->init();
     if (PictureViewInterface* viewer = App::getInstance()->getPictureView())
         viewer->createPictureViewPage(m_panel->screenWidth(), m_panel->screenHeight());
@@ -176,7 +178,7 @@ void ProgramStartup::installPanel(Panel* panel)
     parser->setGroup(CommandParser::PageGroup, std::make_unique<CommandPage>(*panel));
     parser->setGroup(CommandParser::PanelGroup,
         std::make_unique<CommandPanel>(*panel, std::make_unique<ProgramCommandPanelHost>(*panel)));
-    parser->setGroup(CommandParser::ListGroup, std::make_unique<CommandList>());
+    parser->setGroup(CommandParser::ListGroup, std::make_unique<CommandList>(TableManager::getInstance()));
     ViewPanelInterface::set(&panel->views());
     GfGraphic::getInstance()->setPanel(&panel->views());
     // The input manager comes with the platform's initialisation, later.

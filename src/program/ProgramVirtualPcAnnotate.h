@@ -12,6 +12,8 @@ class AnnotationLayer;
 
 class ProgramVirtualPcAnnotate : public VpcManager {
 public:
+    using VpcManager::VpcManager;
+
     void createAnnotation(Button** out, Model* parent) override;
     // The annotation over a virtual-PC button, with the program's colour
     // picker (the maker of AnnotationLayer).

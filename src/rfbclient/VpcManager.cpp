@@ -16,7 +16,7 @@
 #include <thread>
 
 VpcManager::VpcManager(ChannelDispatcher* channels)
-    : m_channels(channels != nullptr ? channels : ChannelDispatcher::getInstance())
+    : m_channels(channels)
     , m_wakeSem(makeKvSem(0))
     , m_removedSem(makeKvSem(0))
 {

@@ -31,8 +31,8 @@ class VpcManager : public Router, public VirtualPcAnnotateInterface {
 public:
     static constexpr long c_cycleMs = 5000;
 
-    // Registers as a router of port 0 with the dispatcher (null: the program's).
-    explicit VpcManager(ChannelDispatcher* channels = nullptr);
+    // Registers as a router of port 0 with the dispatcher (not owned).
+    explicit VpcManager(ChannelDispatcher* channels);
     ~VpcManager() override;
     VpcManager(const VpcManager&) = delete;
     VpcManager& operator=(const VpcManager&) = delete;

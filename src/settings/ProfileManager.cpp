@@ -28,7 +28,7 @@ Logger* log()
 } // namespace
 
 ProfileManager::ProfileManager(XmlDataPaths* paths)
-    : m_paths(paths ? paths : XmlDataPaths::getInstance())
+    : m_paths(paths)
     , m_dataMutex(makeKvMutex())
     , m_restartAction([](const GfString& reason) { App::getInstance()->exitP7(reason); })
 {

@@ -61,8 +61,8 @@ public:
     // after the manager's end: what it reaches must outlive the manager.
     using RestartAction = std::function<void(const GfString& reason)>;
 
-    // Where the files lie (not owned); null for the program's own.
-    explicit ProfileManager(XmlDataPaths* paths = nullptr);
+    // Where the files lie (not owned).
+    explicit ProfileManager(XmlDataPaths* paths);
     ~ProfileManager() override;
     ProfileManager(const ProfileManager&) = delete;
     ProfileManager& operator=(const ProfileManager&) = delete;

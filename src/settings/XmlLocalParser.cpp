@@ -5,7 +5,7 @@
 #include "settings/LocalKeys.h"
 
 XmlLocalParser::XmlLocalParser(LocalInfo* settings)
-    : m_settings(settings ? settings : LocalInfo::getInstance())
+    : m_settings(settings)
 {
 }
 

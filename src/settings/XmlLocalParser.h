@@ -11,8 +11,8 @@ class LocalInfo;
 
 class XmlLocalParser : public XmlParser {
 public:
-    // The record to fill; null means LocalInfo::getInstance().
-    explicit XmlLocalParser(LocalInfo* settings = nullptr);
+    // The record to fill (not owned).
+    explicit XmlLocalParser(LocalInfo* settings);
     ~XmlLocalParser() override;
 
     // Whether the section was read to its end tag: false for a file that is

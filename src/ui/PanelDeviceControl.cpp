@@ -158,9 +158,7 @@ bool PanelDeviceControl::executePlatformCommand(CommandData& data)
         // The setup pages' show command for their setup button, address 8;
         // the subpage viewers hide their scroll bars with it.
         LocalInfo::getInstance()->setHideScrollIndicators(words[0] != 0);
-        CommandParser* parser = m_parts.views.commandParser();
-        (parser != nullptr ? parser : CommandParser::getInstance())
-            ->command(0, GfString(words[0] != 0 ? "^SHO-8,0" : "^SHO-8,1"));
+        m_parts.views.commandParser()->command(0, GfString(words[0] != 0 ? "^SHO-8,0" : "^SHO-8,1"));
         return true;
     }
     case 283: {

@@ -2,8 +2,10 @@
 // or the host), the codes it refuses, and that secrets never reach the log.
 #include "command/CommandPanel.h"
 #include "CommandLogLines.h"
+#include "command/AddressCommandReceiver.h"
 #include "command/CommandParser.h"
 #include "command/PanelCommandReceiver.h"
+#include "event/AddressDispatcher.h"
 #include "event/CmdDeviceRecords.h"
 #include "settings/LocalInfo.h"
 
@@ -190,7 +192,8 @@ protected:
 
     Deliveries panel;
     RecordingHost* host = nullptr;
-    CommandParser parser { nullptr, false };
+    AddressCommandReceiver addresses { AddressDispatcher::getInstance() };
+    CommandParser parser { &addresses, false };
 };
 
 struct Row {
@@ -524,7 +527,8 @@ TEST(PanelCommandBytes, RandomTailsStayInTheirFields)
     BoundedPanel receiver;
     Lines hostLines;
     auto host = std::make_unique<RecordingHost>(hostLines);
-    CommandParser parser(nullptr, false);
+    AddressCommandReceiver addresses(AddressDispatcher::getInstance());
+    CommandParser parser(&addresses, false);
     parser.setGroup(CommandParser::PanelGroup, std::make_unique<CommandPanel>(receiver, std::move(host)));
     const char* codes[] = { "^RAF-", "^RMF-", "^RFR-", "^RSR", "^PHN-", "?PHN-", "^ICS-", "^ICM-", "^IIC", "^DMM-",
         "^DOP-", "^WLD-", "^LPS-", "PROF-", "^VCS-", "*SER", "TPAG", "^PWD-", "?FBC-", "?VOL", "CURS", "@CUR", "^CPR",

@@ -43,7 +43,7 @@ protected:
     {
         PagePanelInterface::set(nullptr);
         loader()->setTargets(nullptr);
-        loader()->setSettings(nullptr);
+        loader()->setSettings(LocalInfo::getInstance());
         paths()->clearSupportFileNames();
         PageFileList::getInstance()->clear();
         App::m_pInstance = nullptr;

@@ -1,5 +1,6 @@
 #include "command/KeyCodeMap.h"
 #include "event/KeyboardEvent.h"
+#include "event/StringCommandDispatcher.h"
 #include "input/InputManager.h"
 #include "input/KeyboardHandler.h"
 #include "phal/PHALKeeper.h"
@@ -147,7 +148,7 @@ public:
 TEST(KeyboardHandler, HotKeysSwitchThePlatformsPassThroughModes)
 {
     ManagerPhal phal;
-    phal.manager.setupPassThrough(&keyCodes);
+    phal.manager.setupPassThrough(&keyCodes, StringCommandDispatcher::getInstance());
     PHALKeeper::getInstance()->m_pPhal = &phal;
     RecordingKeyboard keyboard;
     for (int code : { 29, 56, 5 })
@@ -177,7 +178,7 @@ TEST_P(PassThroughModes, SwitchTheMasters)
 {
     const ModeRow& row = GetParam();
     InputManager manager;
-    manager.setupPassThrough(&keyCodes);
+    manager.setupPassThrough(&keyCodes, StringCommandDispatcher::getInstance());
     ASSERT_EQ(manager.mousePassThrough()->getEventMask(), EventHandler::c_disabledMask);
     ASSERT_EQ(manager.keyboardPassThrough()->getEventMask(), EventHandler::c_disabledMask);
     manager.setKeyboardMode(4, 0); // on, so that a mode can be seen to turn it off
@@ -206,7 +207,7 @@ namespace {
 TEST(KeyboardPassThrough, KeysWithoutCharacterSendPanelCodes)
 {
     InputManager manager;
-    manager.setupPassThrough(&keyCodes);
+    manager.setupPassThrough(&keyCodes, StringCommandDispatcher::getInstance());
     const KeyboardPassThroughMaster* keyboard = manager.keyboardPassThrough();
     ASSERT_NE(keyboard, nullptr);
     ASSERT_NE(keyboard->keyCodeMap(), nullptr);

@@ -6,6 +6,7 @@
 #include "core/App.h"
 #include "event/KeyboardEvent.h"
 #include "event/MouseEvent.h"
+#include "event/StringCommandDispatcher.h"
 #include "input/CalibratedTouchHandler.h"
 #include "input/DeviceWrangler.h"
 #include "input/InputManager.h"
@@ -150,7 +151,7 @@ public:
 TEST_F(USBInput, CtrlAltTwoOnAUsbKeyboardSwitchesTheModesOnceAllKeysAreUp)
 {
     ManagerPhal phal;
-    phal.manager.setupPassThrough(&keyCodes);
+    phal.manager.setupPassThrough(&keyCodes, StringCommandDispatcher::getInstance());
     PHALKeeper::getInstance()->m_pPhal = &phal;
     PtyEventDevice keyboard(sysroot, 3, "Virtual USB Keyboard");
     ASSERT_TRUE(keyboard.ok());

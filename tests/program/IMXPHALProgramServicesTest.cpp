@@ -1,4 +1,6 @@
 #include "program/IMXPHALProgramServices.h"
+#include "command/AddressCommandReceiver.h"
+#include "event/AddressDispatcher.h"
 
 #include "base/TimerManager.h"
 #include "command/CommandParser.h"
@@ -49,7 +51,8 @@ protected:
     Panel panel { &timers };
     // The program's parser without its thread: the hooks that reach it are
     // not asked here.
-    CommandParser parser { nullptr, false };
+    AddressCommandReceiver addresses { AddressDispatcher::getInstance() };
+    CommandParser parser { &addresses, false };
 
 private:
     GfString m_previousData;
@@ -219,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Hooks, ImxProgramServiceRows,
             "yes,no" },
         AnswerRow { "TheManufacturingTestProfileGivesWayToTheDefault",
             [](auto& test, IMXPHALProgramServices& services) {
-                auto* profiles = new ProfileManager();
+                auto* profiles = new ProfileManager(XmlDataPaths::getInstance());
                 test.application().setProfileManager(profiles);
                 profiles->setActiveProfile(ProfileManager::c_MfgTestProfileName, false, false);
                 const std::string before = yesNo(services.isMfgTestProfileActive());

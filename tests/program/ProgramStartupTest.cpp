@@ -52,7 +52,7 @@ protected:
     {
         kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Xml), 2);
         kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Phal), 2);
-        loader->setSettings(nullptr);
+        loader->setSettings(LocalInfo::getInstance());
     }
     void start() { app->init(GfString(sysroot.path("/opt/qel"))); }
 

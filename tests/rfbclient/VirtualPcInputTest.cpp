@@ -8,6 +8,7 @@
 #include "XInputWatch.h"
 #include "base/TimerManager.h"
 #include "core/App.h"
+#include "event/ChannelDispatcher.h"
 #include "event/Event.h"
 #include "event/MouseEvent.h"
 #include "rfbclient/RfbBuffer.h"
@@ -45,7 +46,7 @@ protected:
         ASSERT_TRUE(x->paint());
         watch = std::make_unique<XInputWatch>(x->name());
         ASSERT_TRUE(watch->ready());
-        App::getInstance()->setVirtualPcAnnotate(new VpcManager());
+        App::getInstance()->setVirtualPcAnnotate(new VpcManager(ChannelDispatcher::getInstance()));
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 // desktop, reviving an entry being removed, deleting a removed one within one
 // check; and the virtual-PC view's scale and coordinate maps.
 #include "rfbclient/VpcManager.h"
+#include "event/ChannelDispatcher.h"
 #include "rfbclient/RfbBuffer.h"
 #include "rfbclient/VirtualPc.h"
 #include "rfbclient/VirtualPcView.h"
@@ -75,7 +76,7 @@ TEST(VpcManager, KeyIsHostFollowedByThePort)
 
 TEST(VpcManager, ASecondLogonOfTheSameDesktopIsRefusedUntilTheFirstLogsOff)
 {
-    VpcManager manager;
+    VpcManager manager(ChannelDispatcher::getInstance());
     const unsigned port = closedPort();
     EXPECT_TRUE(manager.canLogon("127.0.0.1", port));
     RfbBuffer* buffer = manager.connectRfb("127.0.0.1", port, "", 24, 0, nullptr);
@@ -92,7 +93,7 @@ TEST(VpcManager, ASecondLogonOfTheSameDesktopIsRefusedUntilTheFirstLogsOff)
 TEST(VpcManager, ALogonAfterADisconnectRevivesTheIdleEntryWithItsBuffer)
 {
     SilentServer server;
-    VpcManager manager;
+    VpcManager manager(ChannelDispatcher::getInstance());
     RfbBuffer* first = manager.connectRfb("127.0.0.1", server.port, "", 24, 0, nullptr);
     ASSERT_TRUE(waitState(first, RfbBuffer::c_stateAttempting)) << first->state();
     manager.disconnectRfb("127.0.0.1", server.port);
@@ -108,7 +109,7 @@ TEST(VpcManager, ALogonAfterADisconnectRevivesTheIdleEntryWithItsBuffer)
 
 TEST(VpcManager, ARemovedEntryIsDeletedWithinOneCheck)
 {
-    VpcManager manager;
+    VpcManager manager(ChannelDispatcher::getInstance());
     const unsigned port = closedPort();
     RfbBuffer* buffer = manager.connectRfb("127.0.0.1", port, "", 24, 0, nullptr);
     ASSERT_NE(buffer, nullptr);
@@ -127,7 +128,7 @@ TEST(VpcManager, ARemovedEntryIsDeletedWithinOneCheck)
 
 TEST(VpcManager, ARemovalWithoutEntryIsSignalledAtOnce)
 {
-    VpcManager manager;
+    VpcManager manager(ChannelDispatcher::getInstance());
     manager.removeRfb("127.0.0.1", closedPort());
     EXPECT_TRUE(manager.waitEntryRemoved(0));
 }
@@ -259,7 +260,6 @@ TEST(VirtualPcKeys, AccentedCharactersHaveTheirCompanion)
     EXPECT_EQ(VirtualPcKeys::companionOfCharacter('e'), 0u);
 }
 
-#include "event/ChannelDispatcher.h"
 #include "event/VORPNotification.h"
 
 #include <functional>

@@ -5,6 +5,7 @@
 
 #include "kv/kvTimeScale.h"
 #include "settings/ProfileManager.h"
+#include "xml/XmlDataPaths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,7 +57,7 @@ protected:
     }
     std::unique_ptr<ProfileManager> makeManager()
     {
-        auto made = std::make_unique<ProfileManager>();
+        auto made = std::make_unique<ProfileManager>(XmlDataPaths::getInstance());
         made->setRestartAction([this](const GfString& reason) { restarts.record(reason); });
         return made;
     }
@@ -272,7 +273,7 @@ TEST_F(ProfileManagerTest, EveryRestartHasEndedWhenTheManagerGoes)
     for (int round = 0; round < 20; ++round) {
         auto token = std::make_shared<int>(0);
         std::atomic<int> ran { 0 };
-        auto made = std::make_unique<ProfileManager>();
+        auto made = std::make_unique<ProfileManager>(XmlDataPaths::getInstance());
         made->setRestartAction([token, &ran](const GfString&) { ++ran; });
         made->restartApplication("one");
         made->restartApplication("two");

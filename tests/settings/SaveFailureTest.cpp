@@ -8,6 +8,7 @@
 #include "settings/Passcode.h"
 #include "settings/ProfileManager.h"
 #include "support/LineCollector.h"
+#include "xml/XmlDataPaths.h"
 
 #include <filesystem>
 #include <functional>
@@ -68,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, SaveFailure,
                                    EXPECT_FALSE(store.updateFile());
                                } },
                            SaveRow { "Profiles", "/opt/qel/profile.leq", "ProfileManager::updateFile",
-                               [](LocalInfo&) { ProfileManager().updateFile(); } }),
+                               [](LocalInfo&) { ProfileManager(XmlDataPaths::getInstance()).updateFile(); } }),
         ::testing::Values(Way::FolderInThePlace, Way::NoFolder)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name)

@@ -161,7 +161,7 @@ TEST_F(TelnetFixture, SetActiveProfileWaitsForTheNextStart)
     host.passcode = "1234";
     host.profiles = true;
     std::filesystem::create_directories(kvSysPath(XmlDataPaths::getInstance()->getDataDirectory().c_str()).c_str());
-    ProfileManager manager;
+    ProfileManager manager(XmlDataPaths::getInstance());
     App::getInstance()->setProfileManager(&manager);
     startServer();
     auto client = connectClient();

@@ -6,6 +6,7 @@
 
 #include "command/AddressCommandReceiver.h"
 #include "command/CommandButton.h"
+#include "event/AddressDispatcher.h"
 #include "event/CommandData.h"
 #include "ui/PanelModelBuilder.h"
 
@@ -338,7 +339,7 @@ TEST_F(Bargraphs, TheButtonCommandsReachTheBarByItsAddress)
 {
     auto bar = makeBar(0, 0, 100, 20, { { Model::AddressCode, "20" }, { Model::AddressPort, "1" } });
     show(*bar);
-    AddressCommandReceiver receiver;
+    AddressCommandReceiver receiver(AddressDispatcher::getInstance());
     CommandButton group(receiver);
     const auto run = [&](std::string text) {
         return group.parseCommand(1, CommandButton::key(text.c_str()), text.data(), text.size());

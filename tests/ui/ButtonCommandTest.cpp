@@ -4,6 +4,7 @@
 
 #include "command/AddressCommandReceiver.h"
 #include "command/CommandButton.h"
+#include "event/AddressDispatcher.h"
 #include "event/CommandData.h"
 #include "ui/BorderStyleSource.h"
 
@@ -214,7 +215,7 @@ TEST_F(ButtonCommands, CommandTextsReachTheButtonThroughTheDispatcher)
 {
     button->setParameterNoScale(Model::AddressCode, "901", nullptr);
     button->realize();
-    AddressCommandReceiver receiver;
+    AddressCommandReceiver receiver(AddressDispatcher::getInstance());
     CommandButton group(receiver);
     const auto run = [&](std::string text) {
         return group.parseCommand(1, CommandButton::key(text.c_str()), text.data(), text.size());

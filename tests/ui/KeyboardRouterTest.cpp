@@ -5,7 +5,9 @@
 #include "PanelFocusSupport.h"
 
 #include "base/nVariant.h"
+#include "command/AddressCommandReceiver.h"
 #include "command/CommandParser.h"
+#include "event/AddressDispatcher.h"
 #include "event/ChannelDispatcher.h"
 #include "event/CommandData.h"
 #include "event/LevelDispatcher.h"
@@ -144,7 +146,8 @@ protected:
         return out;
     }
 
-    CommandParser parser { nullptr, false };
+    AddressCommandReceiver addresses { AddressDispatcher::getInstance() };
+    CommandParser parser { &addresses, false };
     BankRecorder bank;
     Page* home = nullptr;
     KeyboardRouter* router = nullptr;

@@ -6,6 +6,7 @@
 #include "PageTestSupport.h"
 
 #include "base/EventLogger.h"
+#include "command/AddressCommandReceiver.h"
 #include "command/CommandPage.h"
 #include "command/CommandPanel.h"
 #include "command/CommandPanelPlatform.h"
@@ -14,6 +15,7 @@
 #include "core/AppPlatform.h"
 #include "core/SetupInterface.h"
 #include "core/SoundManagerInterface.h"
+#include "event/AddressDispatcher.h"
 #include "event/MouseEvent.h"
 #include "event/StringCommandDispatcher.h"
 #include "graphics/GfImageCacheManager.h"
@@ -291,7 +293,8 @@ protected:
     RebootRecorder platform;
     WireRouter wire;
     Calls posted;
-    CommandParser parser { nullptr, false };
+    AddressCommandReceiver addresses { AddressDispatcher::getInstance() };
+    CommandParser parser { &addresses, false };
 
 private:
     void saveSettings()
@@ -619,7 +622,7 @@ TEST_F(PanelCommandTextTest, ProfilesReachTheProfileRegistry)
     // The recorder outlives the manager, which waits for its restarts when
     // it goes: "active default" asks for a second one.
     RestartRecorder restarts;
-    ProfileManager profiles;
+    ProfileManager profiles(XmlDataPaths::getInstance());
     profiles.setRestartAction([&restarts](const GfString& reason) { restarts.record(reason); });
     profiles.realize();
     App::getInstance()->setProfileManager(&profiles);

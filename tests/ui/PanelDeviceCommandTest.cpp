@@ -5,8 +5,10 @@
 // reaches them; events the panel posts are kept for the test to look at.
 #include "base/TimerManager.h"
 #include "base/nStringVariant.h"
+#include "command/AddressCommandReceiver.h"
 #include "command/CommandPanel.h"
 #include "command/CommandParser.h"
+#include "event/AddressDispatcher.h"
 #include "event/ChannelDispatcher.h"
 #include "event/MouseEvent.h"
 #include "event/PositionEvent.h"
@@ -220,7 +222,7 @@ protected:
         panel->init();
         ASSERT_NE(panel->currentPage(), nullptr);
 
-        parser = std::make_unique<CommandParser>(nullptr, false);
+        parser = std::make_unique<CommandParser>(&addresses, false);
         parser->setGroup(CommandParser::PanelGroup, std::make_unique<CommandPanel>(*panel));
         panel->views().setCommandParser(parser.get());
         ChannelDispatcher::getInstance()->registerRouter(&channels, 0);
@@ -259,6 +261,7 @@ protected:
     StringLog master;
     DeviceCalls posted;
     std::unique_ptr<Panel> panel;
+    AddressCommandReceiver addresses { AddressDispatcher::getInstance() };
     std::unique_ptr<CommandParser> parser;
 
 private:

@@ -3,8 +3,10 @@
 // groups after the commands.
 #include "PageTestSupport.h"
 
+#include "command/AddressCommandReceiver.h"
 #include "command/CommandPage.h"
 #include "command/CommandParser.h"
+#include "event/AddressDispatcher.h"
 #include "event/CommandData.h"
 #include "settings/LocalInfo.h"
 #include "support/CategoryLogLines.h"
@@ -77,7 +79,8 @@ protected:
     }
 
     Panel panel { &timers };
-    CommandParser parser { nullptr, false };
+    AddressCommandReceiver addresses { AddressDispatcher::getInstance() };
+    CommandParser parser { &addresses, false };
     uint16_t m_track = 0;
 };
 

@@ -107,7 +107,7 @@ TEST_F(PanelProjectLoadTest, PasscodesFillThePanelsStore)
     LocalInfo settings;
     loader()->setSettings(&settings);
     loader()->loadSystemFiles();
-    loader()->setSettings(nullptr);
+    loader()->setSettings(LocalInfo::getInstance());
     Passcode* store = panel.passcode();
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->getCount(), 1);

@@ -4,6 +4,7 @@
 // setting, "^DMM" mutes a stream's audio and video in that order.
 #include "PageTestSupport.h"
 
+#include "command/AddressCommandReceiver.h"
 #include "command/CommandPanel.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
@@ -11,6 +12,7 @@
 #include "core/PictureViewInterface.h"
 #include "core/SetupInterface.h"
 #include "core/VideocomInterface.h"
+#include "event/AddressDispatcher.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "support/FakePhal.h"
@@ -136,7 +138,8 @@ protected:
     Calls viewerCalls;
     Calls mediaCalls;
     RecordingViewer* viewer = nullptr;
-    CommandParser parser { nullptr, false };
+    AddressCommandReceiver addresses { AddressDispatcher::getInstance() };
+    CommandParser parser { &addresses, false };
 
 private:
     PHAL* m_previousPhal = nullptr;

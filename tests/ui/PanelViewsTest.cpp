@@ -3,10 +3,12 @@
 // panel's display power with its strings to the master.
 #include "PageTestSupport.h"
 
+#include "command/AddressCommandReceiver.h"
 #include "command/CommandGroup.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
 #include "core/SoundManagerInterface.h"
+#include "event/AddressDispatcher.h"
 #include "graphics/GfGraphic.h"
 #include "loader/XmlProjectParser.h"
 #include "settings/LocalInfo.h"
@@ -172,7 +174,8 @@ TEST_F(PanelViewsTest, MarqueesStepEveryTickOnceTheRateIsSet)
 
 TEST_F(PanelViewsTest, RunCommandReachesTheParserAsPort1)
 {
-    CommandParser parser(nullptr, false);
+    AddressCommandReceiver receiver(AddressDispatcher::getInstance());
+    CommandParser parser(&receiver, false);
     auto group = std::make_unique<RecordingGroup>();
     RecordingGroup* seen = group.get();
     parser.setGroup(CommandParser::PageGroup, std::move(group));

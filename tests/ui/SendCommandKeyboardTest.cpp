@@ -1,8 +1,10 @@
 // Key strings from the master played as key presses and releases.
 #include "PageTestSupport.h"
+#include "command/AddressCommandReceiver.h"
 #include "command/CommandPanel.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
+#include "event/AddressDispatcher.h"
 #include "event/KeyboardEvent.h"
 #include "ui/Panel.h"
 #include "ui/SendCommandKeyboardHandler.h"
@@ -176,7 +178,8 @@ TEST_F(PanelKeyStrings, TheMastersKeyStringCommandPlaysThroughThePanel)
 {
     Panel panel(&timers);
     panel.init();
-    CommandParser parser(nullptr, false);
+    AddressCommandReceiver receiver(AddressDispatcher::getInstance());
+    CommandParser parser(&receiver, false);
     parser.setGroup(CommandParser::PanelGroup, std::make_unique<CommandPanel>(panel));
     const std::string command = "^VKS-ab";
     parser.Command(1, command.data(), static_cast<uint16_t>(command.size()));

@@ -7,6 +7,7 @@
 #include "core/App.h"
 #include "core/MediaManagerInterface.h"
 #include "core/SoundManagerInterface.h"
+#include "event/AddressDispatcher.h"
 #include "event/CommandData.h"
 #include "event/StringCommandDispatcher.h"
 
@@ -390,7 +391,7 @@ TEST_F(StateCommands, TheStreamAddressIsCheckedByTheMediaManager)
 // The same commands as the master sends them.
 TEST_F(StateCommands, CommandTextsReachTheStatesThroughTheDispatcher)
 {
-    AddressCommandReceiver receiver;
+    AddressCommandReceiver receiver(AddressDispatcher::getInstance());
     CommandButton group(receiver);
     const auto run = [&](std::string text) {
         return group.parseCommand(2, CommandButton::key(text.c_str()), text.data(), text.size());

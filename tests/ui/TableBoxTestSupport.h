@@ -7,8 +7,10 @@
 
 #include "PageTestSupport.h"
 #include "base/nVariant.h"
+#include "command/AddressCommandReceiver.h"
 #include "command/CommandList.h"
 #include "command/CommandParser.h"
+#include "event/AddressDispatcher.h"
 #include "event/ChannelDispatcher.h"
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
@@ -87,7 +89,7 @@ protected:
         g_now.store(0);
         ChannelDispatcher::getInstance()->setPortCount(8);
         PagePanelInterface::set(&pagePanel);
-        parser.setGroup(CommandParser::ListGroup, std::make_unique<CommandList>());
+        parser.setGroup(CommandParser::ListGroup, std::make_unique<CommandList>(TableManager::getInstance()));
         ChannelDispatcher::getInstance()->registerRouter(&recorder, c_actionPort);
         LevelDispatcher::getInstance()->registerRouter(&recorder, c_listPort);
         StringCommandDispatcher::getInstance()->registerRouter(&recorder, c_boxPort);
@@ -216,7 +218,8 @@ protected:
     BoxRecorder recorder;
     TimerManager timers { drivenClock };
     TimerManager clocked { drivenClock };
-    CommandParser parser { nullptr, false };
+    AddressCommandReceiver addresses { AddressDispatcher::getInstance() };
+    CommandParser parser { &addresses, false };
     std::unique_ptr<Page> page;
     std::unique_ptr<TableBox> box;
     std::vector<std::unique_ptr<Button>> cells;

@@ -3,7 +3,9 @@
 // keyboard opened for the master's entry takes the focus from the field.
 #include "TextAreaTestSupport.h"
 
+#include "command/AddressCommandReceiver.h"
 #include "command/CommandParser.h"
+#include "event/AddressDispatcher.h"
 #include "ui/KeyboardRouter.h"
 
 using namespace textareatest;
@@ -29,7 +31,8 @@ protected:
         ChannelDispatcher::getInstance()->sendChannel(0, channel, 0, key);
     }
 
-    CommandParser parser { nullptr, false };
+    AddressCommandReceiver addresses { AddressDispatcher::getInstance() };
+    CommandParser parser { &addresses, false };
     std::vector<std::unique_ptr<Button>> keys;
 };
 

@@ -195,7 +195,8 @@ TEST(VirtualKeyboardOwner, InputManagerMakesOneOnlyWhenAsked)
 {
     InputManager plain;
     EXPECT_EQ(plain.virtualKeyboard(), nullptr);
-    InputManager withKeys(true);
+    ChannelDispatcher channels;
+    InputManager withKeys(&channels);
     EXPECT_NE(withKeys.virtualKeyboard(), nullptr);
 }
 

@@ -665,7 +665,7 @@ protected:
     void TearDown() override
     {
         PHALKeeper::getInstance()->m_pPhal = nullptr;
-        loader()->setSettings(nullptr);
+        loader()->setSettings(LocalInfo::getInstance());
         loader()->setTargets(nullptr);
         kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Xml), 2);
         ExamplesRootTest::TearDown();

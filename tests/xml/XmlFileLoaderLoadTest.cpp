@@ -91,7 +91,7 @@ protected:
     void TearDown() override
     {
         PHALKeeper::getInstance()->m_pPhal = nullptr;
-        loader->setSettings(nullptr);
+        loader->setSettings(LocalInfo::getInstance());
         loader->setTargets(nullptr);
         kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Xml), 2);
         kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Debug), 2);
@@ -246,8 +246,7 @@ TEST_F(XmlLoad, ImagePathBeforeAnySetupLoadFollowsTheScreen)
 {
     XmlDataPaths paths;
     paths.setDataDirectory(GfString(data()));
-    XmlFileLoader fresh(&paths);
-    fresh.setSettings(&settings);
+    XmlFileLoader fresh(&paths, &settings);
     screen(800, 480);
     fresh.loadSystemFiles();
     EXPECT_EQ(paths.getImagePath(), data() + "__system/pages/res800x480/images/");

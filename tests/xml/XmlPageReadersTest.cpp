@@ -105,7 +105,7 @@ protected:
     }
     void TearDown() override
     {
-        loader->setSettings(nullptr);
+        loader->setSettings(LocalInfo::getInstance());
         loader->setTargets(nullptr);
         loader->setPageReaders(readersBefore);
         kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Xml), 2);
