@@ -70,8 +70,12 @@ void HeldLevelController::press(MouseEvent* event)
     start(point);
     m_released.store(false);
     m_queued.store(true);
-    App::getInstance()->queueLevelController(this);
+    // The hand-over is given before the queueing: a run that a worker starts
+    // at once must find it (a drag swallows it, an absolute run takes it as
+    // its first step); given after, it could come during the run's first step
+    // and count as a move, and the levels went out twice.
     wake();
+    App::getInstance()->queueLevelController(this);
 }
 
 void HeldLevelController::release(MouseEvent* event)
