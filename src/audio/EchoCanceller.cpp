@@ -1,6 +1,6 @@
 #include "audio/EchoCanceller.h"
 
-#include "audio/SpeexLibrary.h"
+#include <speex/speex_echo.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,19 +11,19 @@ EchoCanceller::EchoCanceller()
     const char* mode = std::getenv("ZEV_AEC");
     if (mode != nullptr && std::strcmp(mode, "off") == 0)
         return;
-    // Without the library the call is heard unfiltered (logged once).
-    m_speex = SpeexLibrary::get();
-    if (m_speex == nullptr)
+    // Without the library no state is made and the call is heard unfiltered
+    // (logged once).
+    m_state = speex_echo_state_init(c_frame, c_tail);
+    if (m_state == nullptr)
         return;
-    m_state = m_speex->speex_echo_state_init(c_frame, c_tail);
     int rate = 8000;
-    m_speex->speex_echo_ctl(m_state, SPEEX_ECHO_SET_SAMPLING_RATE, &rate);
+    speex_echo_ctl(m_state, SPEEX_ECHO_SET_SAMPLING_RATE, &rate);
 }
 
 EchoCanceller::~EchoCanceller()
 {
     if (m_state != nullptr)
-        m_speex->speex_echo_state_destroy(m_state);
+        speex_echo_state_destroy(m_state);
 }
 
 void EchoCanceller::process(const int16_t* near, const int16_t* far, int16_t* out)
@@ -32,5 +32,5 @@ void EchoCanceller::process(const int16_t* near, const int16_t* far, int16_t* ou
         std::copy(near, near + c_frame, out);
         return;
     }
-    m_speex->speex_echo_cancellation(m_state, near, far, out);
+    speex_echo_cancellation(m_state, near, far, out);
 }

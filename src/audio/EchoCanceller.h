@@ -8,7 +8,6 @@
 #include <cstdint>
 
 struct SpeexEchoState_;
-struct SpeexLibrary;
 
 class EchoCanceller {
 public:
@@ -25,6 +24,5 @@ public:
     void process(const int16_t* near, const int16_t* far, int16_t* out);
 
 private:
-    const SpeexLibrary* m_speex = nullptr;
     SpeexEchoState_* m_state = nullptr;
 };

@@ -184,7 +184,7 @@ mad_flow MP3File::input(void* data, mad_stream* stream)
         std::memset(in->buffer.data() + in->length, 0, MAD_BUFFER_GUARD);
         in->length += MAD_BUFFER_GUARD;
     }
-    MadLibrary::get()->mad_stream_buffer(stream, in->buffer.data(), in->length);
+    mad_stream_buffer(stream, in->buffer.data(), in->length);
     return MAD_FLOW_CONTINUE;
 }
 
@@ -219,7 +219,7 @@ mad_flow MP3File::error(void* data, mad_stream* stream, mad_frame*)
     if (in->eof && stream->error == MAD_ERROR_LOSTSYNC)
         return MAD_FLOW_CONTINUE;
     log()->Log(LogCat::Misc, LogLevel::Error, "MP3File::play decoding error 0x%04x (%s) at byte offset %u",
-        static_cast<unsigned>(stream->error), MadLibrary::get()->mad_stream_errorstr(stream),
+        static_cast<unsigned>(stream->error), mad_stream_errorstr(stream),
         static_cast<unsigned>(stream->this_frame - in->buffer.data()));
     return MAD_FLOW_CONTINUE;
 }
@@ -240,13 +240,12 @@ bool MP3File::decodeToDSP(int resampleRate)
     m_block->length = 0;
     m_block->channels = static_cast<uint16_t>(m_channels);
 
-    const MadLibrary* mad = MadLibrary::get();
-    if (mad == nullptr)
+    if (!MadLibrary::bound())
         return false;
     mad_decoder decoder;
-    mad->mad_decoder_init(&decoder, &in, &MP3File::input, nullptr, nullptr, &MP3File::output, &MP3File::error, nullptr);
-    const int result = mad->mad_decoder_run(&decoder, MAD_DECODER_MODE_SYNC);
-    mad->mad_decoder_finish(&decoder);
+    mad_decoder_init(&decoder, &in, &MP3File::input, nullptr, nullptr, &MP3File::output, &MP3File::error, nullptr);
+    const int result = mad_decoder_run(&decoder, MAD_DECODER_MODE_SYNC);
+    mad_decoder_finish(&decoder);
     // The last, partial block is heard too.
     if (!m_stop && m_block->length > 0)
         device->write(*m_block, 16);

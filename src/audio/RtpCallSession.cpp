@@ -13,12 +13,6 @@
 
 namespace {
 
-// The library's calls: a session exists only once they are bound.
-const RtpLibrary& rtp()
-{
-    return *RtpLibrary::get();
-}
-
 uint32_t randomWord()
 {
     static std::mutex lock;
@@ -50,7 +44,7 @@ int filterSource(RtpTransportModifier* modifier, mblk_t* packet)
         ssrc = (uint32_t(packet->b_rptr[8]) << 24) | (uint32_t(packet->b_rptr[9]) << 16)
             | (uint32_t(packet->b_rptr[10]) << 8) | packet->b_rptr[11];
     if (owner->accepts(sourceOf(packet), ssrc))
-        return static_cast<int>(rtp().msgdsize(packet));
+        return static_cast<int>(msgdsize(packet));
     return 0;
 }
 
@@ -60,7 +54,7 @@ void takeTelephoneEvent(RtpSession* /*session*/, void* packet, void* owner, void
 {
     auto* message = static_cast<mblk_t*>(packet);
     unsigned char* payload = nullptr;
-    const int length = rtp().rtp_get_payload(message, &payload);
+    const int length = rtp_get_payload(message, &payload);
     if (payload == nullptr || length < 4)
         return;
     RtpCallSession::QueuedEvent event;
@@ -74,7 +68,7 @@ void takeTelephoneEvent(RtpSession* /*session*/, void* packet, void* owner, void
 
 int passOnSend(RtpTransportModifier* /*modifier*/, mblk_t* packet)
 {
-    return static_cast<int>(rtp().msgdsize(packet));
+    return static_cast<int>(msgdsize(packet));
 }
 
 void onSchedule(RtpTransportModifier* /*modifier*/) { }
@@ -93,35 +87,38 @@ constexpr uint32_t c_receiveLead = 8000;
 std::unique_ptr<RtpCallSession> RtpCallSession::create(
     const std::string& localAddress, uint16_t localPort, uint16_t rtcpPort, std::string& error)
 {
-    if (RtpLibrary::get() == nullptr) {
+    // The library's calls are made only once it is there: a session exists
+    // only then.
+    const RtpLibrary* library = RtpLibrary::get();
+    if (library == nullptr) {
         error = "no RTP stack";
         return nullptr;
     }
-    RtpProfile* profile = rtp().rtp_profile_new("zev-call");
-    rtp().rtp_profile_set_payload(profile, c_payloadUlaw, rtp().pcmu);
-    rtp().rtp_profile_set_payload(profile, c_payloadAlaw, rtp().pcma);
-    rtp().rtp_profile_set_payload(profile, c_payloadTelephoneEvent, rtp().telephoneEvent);
-    RtpSession* session = rtp().rtp_session_new(RTP_SESSION_SENDRECV);
-    rtp().rtp_session_set_profile(session, profile);
-    rtp().rtp_session_set_payload_type(session, c_payloadUlaw);
-    rtp().rtp_session_set_blocking_mode(session, FALSE);
-    rtp().rtp_session_set_scheduling_mode(session, FALSE);
-    rtp().rtp_session_enable_jitter_buffer(session, FALSE);
-    rtp().rtp_session_set_symmetric_rtp(session, FALSE);
+    RtpProfile* profile = rtp_profile_new("zev-call");
+    rtp_profile_set_payload(profile, c_payloadUlaw, library->pcmu);
+    rtp_profile_set_payload(profile, c_payloadAlaw, library->pcma);
+    rtp_profile_set_payload(profile, c_payloadTelephoneEvent, library->telephoneEvent);
+    RtpSession* session = rtp_session_new(RTP_SESSION_SENDRECV);
+    rtp_session_set_profile(session, profile);
+    rtp_session_set_payload_type(session, c_payloadUlaw);
+    rtp_session_set_blocking_mode(session, FALSE);
+    rtp_session_set_scheduling_mode(session, FALSE);
+    rtp_session_enable_jitter_buffer(session, FALSE);
+    rtp_session_set_symmetric_rtp(session, FALSE);
     // A new source takes over at its first packet.
-    rtp().rtp_session_set_ssrc_changed_threshold(session, 0);
-    if (rtp().rtp_session_set_local_addr(
+    rtp_session_set_ssrc_changed_threshold(session, 0);
+    if (rtp_session_set_local_addr(
             session, localAddress.c_str(), localPort == 0 ? -1 : localPort, rtcpPort == 0 ? -1 : rtcpPort)
         != 0) {
         error = "cannot bind " + localAddress + ":" + std::to_string(localPort);
-        rtp().rtp_session_destroy(session);
-        rtp().rtp_profile_destroy(profile);
+        rtp_session_destroy(session);
+        rtp_profile_destroy(profile);
         return nullptr;
     }
     auto call = std::unique_ptr<RtpCallSession>(new RtpCallSession(session, profile));
     RtpTransport* rtpTransport = nullptr;
     RtpTransport* rtcpTransport = nullptr;
-    rtp().rtp_session_get_transports(session, &rtpTransport, &rtcpTransport);
+    rtp_session_get_transports(session, &rtpTransport, &rtcpTransport);
     for (RtpTransport* transport : { rtpTransport, rtcpTransport }) {
         if (transport == nullptr)
             continue;
@@ -131,7 +128,7 @@ std::unique_ptr<RtpCallSession> RtpCallSession::create(
         filter->t_process_on_send = passOnSend;
         filter->t_process_on_schedule = onSchedule;
         filter->t_destroy = destroyFilter;
-        rtp().meta_rtp_transport_append_modifier(transport, filter);
+        meta_rtp_transport_append_modifier(transport, filter);
     }
     return call;
 }
@@ -140,7 +137,7 @@ RtpCallSession::RtpCallSession(_RtpSession* session, _RtpProfile* profile)
     : m_session(session)
     , m_profile(profile)
 {
-    rtp().rtp_session_signal_connect(m_session, "telephone-event_packet", &takeTelephoneEvent, this);
+    rtp_session_signal_connect(m_session, "telephone-event_packet", &takeTelephoneEvent, this);
 }
 
 void RtpCallSession::queueTelephoneEvent(const QueuedEvent& event)
@@ -169,28 +166,28 @@ bool RtpCallSession::takeQueuedEvent(Packet& packet)
 RtpCallSession::~RtpCallSession()
 {
     release();
-    rtp().rtp_session_destroy(m_session);
-    rtp().rtp_profile_destroy(m_profile);
+    rtp_session_destroy(m_session);
+    rtp_profile_destroy(m_profile);
 }
 
 int RtpCallSession::socket() const
 {
-    return rtp().rtp_session_get_rtp_socket(m_session);
+    return rtp_session_get_rtp_socket(m_session);
 }
 
 int RtpCallSession::setTypeOfService(int tos)
 {
-    return rtp().rtp_session_set_dscp(m_session, tos >> 2);
+    return rtp_session_set_dscp(m_session, tos >> 2);
 }
 
 int RtpCallSession::setMulticastTtl(int ttl)
 {
-    return rtp().rtp_session_set_multicast_ttl(m_session, ttl);
+    return rtp_session_set_multicast_ttl(m_session, ttl);
 }
 
 int RtpCallSession::setMulticastLoopback(bool on)
 {
-    return rtp().rtp_session_set_multicast_loopback(m_session, on ? 1 : 0);
+    return rtp_session_set_multicast_loopback(m_session, on ? 1 : 0);
 }
 
 int RtpCallSession::setMulticastInterface(const std::string& localAddress)
@@ -211,7 +208,7 @@ bool RtpCallSession::setPeer(uint32_t address, uint16_t rtpPort, uint16_t rtcpPo
     in_addr peer {};
     peer.s_addr = address;
     ::inet_ntop(AF_INET, &peer, text, sizeof text);
-    const int result = rtp().rtp_session_set_remote_addr_full(m_session, text, rtpPort, text, rtcpPort);
+    const int result = rtp_session_set_remote_addr_full(m_session, text, rtpPort, text, rtcpPort);
     if (result != 0)
         m_lastError = std::string("cannot reach ") + text;
     return result == 0;
@@ -226,9 +223,9 @@ bool RtpCallSession::openSendStream(uint32_t& ssrc, uint32_t& initialTimestamp, 
     ssrc = randomWord();
     initialTimestamp = randomWord();
     initialSequence = static_cast<uint16_t>(randomWord());
-    rtp().rtp_session_set_ssrc(m_session, ssrc);
+    rtp_session_set_ssrc(m_session, ssrc);
     m_ssrc = ssrc;
-    rtp().rtp_session_set_seq_number(m_session, initialSequence);
+    rtp_session_set_seq_number(m_session, initialSequence);
     m_sending = true;
     return true;
 }
@@ -239,10 +236,10 @@ int RtpCallSession::send(const uint8_t* payload, int length, int payloadType, ui
         m_lastError = "no send stream";
         return -1;
     }
-    mblk_t* packet = rtp().rtp_session_create_packet(m_session, RTP_FIXED_HEADER_SIZE, payload, length);
+    mblk_t* packet = rtp_session_create_packet(m_session, RTP_FIXED_HEADER_SIZE, payload, length);
     rtp_set_payload_type(packet, payloadType);
     rtp_set_markbit(packet, marker ? 1 : 0);
-    if (rtp().rtp_session_sendm_with_ts(m_session, packet, timestamp) < 0) {
+    if (rtp_session_sendm_with_ts(m_session, packet, timestamp) < 0) {
         m_lastError = std::strerror(errno);
         return -1;
     }
@@ -284,7 +281,7 @@ int RtpCallSession::receive(Packet& packet)
     if (takeQueuedEvent(packet))
         return 0;
     {
-        mblk_t* message = rtp().rtp_session_recvm_with_ts(m_session, arrivalTimestamp());
+        mblk_t* message = rtp_session_recvm_with_ts(m_session, arrivalTimestamp());
         if (message == nullptr)
             return takeQueuedEvent(packet) ? 0 : c_noPacket;
         m_held = message;
@@ -294,7 +291,7 @@ int RtpCallSession::receive(Packet& packet)
         packet.ssrc = rtp_get_ssrc(message);
         packet.marker = rtp_get_markbit(message) != 0;
         unsigned char* payload = nullptr;
-        packet.length = rtp().rtp_get_payload(message, &payload);
+        packet.length = rtp_get_payload(message, &payload);
         packet.payload = payload;
         return 0;
     }
@@ -303,7 +300,7 @@ int RtpCallSession::receive(Packet& packet)
 void RtpCallSession::release()
 {
     if (m_held != nullptr) {
-        rtp().freemsg(static_cast<mblk_t*>(m_held));
+        freemsg(static_cast<mblk_t*>(m_held));
         m_held = nullptr;
     }
 }

@@ -10,7 +10,8 @@
 //   extern "C" { ZEV_MAD_CALLS(ZEV_MAD) }
 //
 // Without the library (logged) each call answers zero (LazyLibrary::Zero), or
-// what ZEV_LAZY_FORWARD_OR's missing gives.
+// what ZEV_LAZY_FORWARD_OR's missing gives; where a zero would read as
+// success, the code asks MadBound() (null without them) before its first call.
 #pragma once
 
 #include "base/LazyLibrary.h"
@@ -20,17 +21,23 @@
 // The arguments after the slot, none for a call without parameters.
 #define ZEV_LAZY_MORE(...) __VA_OPT__(, ) __VA_ARGS__
 
-// The struct type with a slot for each call of list, and type##Calls(): the
-// slots bound, or all null when the file or a call is missing.
+// The struct type with a slot for each call of list, type##Bound(): the
+// slots bound, or null when the file or a call is missing, and
+// type##Calls(): the slots bound, or all null.
 #define ZEV_LAZY_LIBRARY(type, list, owner, category, file)                                                            \
     struct type {                                                                                                      \
         list(ZEV_LAZY_SLOT)                                                                                            \
     };                                                                                                                 \
-    const type& type##Calls()                                                                                          \
+    const type* type##Bound()                                                                                          \
     {                                                                                                                  \
         static const type* const bound = LazyLibrary::load<type>(                                                      \
             owner, category, file, [](LazyLibrary& library, type& calls) { return true list(ZEV_LAZY_BIND); });        \
+        return bound;                                                                                                  \
+    }                                                                                                                  \
+    const type& type##Calls()                                                                                          \
+    {                                                                                                                  \
         static const type none;                                                                                        \
+        const type* const bound = type##Bound();                                                                       \
         return bound != nullptr ? *bound : none;                                                                       \
     }
 

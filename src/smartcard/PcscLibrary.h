@@ -1,5 +1,10 @@
 // PC/SC Lite, opened when the reader thread first asks for a context rather
-// than by the dynamic loader at every start (LazyLibrary).
+// than by the dynamic loader at every start. The reader thread calls PC/SC
+// as usual: each call it makes is defined in PcscLibrary.cpp under the
+// library's own name and passed on, bound once (LazyCalls.h). A call the
+// code starts to make must join the list there, or the program no longer
+// links. Each is made only once get() has answered: its zero reads as
+// SCARD_S_SUCCESS.
 #pragma once
 
 #include <PCSC/pcsclite.h>
@@ -10,16 +15,6 @@ struct PcscLibrary {
     // reader thread then finds no reader.
     static const PcscLibrary* get();
 
-    decltype(&::SCardEstablishContext) SCardEstablishContext = nullptr;
-    decltype(&::SCardReleaseContext) SCardReleaseContext = nullptr;
-    decltype(&::SCardCancel) SCardCancel = nullptr;
-    decltype(&::SCardListReaders) SCardListReaders = nullptr;
-    decltype(&::SCardFreeMemory) SCardFreeMemory = nullptr;
-    decltype(&::SCardGetStatusChange) SCardGetStatusChange = nullptr;
-    decltype(&::SCardConnect) SCardConnect = nullptr;
-    decltype(&::SCardDisconnect) SCardDisconnect = nullptr;
-    decltype(&::SCardTransmit) SCardTransmit = nullptr;
-    decltype(&::pcsc_stringify_error) pcsc_stringify_error = nullptr;
     // The protocol control information of T=0, T=1 and raw.
     const SCARD_IO_REQUEST* t0 = nullptr;
     const SCARD_IO_REQUEST* t1 = nullptr;

@@ -12,7 +12,8 @@
 
 namespace {
 
-// The library's calls: used only once the reader thread has its context.
+// The library's protocol control information: used only once the reader
+// thread has its context.
 const PcscLibrary& pcsc()
 {
     return *PcscLibrary::get();
@@ -60,7 +61,7 @@ void SmartCardHandler::kill()
         {
             KvMutexLocker lock(m_contextMutex.get());
             if (m_haveContext)
-                pcsc().SCardCancel(m_context);
+                SCardCancel(m_context);
         }
         if (isRunning() || tid() != KV_NO_THREAD)
             kvSemTake(m_endSem.get(), -1);
@@ -109,7 +110,7 @@ LONG SmartCardHandler::waitForChange(SCARDCONTEXT context, SCARD_READERSTATE& st
 {
     // In slices, so that a kill between two waits is seen too.
     for (;;) {
-        const LONG result = pcsc().SCardGetStatusChange(context, c_waitSliceMs, &status, 1);
+        const LONG result = SCardGetStatusChange(context, c_waitSliceMs, &status, 1);
         if (result != SCARD_E_TIMEOUT)
             return result;
         if (!m_run.load())
@@ -122,13 +123,13 @@ LONG SmartCardHandler::waitForReader(SCARDCONTEXT context, SCARD_READERSTATE& st
     // A reader that comes between the listing and the first wait raises no
     // notification: the list is asked again after every slice.
     for (;;) {
-        LONG result = pcsc().SCardGetStatusChange(context, c_waitSliceMs, &status, 1);
+        LONG result = SCardGetStatusChange(context, c_waitSliceMs, &status, 1);
         if (result != SCARD_E_TIMEOUT)
             return result;
         if (!m_run.load())
             return SCARD_E_CANCELLED;
         DWORD size = 0;
-        result = pcsc().SCardListReaders(context, nullptr, nullptr, &size);
+        result = SCardListReaders(context, nullptr, nullptr, &size);
         if (result != SCARD_E_NO_READERS_AVAILABLE)
             return result;
     }
@@ -147,7 +148,7 @@ LONG SmartCardHandler::transmit(SCARDHANDLE card, DWORD protocol, const BYTE* co
         : protocol == SCARD_PROTOCOL_T1                         ? pcsc().t1
                                                                 : pcsc().raw;
     DWORD length = capacity;
-    LONG result = pcsc().SCardTransmit(card, pci, command, commandLength, nullptr, response, &length);
+    LONG result = SCardTransmit(card, pci, command, commandLength, nullptr, response, &length);
     if (result != SCARD_S_SUCCESS) {
         *responseLength = 0;
         return result;
@@ -164,7 +165,7 @@ LONG SmartCardHandler::transmit(SCARDHANDLE card, DWORD protocol, const BYTE* co
         }
         const BYTE getResponseCommand[] = { 0x00, 0xC0, 0x00, 0x00, more };
         DWORD got = room;
-        result = pcsc().SCardTransmit(
+        result = SCardTransmit(
             card, pci, getResponseCommand, sizeof getResponseCommand, nullptr, response + length - 2, &got);
         if (result != SCARD_S_SUCCESS)
             break;
@@ -197,7 +198,7 @@ LONG SmartCardHandler::getResponse(SCARDHANDLE card, DWORD protocol, BYTE length
     const BYTE command[] = { 0x00, 0xC0, 0x00, 0x00, length };
     const SCARD_IO_REQUEST* pci = protocol == SCARD_PROTOCOL_T0 ? pcsc().t0 : pcsc().t1;
     DWORD got = c_dataBuffer;
-    const LONG result = pcsc().SCardTransmit(card, pci, command, sizeof command, nullptr, response, &got);
+    const LONG result = SCardTransmit(card, pci, command, sizeof command, nullptr, response, &got);
     *responseLength = result == SCARD_S_SUCCESS ? got : 0;
     return result;
 }
@@ -262,13 +263,13 @@ void SmartCardHandler::run()
     }
     Logger::Instance()->Print("SmartCardHandle::run loop finished.\n");
     if (loop.connected)
-        pcsc().SCardDisconnect(loop.card, SCARD_UNPOWER_CARD);
+        SCardDisconnect(loop.card, SCARD_UNPOWER_CARD);
     {
         KvMutexLocker lock(m_contextMutex.get());
         if (m_haveContext) {
             if (loop.readers)
-                pcsc().SCardFreeMemory(loop.context, loop.readers);
-            pcsc().SCardReleaseContext(loop.context);
+                SCardFreeMemory(loop.context, loop.readers);
+            SCardReleaseContext(loop.context);
             m_haveContext = false;
         }
     }
@@ -283,10 +284,10 @@ void SmartCardHandler::establishContext(Loop& loop)
         pause(2000);
         return;
     }
-    const LONG result = pcsc().SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &loop.context);
+    const LONG result = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &loop.context);
     if (result != SCARD_S_SUCCESS) {
-        Logger::Instance()->Print("SmartCardHandler State Machine: SCardEstablishContext failed. Error: %s\n",
-            pcsc().pcsc_stringify_error(result));
+        Logger::Instance()->Print(
+            "SmartCardHandler State Machine: SCardEstablishContext failed. Error: %s\n", pcsc_stringify_error(result));
         pause(2000);
         return;
     }
@@ -304,7 +305,7 @@ void SmartCardHandler::findReader(Loop& loop)
 {
     Logger* log = Logger::Instance();
     DWORD size = 0;
-    LONG result = pcsc().SCardListReaders(loop.context, nullptr, nullptr, &size);
+    LONG result = SCardListReaders(loop.context, nullptr, nullptr, &size);
     if (result == SCARD_E_NO_READERS_AVAILABLE) {
         log->Print("SmartCardHandler State Machine: No reader detected, waiting until one is plugged in...\n");
         loop.status = {};
@@ -313,7 +314,7 @@ void SmartCardHandler::findReader(Loop& loop)
         result = waitForReader(loop.context, loop.status);
         if (result != SCARD_S_SUCCESS) {
             log->Print("SmartCardHandler State Machine: Error waiting for reader status change. Error: %s\n",
-                pcsc().pcsc_stringify_error(result));
+                pcsc_stringify_error(result));
             pause(1000);
         }
     }
@@ -325,14 +326,14 @@ void SmartCardHandler::findReader(Loop& loop)
         return;
     log->Print("SmartCardHandler State Machine: Get list of readers\n");
     if (loop.readers) {
-        pcsc().SCardFreeMemory(loop.context, loop.readers);
+        SCardFreeMemory(loop.context, loop.readers);
         loop.readers = nullptr;
     }
     DWORD length = SCARD_AUTOALLOCATE;
-    result = pcsc().SCardListReaders(loop.context, nullptr, reinterpret_cast<LPSTR>(&loop.readers), &length);
+    result = SCardListReaders(loop.context, nullptr, reinterpret_cast<LPSTR>(&loop.readers), &length);
     if (result != SCARD_S_SUCCESS || !loop.readers) {
-        log->Print("SmartCardHandler State Machine: Error getting reader list. Error: %s\n",
-            pcsc().pcsc_stringify_error(result));
+        log->Print(
+            "SmartCardHandler State Machine: Error getting reader list. Error: %s\n", pcsc_stringify_error(result));
         loop.readers = nullptr;
         // Not at once: a daemon that keeps failing would make this spin.
         pause(1000);
@@ -352,8 +353,8 @@ void SmartCardHandler::readInsertedCard(Loop& loop)
     loop.status.dwCurrentState = SCARD_STATE_EMPTY;
     LONG result = waitForChange(loop.context, loop.status);
     if (result != SCARD_S_SUCCESS) {
-        log->Print("SmartCardHandler State Machine: Error Waiting for Card. Error:  %s\n",
-            pcsc().pcsc_stringify_error(result));
+        log->Print(
+            "SmartCardHandler State Machine: Error Waiting for Card. Error:  %s\n", pcsc_stringify_error(result));
         waitFailed(loop, result);
         return;
     }
@@ -363,11 +364,11 @@ void SmartCardHandler::readInsertedCard(Loop& loop)
         return;
     }
     DWORD protocol = 0;
-    result = pcsc().SCardConnect(loop.context, loop.reader.c_str(), SCARD_SHARE_SHARED,
-        SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &loop.card, &protocol);
+    result = SCardConnect(loop.context, loop.reader.c_str(), SCARD_SHARE_SHARED, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1,
+        &loop.card, &protocol);
     if (result != SCARD_S_SUCCESS) {
-        log->Print("SmartCardHandler State Machine: Error Connecting to reader. Error: %s\n",
-            pcsc().pcsc_stringify_error(result));
+        log->Print(
+            "SmartCardHandler State Machine: Error Connecting to reader. Error: %s\n", pcsc_stringify_error(result));
         pause(1000);
         return;
     }
@@ -382,7 +383,7 @@ void SmartCardHandler::readInsertedCard(Loop& loop)
     }
     // Nothing more is asked of the card: the handle goes now, so a
     // card put in again is connected afresh.
-    pcsc().SCardDisconnect(loop.card, SCARD_LEAVE_CARD);
+    SCardDisconnect(loop.card, SCARD_LEAVE_CARD);
     loop.connected = false;
     m_state = cStateCardFound;
 }
@@ -393,13 +394,13 @@ GfString SmartCardHandler::readCardHolderId(Loop& loop, DWORD protocol)
     DWORD length = 0;
     LONG result = selectApp(loop.card, protocol, c_pivAid, sizeof c_pivAid, loop.selection, &length);
     if (result != SCARD_S_SUCCESS)
-        log->Print("SmartCardHandler - selectApp() Failed. Error: %s\n", pcsc().pcsc_stringify_error(result));
+        log->Print("SmartCardHandler - selectApp() Failed. Error: %s\n", pcsc_stringify_error(result));
     std::memset(loop.selection, 0, sizeof loop.selection);
     std::memset(loop.data, 0, sizeof loop.data);
     length = 0;
     result = getData(loop.card, protocol, c_chuidTag, sizeof c_chuidTag, loop.data, &length);
     if (result != SCARD_S_SUCCESS)
-        log->Print("SmartCardHandler - getData() Failed. Error: %s\n", pcsc().pcsc_stringify_error(result));
+        log->Print("SmartCardHandler - getData() Failed. Error: %s\n", pcsc_stringify_error(result));
     return hexText(loop.data, length);
 }
 
@@ -438,10 +439,10 @@ SmartCardHandler::State SmartCardHandler::afterCardPresent(DWORD eventState)
 void SmartCardHandler::dropReader(Loop& loop)
 {
     if (loop.connected) {
-        const LONG result = pcsc().SCardDisconnect(loop.card, SCARD_RESET_CARD);
+        const LONG result = SCardDisconnect(loop.card, SCARD_RESET_CARD);
         if (result != SCARD_S_SUCCESS)
             Logger::Instance()->Print("SmartCardHandler Failed SCardDisconnect in cStateReaderRemoved. Error: %s\n",
-                pcsc().pcsc_stringify_error(result));
+                pcsc_stringify_error(result));
         loop.connected = false;
     }
     post(SmartCardEvent::ReaderRemoved, "");
@@ -470,10 +471,10 @@ void SmartCardHandler::daemonGone(Loop& loop)
         KvMutexLocker lock(m_contextMutex.get());
         m_haveContext = false;
         if (loop.readers) {
-            pcsc().SCardFreeMemory(loop.context, loop.readers);
+            SCardFreeMemory(loop.context, loop.readers);
             loop.readers = nullptr;
         }
-        pcsc().SCardReleaseContext(loop.context);
+        SCardReleaseContext(loop.context);
         loop.connected = false;
     }
     m_state = cStateInit;
