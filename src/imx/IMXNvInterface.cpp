@@ -1,10 +1,10 @@
 #include "imx/IMXNvInterface.h"
 
 #include "base/Logger.h"
+#include "kv/KvFileReplacer.h"
 #include "kv/kvSysRoot.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -65,17 +65,9 @@ bool readImage(const std::string& path, uint8_t* image)
 // of an update.
 bool replaceFile(const std::string& path, const uint8_t* data, size_t length)
 {
-    std::string temporary = path + ".tmp";
-    KvUniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!fd.valid())
-        return false;
-    bool written = writeAt0(fd.get(), data, length) == static_cast<ssize_t>(length) && ::fsync(fd.get()) == 0;
-    fd.reset();
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    KvFileReplacer replacer(path);
+    // Each update is a new file: 0644, whatever the old one had.
+    return replacer.write(data, length) && replacer.commitWithMode(0644);
 }
 
 } // namespace

@@ -171,10 +171,19 @@ TEST_F(ImxNvWrites, FailedMirrorWriteIsReported)
 {
     IMXNvInterface store(timers());
     NvData nv(&store);
-    // The mirror is replaced through a temporary file next to it.
-    std::filesystem::create_directories(sysroot.path(std::string(c_mirror) + ".tmp"));
+    // A folder that is not empty in the mirror's place: no rename replaces
+    // it, not even one made as root.
+    const std::filesystem::path mirror = sysroot.path(c_mirror);
+    std::filesystem::remove(mirror);
+    std::filesystem::create_directories(mirror);
+    sysroot.write(std::string(c_mirror) + "/kept", "kept");
     EXPECT_EQ(nv.setNv("rotate", "90"), -1);
-    EXPECT_EQ(sysroot.read(c_mirror), m_start);
+    EXPECT_EQ(sysroot.read(std::string(c_mirror) + "/kept"), "kept");
+    // Nor is the temporary file of the write left beside it.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(mirror.parent_path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string> { mirror.filename().string() });
 }
 
 TEST_F(ImxNvWrites, DamagedMirrorIsNeverBurnedIntoTheEeprom)
