@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(, XmlEscape,
         EscapeRow { "TabAndLineEnds", "a\tb\r\n", "a\tb\r\n", "a\tb\r\n" },
         EscapeRow { "WellFormedUtf8", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
             "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80" },
-        EscapeRow { "StrayAndCutSequences", "\xff\xc3(\xe2\x82", "\xff\xc3(\xe2\x82", "??(??" },
+        EscapeRow { "StrayAndCutSequences", "\xff\xc3(\xe2\x82", "\xff\xc3(\xe2\x82", "?\?(??" },
         EscapeRow { "OverlongAndSurrogate", "\xe0\x80\xaf\xed\xa0\x80", "\xe0\x80\xaf\xed\xa0\x80", "??????" },
         EscapeRow { "Empty", "", "", "" }),
     [](const testing::TestParamInfo<EscapeRow>& info) { return std::string(info.param.name); });
