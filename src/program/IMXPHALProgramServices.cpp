@@ -134,7 +134,7 @@ void IMXPHALProgramServices::createInputManager()
     // the board answers the backlight, contrast and touch-tuning calls.
     App* app = this->app();
     if (app->getMatrixInterface() == nullptr)
-        app->setMatrixInterface(new IMXInputManagerBoard(nullptr, m_settings));
+        app->setMatrixInterface(new IMXInputManagerBoard(*PHALKeeper::getInstance(), m_settings));
 }
 
 InputManager* IMXPHALProgramServices::getInputManager()
