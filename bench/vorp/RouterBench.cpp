@@ -47,7 +47,7 @@ struct Panel {
     BenchServices services;
     Element element;
     VorpDevice device;
-    VORPRouter router { &services };
+    VORPRouter router { services };
 };
 
 void BM_DispatcherChannel(benchmark::State& state)

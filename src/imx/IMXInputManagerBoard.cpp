@@ -12,16 +12,15 @@
 #include <fstream>
 #include <string>
 
-IMXInputManagerBoard::IMXInputManagerBoard(IMXPHAL* platform, LocalInfo& settings, PowerManager* power)
-    : m_platform(platform)
+IMXInputManagerBoard::IMXInputManagerBoard(PHALKeeper& keeper, LocalInfo& settings)
+    : m_keeper(keeper)
     , m_settings(settings)
-    , m_power(power)
 {
 }
 
 IMXPHAL* IMXInputManagerBoard::platform() const
 {
-    return m_platform ? m_platform : dynamic_cast<IMXPHAL*>(PHALKeeper::getInstance()->m_pPhal);
+    return dynamic_cast<IMXPHAL*>(m_keeper.m_pPhal);
 }
 
 int IMXInputManagerBoard::setContrast(int level)
@@ -36,7 +35,7 @@ int IMXInputManagerBoard::setBackLightIntensity(int level)
     IMXPHAL* phal = platform();
     if (phal == nullptr)
         return 0;
-    PowerManager* power = m_power ? m_power : phal->getPowerManager();
+    PowerManager* power = phal->getPowerManager();
     const bool onBattery = power != nullptr && !power->isOnExternalPower();
     const bool dimmingAllowed = m_settings.get(&LocalRecord::batDimDisable) == 0;
     if (onBattery && dimmingAllowed && level >= c_batteryBacklightCap)

@@ -15,7 +15,7 @@
 
 class IMXPHAL;
 class LocalInfo;
-class PowerManager;
+class PHALKeeper;
 
 class IMXInputManagerBoard : public MatrixInterface {
 public:
@@ -25,9 +25,10 @@ public:
     static constexpr const char* c_resistanceFile = "/sys/bus/spi/devices/spi1.1/resistance";
     static constexpr const char* c_medianFile = "/sys/bus/spi/devices/spi1.1/median";
 
-    // The platform's and its power manager when null; the settings say
-    // whether the backlight dims on battery.
-    IMXInputManagerBoard(IMXPHAL* platform, LocalInfo& settings, PowerManager* power = nullptr);
+    // The keeper's platform, read at each call (the program clears it before
+    // the platform goes, and the board may outlive it), and that platform's
+    // power manager; the settings say whether the backlight dims on battery.
+    IMXInputManagerBoard(PHALKeeper& keeper, LocalInfo& settings);
 
     int setContrast(int level) override;
     int setBackLightIntensity(int level) override;
@@ -49,9 +50,8 @@ public:
 private:
     IMXPHAL* platform() const;
 
-    IMXPHAL* m_platform;
+    PHALKeeper& m_keeper;
     LocalInfo& m_settings;
-    PowerManager* m_power;
     std::atomic<int> m_contrast { -1 };
     std::mutex m_idLock;
     int m_hardwareId = 0;

@@ -27,6 +27,7 @@
 #include "program/IMXPHALVorpLink.h"
 #include "program/ProgramHotPlugActions.h"
 #include "program/ProgramLibraryCaches.h"
+#include "program/ProgramLinkServices.h"
 #include "program/ProgramSensorLink.h"
 #include "program/ProgramSetupPages.h"
 #include "program/ProgramVideoBox.h"
@@ -133,7 +134,7 @@ void IMXPHALProgramServices::createInputManager()
     // the board answers the backlight, contrast and touch-tuning calls.
     App* app = this->app();
     if (app->getMatrixInterface() == nullptr)
-        app->setMatrixInterface(new IMXInputManagerBoard(nullptr, m_settings));
+        app->setMatrixInterface(new IMXInputManagerBoard(*PHALKeeper::getInstance(), m_settings));
 }
 
 InputManager* IMXPHALProgramServices::getInputManager()
@@ -403,7 +404,7 @@ IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo
 {
     if (m_link)
         return m_link.get();
-    m_vorpManager = std::make_unique<VORPManager>();
+    m_vorpManager = std::make_unique<VORPManager>(programLinkServices());
     m_expansionBox = std::make_unique<CardExpansionBox>(CardManager::getInstance());
     auto* transfer = new IMXFirmwareTransfer(m_vorpManager->getDevice(), info, true, m_expansionBox.get());
     // The sensor board's firmware goes on to the microcontroller of a board

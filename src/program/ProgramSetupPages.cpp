@@ -10,6 +10,7 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "program/ProgramBtManager.h"
+#include "program/ProgramLinkServices.h"
 #include "program/ProgramSmartCardService.h"
 #include "program/ProgramSoundPlayer.h"
 #include "setup/ImageCacheControl.h"
@@ -50,13 +51,13 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(
         if (phal && phal->supportsWireless())
             security = std::make_unique<WirelessSecurity>(&owner.getHost(), *owner.getLocalInfo());
         return std::make_unique<SetupNetwork>(
-            owner, std::make_unique<VorpSetupMasterLink>(), std::move(security),
+            owner, std::make_unique<VorpSetupMasterLink>(programLinkServices()), std::move(security),
             [] { return std::make_unique<VorpMeshRadio>(); }, *TimerManager::instance());
     }
     case SetupPageId::Notify:
         // Made after the network page, whose master fields it refreshes.
         return std::make_unique<SetupNotify>(
-            owner, owner.getSetupNetwork(), std::make_unique<VorpSetupMasterLink>(),
+            owner, owner.getSetupNetwork(), std::make_unique<VorpSetupMasterLink>(programLinkServices()),
             [&app](const GfString& reason) { app.exitP7(reason); }, *TimerManager::instance());
     case SetupPageId::Password:
         return std::make_unique<SetupPassword>(owner, *owner.getLocalInfo());

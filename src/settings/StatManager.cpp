@@ -57,13 +57,15 @@ void StatManager::createInstance()
 {
     static std::mutex creating;
     std::lock_guard lock(creating);
+    // The program's answers, kept as long as the registry, which stays.
+    static StatManagerSystem system;
     if (!m_StatManagerInstance.load(std::memory_order_relaxed))
-        m_StatManagerInstance.store(new StatManager(), std::memory_order_release);
+        m_StatManagerInstance.store(new StatManager(nullptr, system), std::memory_order_release);
 }
 
-StatManager::StatManager(TimerManager* timers, StatManagerSystem* system)
+StatManager::StatManager(TimerManager* timers, StatManagerSystem& system)
     : TimerInterface(timers)
-    , m_system(system ? system : StatManagerSystem::defaults())
+    , m_system(system)
     , m_mutex(makeKvMutex())
 {
     for (int value : c_registeredAtStart) {
@@ -193,7 +195,7 @@ void StatManager::clearRollingStat(stats id, rollingValueNum window)
 
 void StatManager::restartWindow(rollingValueNum window)
 {
-    std::time_t now = m_system->now();
+    std::time_t now = m_system.now();
     {
         // The start times are read by formatStatTime on other threads.
         KvMutexLocker lock(m_mutex.get());

@@ -85,9 +85,10 @@ public:
     static void createInstance();
     static std::atomic<StatManager*> m_StatManagerInstance;
 
-    // Timers go to the program's TimerManager and the machine is asked
-    // through the defaults, or through the given ones (tests; not owned).
-    explicit StatManager(TimerManager* timers = nullptr, StatManagerSystem* system = nullptr);
+    // Timers go to the program's TimerManager, or to the given one (tests;
+    // not owned); the machine is asked through the system, which outlives
+    // the registry.
+    StatManager(TimerManager* timers, StatManagerSystem& system);
     ~StatManager() override;
 
     // The name the dumps print; "" for an id outside the table.
@@ -177,7 +178,7 @@ private:
     };
     void appendCounters(GfString& out, const char* element, std::initializer_list<Counter> counters);
 
-    StatManagerSystem* m_system;
+    StatManagerSystem& m_system;
     std::map<int, Entry> m_entries;
     std::vector<int> m_rollingList;
     std::time_t m_window1Start = 0;

@@ -113,7 +113,7 @@ bool StatManager::snapshot(LineSet set, const GfString& command, const char* fil
     std::size_t longestLine, const int (&kept)[c_lineCount], int linesRead)
 {
     // The tool's result says nothing the file does not.
-    m_system->runCommand(command.c_str());
+    m_system.runCommand(command.c_str());
     std::ifstream in(kvSysPath(file));
     std::string line;
     if (!in || !readLine(in, line, longestLine) || line.find(marker) == std::string::npos) {
@@ -139,7 +139,7 @@ bool StatManager::snapshot(LineSet set, const GfString& command, const char* fil
 
 bool StatManager::collectIpStats()
 {
-    GfString interface = m_system->primaryInterface();
+    GfString interface = m_system.primaryInterface();
     if (interface.empty()) {
         Logger::Instance()->Log(LogCat::Setup, LogLevel::Warn, "StatManager::collectIpStats no interface in use");
         snapshotFailed(LineSet::Ip);
@@ -151,8 +151,8 @@ bool StatManager::collectIpStats()
 
 bool StatManager::collectWirelessStats()
 {
-    GfString interface = m_system->primaryInterface();
-    if (interface.empty() || interface == m_system->wiredInterface()) {
+    GfString interface = m_system.primaryInterface();
+    if (interface.empty() || interface == m_system.wiredInterface()) {
         snapshotFailed(LineSet::Wireless);
         return false;
     }
@@ -179,7 +179,7 @@ void StatManager::getUptime(GfString* out)
     }
     ::close(fd);
     std::string command = "uptime > " + kvShellQuote(path);
-    int result = m_system->runCommand(command.c_str());
+    int result = m_system.runCommand(command.c_str());
     if (result == -1 || result == -2)
         return;
     std::ifstream in(path);

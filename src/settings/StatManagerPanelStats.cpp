@@ -96,7 +96,7 @@ void StatManager::getPanelStatsXML(GfString* out)
     appendFields(*out, bytes, { "RxBytes", "TxBytes" });
     *out += "</Ethernet>";
 
-    if (m_system->supportsWireless()) {
+    if (m_system.supportsWireless()) {
         collectWirelessStats();
         *out += "<Wireless>";
         LineFields link(lineCopy(LineSet::Wireless, 0));

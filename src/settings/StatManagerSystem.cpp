@@ -13,12 +13,6 @@ PHAL* platform()
 
 } // namespace
 
-StatManagerSystem* StatManagerSystem::defaults()
-{
-    static StatManagerSystem system;
-    return &system;
-}
-
 std::time_t StatManagerSystem::now()
 {
     return std::time(nullptr);

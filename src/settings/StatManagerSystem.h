@@ -14,9 +14,6 @@ class StatManagerSystem {
 public:
     static constexpr long c_commandLimitSeconds = 30;
 
-    // The program's answers.
-    static StatManagerSystem* defaults();
-
     StatManagerSystem() = default;
     virtual ~StatManagerSystem() = default;
     StatManagerSystem(const StatManagerSystem&) = delete;

@@ -52,7 +52,7 @@ int StatManager::formatStatTime(char* buffer)
 void StatManager::setResetTime()
 {
     char text[64] = {};
-    const std::time_t now = m_system->now();
+    const std::time_t now = m_system.now();
     formatLocalTime(now, text, sizeof text);
     KvMutexLocker lock(m_mutex.get());
     m_resetTime = text;

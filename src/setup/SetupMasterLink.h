@@ -8,6 +8,9 @@
 #include "base/GfString.h"
 
 #include <cstdint>
+#include <memory>
+
+class MasterScan;
 
 class SetupMasterLink {
 public:
@@ -29,6 +32,9 @@ public:
     virtual uint16_t stackSystemNumber() = 0;
     virtual void enableTransports(uint32_t mask, bool enabled) = 0;
     virtual void updateTransportSettings(uint32_t mask) = 0;
+    // The list of the masters the link's scanner finds, on the owner's page;
+    // the scanner runs while the list lives.
+    virtual std::unique_ptr<MasterScan> openMasterScan(void* owner) = 0;
 
     // The communication dispatcher's requests.
     virtual uint16_t getDeviceNumber() = 0;

@@ -17,7 +17,7 @@ bool SetupNetwork::checkMasterScanInput(uint16_t channel, bool press)
         if (press) {
             // One scan at a time: the old list stops its scanner first.
             m_masterScan.reset();
-            m_masterScan = std::make_unique<MasterScan>(&m_setup);
+            m_masterScan = m_link->openMasterScan(&m_setup);
         }
         return true;
     }

@@ -3,6 +3,7 @@
 #include "event/CommunicationDispatcher.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
+#include "vorp/MasterScan.h"
 #include "vorp/VORPManager.h"
 #include "vorp/VorpDevice.h"
 #include "vorp/VorpStack.h"
@@ -57,6 +58,11 @@ void VorpSetupMasterLink::updateTransportSettings(uint32_t mask)
 {
     if (VORPManager* link = manager())
         link->updateTransportSettings(mask);
+}
+
+std::unique_ptr<MasterScan> VorpSetupMasterLink::openMasterScan(void* owner)
+{
+    return std::make_unique<MasterScan>(owner, m_services, VORPManager::Instance());
 }
 
 uint16_t VorpSetupMasterLink::getDeviceNumber()

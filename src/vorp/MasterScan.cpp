@@ -30,11 +30,11 @@ std::string cleaned(const GfString& text)
 
 } // namespace
 
-MasterScan::MasterScan(void* owner, VorpPanelServices* services, VORPManager* manager)
+MasterScan::MasterScan(void* owner, VorpPanelServices& services, VORPManager* manager)
     : EventHandler(Join::Later)
     , m_owner(owner)
-    , m_services(services ? services : VorpPanelServices::defaults())
-    , m_manager(manager ? manager : VORPManager::Instance())
+    , m_services(services)
+    , m_manager(manager)
 {
     setEventMask(Event::Extended);
     if (m_manager)
@@ -106,7 +106,7 @@ std::string MasterScan::listText(const MsScanElementTypeStruct& e)
 void MasterScan::send(const std::vector<std::string>& commands)
 {
     for (const std::string& command : commands)
-        m_services->panelCommand(c_port, command);
+        m_services.panelCommand(c_port, command);
 }
 
 void MasterScan::clearList()
@@ -121,8 +121,8 @@ void MasterScan::clearList()
 void MasterScan::clearDisplay()
 {
     for (uint32_t address = c_firstAddress; address <= c_lastAddress; ++address) {
-        m_services->panelCommand(c_port, textCommand(address, ""));
-        m_services->channels()->setChannel(c_port, uint16_t(address), 0, nullptr);
+        m_services.panelCommand(c_port, textCommand(address, ""));
+        m_services.channels()->setChannel(c_port, uint16_t(address), 0, nullptr);
     }
 }
 
@@ -169,7 +169,7 @@ MsScanElementTypeStruct MasterScan::getScanElement(uint32_t address)
         if (!found)
             return MsScanElementTypeStruct();
     }
-    const uint32_t resolved = m_services->resolveHost(std::string(copy.host.c_str()));
+    const uint32_t resolved = m_services.resolveHost(std::string(copy.host.c_str()));
     if (resolved == 0) {
         kvLogInfo(scanLog(), "DNS cannot resolve hostname %s, using IP %s", copy.host.c_str(), copy.ip.c_str());
         copy.host = copy.ip;

@@ -42,8 +42,9 @@ public:
     static constexpr uint16_t c_port = 0;
     static constexpr size_t c_textSize = 120;
 
-    // Starts the manager's scanner (null: the process's manager).
-    explicit MasterScan(void* owner, VorpPanelServices* services = nullptr, VORPManager* manager = nullptr);
+    // Starts the manager's scanner; a null manager (none made yet) leaves
+    // the list empty and says so.
+    MasterScan(void* owner, VorpPanelServices& services, VORPManager* manager);
     ~MasterScan() override;
 
     void event(Event* event) override;
@@ -66,7 +67,7 @@ private:
     void send(const std::vector<std::string>& commands);
 
     void* m_owner;
-    VorpPanelServices* m_services;
+    VorpPanelServices& m_services;
     VORPManager* m_manager;
     std::map<GfString, MsScanElementTypeStruct> m_masters;
     uint32_t m_lastAddress = c_lastAddress;

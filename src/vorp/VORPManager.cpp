@@ -31,8 +31,8 @@ VORPManager* VORPManager::Instance()
     return s_instance.load();
 }
 
-VORPManager::VORPManager(VorpPanelServices* services)
-    : m_services(services ? services : VorpPanelServices::defaults())
+VORPManager::VORPManager(VorpPanelServices& services)
+    : m_services(services)
     , m_log(kvLogGetLogger("comps.vorp"))
     , m_pStack(std::make_unique<VorpStack>())
     , m_pDevice(std::make_unique<VorpDevice>())
@@ -77,7 +77,7 @@ bool VORPManager::startCommunication(uint32_t mask)
         kvLogError(m_log, "VORPManager::startCommunication already started");
         return true;
     }
-    LocalInfo* settings = m_services->settings();
+    LocalInfo* settings = m_services.settings();
     m_pDevice->setDeviceNumber(settings->getDeviceNumber());
 
     // Empty credentials stay empty: decoding "" would give nothing useful.
@@ -87,10 +87,10 @@ bool VORPManager::startCommunication(uint32_t mask)
     const GfString password = password64.empty() ? GfString() : base64Decode(password64);
     m_pDevice->SetUserPassword(user.c_str(), password.c_str());
 
-    const int records = m_services->recordCount();
+    const int records = m_services.recordCount();
     for (int index = 0; index < records; ++index) {
         VorpPlatformRecord record;
-        if (!m_services->platformRecord(index, record))
+        if (!m_services.platformRecord(index, record))
             continue;
         kvLogInfo(m_log, "  adding device info for %i:%s", record.objectId, record.name.c_str());
         m_pDevice->addDeviceInfo(0, record.objectId, record.parentId, record.manufacturerId, record.deviceId,
@@ -98,12 +98,12 @@ bool VORPManager::startCommunication(uint32_t mask)
             record.manufacturer.c_str());
     }
 
-    const int stringSize = m_services->stringSize(), commandSize = m_services->commandSize();
+    const int stringSize = m_services.stringSize(), commandSize = m_services.commandSize();
     kvLogInfo(m_log, "  StringSize=%d/CommandSize=%d", stringSize, commandSize);
     m_pDevice->setStringSize(stringSize);
     m_pDevice->setCommandSize(commandSize);
 
-    const uint16_t ports = m_services->portCount();
+    const uint16_t ports = m_services.portCount();
     kvLogInfo(m_log, "  PortCount = %d", ports);
     m_pDevice->setPortCount(ports);
     // Counted wider than a port number, so that the last port ends the loop.
@@ -135,12 +135,12 @@ void VORPManager::configurePort(uint16_t port)
 {
     kvLogInfo(m_log, "    Port %d", port);
     const int channels
-        = std::max<int>(m_services->channels()->getHighestChannel(port), m_services->sensorChannelCount(port));
+        = std::max<int>(m_services.channels()->getHighestChannel(port), m_services.sensorChannelCount(port));
     kvLogInfo(m_log, "      Channel Count %d", channels);
     if (channels > c_defaultChannelCount)
         m_pDevice->setChannelCount(port, channels);
-    LevelDispatcher* levelDispatcher = m_services->levels();
-    const int levels = std::max<int>(levelDispatcher->getHighestLevel(port), m_services->sensorLevelCount(port));
+    LevelDispatcher* levelDispatcher = m_services.levels();
+    const int levels = std::max<int>(levelDispatcher->getHighestLevel(port), m_services.sensorLevelCount(port));
     kvLogInfo(m_log, "      Level Count %d", levels);
     if (levels > c_defaultLevelCount)
         m_pDevice->setLevelCount(port, levels);
@@ -175,7 +175,7 @@ const char* VORPManager::getCurrentTransportName()
 void VORPManager::updateDeviceInfo(int index)
 {
     VorpPlatformRecord record;
-    if (!m_services->platformRecord(index, record)) {
+    if (!m_services.platformRecord(index, record)) {
         kvLogError(m_log, "VORPManager::updateDeviceInfo no record %d", index);
         return;
     }
@@ -200,5 +200,5 @@ void VORPManager::enableMasterScan(bool on)
 
 void VORPManager::notifySetup()
 {
-    m_services->notifyNetworkChange(0);
+    m_services.notifyNetworkChange(0);
 }

@@ -59,8 +59,8 @@ public:
     // The process's manager: the first one constructed, until it is gone.
     static VORPManager* Instance();
 
-    // Builds device and stack; services null: the program's.
-    explicit VORPManager(VorpPanelServices* services = nullptr);
+    // Builds device and stack; the services outlive the manager.
+    explicit VORPManager(VorpPanelServices& services);
     // Stops the link's threads, takes the device off the stack and releases
     // what the manager made.
     ~VORPManager() override;
@@ -108,7 +108,7 @@ public:
     VorpScanner* getScanner() const { return m_pScanner.get(); }
     // The mesh transport, when the panel has a radio.
     VorpZigBeeTransport* getMesh() const { return m_meshTransport; }
-    VorpPanelServices* services() const { return m_services; }
+    VorpPanelServices& services() const { return m_services; }
 
 private:
     std::unique_ptr<VorpIpTransport> makeIpTransport(const char* name);
@@ -125,7 +125,7 @@ private:
     void onConnectEvent(const char* name, uint32_t id, uintptr_t datum);
     void forEachTransport(uint32_t mask, void (*action)(VorpTransport&, bool), bool value);
 
-    VorpPanelServices* m_services;
+    VorpPanelServices& m_services;
     KvLogger* m_log;
     std::atomic<bool> m_started { false };
     // Declaration order is destruction order, reversed: the router goes

@@ -38,7 +38,7 @@ void VORPManager::logEvent(const char* name, uint32_t id, uintptr_t datum)
 {
     const char* text = eventText(datum);
     kvLogInfo(m_log, "VORPManager::onTransportEvent %s %s", name, text);
-    m_services->eventLog(id, text);
+    m_services.eventLog(id, text);
 }
 
 void VORPManager::onTransportEvent(int code, uintptr_t datum, uint16_t)
@@ -59,7 +59,7 @@ void VORPManager::onTransportEvent(int code, uintptr_t datum, uint16_t)
                   VorpLinkStatistics::VorpMsgsDroppedStat, VorpLinkStatistics::VorpMsgsProcStat,
                   VorpLinkStatistics::VorpMsgsTxStat, VorpLinkStatistics::VorpMsgsTimeoutStat };
         if (datum >= 1 && datum <= 6)
-            m_services->incStat(c_statOf[datum]);
+            m_services.incStat(c_statOf[datum]);
         break;
     }
     case E::MeshModule:
@@ -72,7 +72,7 @@ void VORPManager::onTransportEvent(int code, uintptr_t datum, uint16_t)
             const int percent = m_meshTransport ? std::clamp(m_meshTransport->getDownloadProgress(), 0, 100) : 0;
             nVariant progress;
             progress.setUByte(uint8_t(percent));
-            m_services->levels()->sendLevel(0, c_meshProgressLevel, &progress, nullptr);
+            m_services.levels()->sendLevel(0, c_meshProgressLevel, &progress, nullptr);
         } else {
             upgradeMeshFirmware();
         }
@@ -104,11 +104,11 @@ void VORPManager::onTransportEvent(int code, uintptr_t datum, uint16_t)
     case E::AuthenticationResult:
         if (datum == 3) {
             kvLogError(m_log, "VORPRouter::onEncryptionErrorEvent Received Blink when encrypted state = InvalidUser");
-            m_services->communication()->connectionStatus(7);
+            m_services.communication()->connectionStatus(7);
         } else if (datum == 4) {
             kvLogError(
                 m_log, "VORPRouter::onEncryptionErrorEvent Received Blink when encrypted state = AccessNotAllowed");
-            m_services->communication()->connectionStatus(8);
+            m_services.communication()->connectionStatus(8);
         }
         break;
     default:
@@ -130,19 +130,19 @@ void VORPManager::onAddressSwap()
 {
     const char* name = getCurrentTransportName();
     kvLogInfo(m_log, "VORPManager::onTransportEvent Address Swap to %s", name);
-    m_services->notifyNetworkChange(0);
+    m_services.notifyNetworkChange(0);
     static constexpr const char* c_swap = "SWAP";
     kvLogInfo(m_log, "VORPManager::onTransportEvent CONNECT_EVENT: Sending string [%s] to master", c_swap);
     nStringVariant text(1);
     text = c_swap;
-    m_services->strings()->sendString(1, &text);
-    const uint16_t webEnable = m_services->settings()->get(&LocalRecord::webEnable);
-    if (m_services->supportsWebControl() && webEnable != 0)
-        m_services->communication()->setRfbServerState(webEnable);
-    m_services->postEvent(new DockEvent(Event::Dock, DockEvent::c_controlLinkCode, 0));
+    m_services.strings()->sendString(1, &text);
+    const uint16_t webEnable = m_services.settings()->get(&LocalRecord::webEnable);
+    if (m_services.supportsWebControl() && webEnable != 0)
+        m_services.communication()->setRfbServerState(webEnable);
+    m_services.postEvent(new DockEvent(Event::Dock, DockEvent::c_controlLinkCode, 0));
     char entry[256];
     std::snprintf(entry, sizeof entry, "VORP Connect: Address Swap to %s", name);
-    m_services->eventLog(8192, entry);
+    m_services.eventLog(8192, entry);
 }
 
 void VORPManager::onMeshAddress()
@@ -152,21 +152,21 @@ void VORPManager::onMeshAddress()
         takeMeshRadioValues();
     // The network key in use stays in the settings it came from; without one
     // the mesh key settings are cleared.
-    LocalInfo* settings = m_services->settings();
+    LocalInfo* settings = m_services.settings();
     if (m_meshTransport && m_meshTransport->usesAesKey()) {
-        m_services->notifyNetworkChange(0);
+        m_services.notifyNetworkChange(0);
         return;
     }
     if (settings->get(&LocalRecord::meshUseAESKey))
         settings->setMeshUseAESKey(false);
     if (!settings->get(&LocalRecord::meshAESKey).empty())
         settings->setMeshAESKey(GfString());
-    m_services->notifyNetworkChange(0);
+    m_services.notifyNetworkChange(0);
 }
 
 void VORPManager::takeMeshRadioValues()
 {
-    LocalInfo* settings = m_services->settings();
+    LocalInfo* settings = m_services.settings();
     const GfString extPanId(m_meshTransport->getExtPanId());
     if (settings->get(&LocalRecord::meshExtPanId) != extPanId)
         settings->setMeshExtPanId(extPanId);
@@ -176,10 +176,10 @@ void VORPManager::takeMeshRadioValues()
     if (version.size() > c_versionChars)
         version.resize(c_versionChars);
     VorpPlatformRecord record;
-    if (version.empty() || !m_services->platformRecord(PHALInfo::c_meshRadioIndex, record) || record.version == version)
+    if (version.empty() || !m_services.platformRecord(PHALInfo::c_meshRadioIndex, record) || record.version == version)
         return;
     kvLogInfo(m_log, "VORPManager::onTransportEvent ZigBee Version %s", version.c_str());
-    m_services->setPlatformVersion(PHALInfo::c_meshRadioIndex, version);
+    m_services.setPlatformVersion(PHALInfo::c_meshRadioIndex, version);
     kvLogInfo(m_log, "  adding device info for %i:%s", record.objectId, version.c_str());
     // The radio's record is not among those announced at the start (its
     // version was not known then): the first version adds it whole.
@@ -189,7 +189,7 @@ void VORPManager::takeMeshRadioValues()
         m_pDevice->addDeviceInfo(0, record.objectId, record.parentId, record.manufacturerId, record.deviceId,
             record.firmwareId, record.serialNumber, version.c_str(), record.name.c_str(), record.manufacturer.c_str());
     }
-    m_services->notifyNetworkChange(450);
+    m_services.notifyNetworkChange(450);
 }
 
 void VORPManager::saveMeshImage()

@@ -22,7 +22,7 @@ std::unique_ptr<VorpIpTransport> VORPManager::makeIpTransport(const char* name)
 
 bool VORPManager::wiredAvailable(bool enableWithoutDock)
 {
-    const int state = m_services->dockState();
+    const int state = m_services.dockState();
     if (state == VorpPanelServices::c_noDockingStation) {
         if (enableWithoutDock)
             m_pEthernet->setEnabled(true);
@@ -41,7 +41,7 @@ bool VORPManager::wiredAvailable(bool enableWithoutDock)
 
 VorpTransport* VORPManager::createTransport(const char* name)
 {
-    const std::string device = m_services->meshRadioDevice();
+    const std::string device = m_services.meshRadioDevice();
     if (device.empty())
         return nullptr;
     auto radio = std::make_unique<VorpZigBeeTty>(device);
@@ -54,13 +54,13 @@ VorpTransport* VORPManager::createTransport(const char* name)
 void VORPManager::initTransports(uint32_t mask)
 {
     kvLogInfo(m_log, "VORPManager::initTransports");
-    LocalInfo* settings = m_services->settings();
+    LocalInfo* settings = m_services.settings();
     if ((mask & EthernetBit) && !m_pEthernet) {
         m_pEthernet = makeIpTransport("Ethernet");
         m_pEthernet->SetConnectionMode(settings->get(&LocalRecord::masterMode));
         m_pEthernet->setSystemNumber(settings->get(&LocalRecord::masterSystem));
         m_pEthernet->setMaster(settings->get(&LocalRecord::masterIp).c_str(), settings->get(&LocalRecord::masterPort));
-        const std::string wired = m_services->wiredInterfaceName();
+        const std::string wired = m_services.wiredInterfaceName();
         m_pEthernet->setInterfaceName(wired.c_str());
         kvLogInfo(m_log, "Configuring WIRED transport %s", wired.c_str());
         m_pEthernet->addListener(this);
@@ -71,12 +71,12 @@ void VORPManager::initTransports(uint32_t mask)
             updateInterfaceSettings(m_pEthernet.get());
         kvLogInfo(m_log, "Configuring WIRED transport Done");
     }
-    if ((mask & WirelessBit) && !m_pWireless && m_services->supportsWireless()) {
+    if ((mask & WirelessBit) && !m_pWireless && m_services.supportsWireless()) {
         m_pWireless = makeIpTransport("Wireless");
         m_pWireless->SetConnectionMode(settings->get(&LocalRecord::masterMode));
         m_pWireless->setSystemNumber(settings->get(&LocalRecord::masterSystem));
         m_pWireless->setMaster(settings->get(&LocalRecord::masterIp).c_str(), settings->get(&LocalRecord::masterPort));
-        const std::string wireless = m_services->wirelessInterfaceName();
+        const std::string wireless = m_services.wirelessInterfaceName();
         m_pWireless->setInterfaceName(wireless.c_str());
         m_pWireless->addListener(this);
         m_pStack->addTransport(m_pWireless.get(), c_wirelessPriority, 0);
@@ -122,7 +122,7 @@ void VORPManager::updateInterfaceSettings(VorpIpTransport* transport)
     // The USB link's settings are fixed.
     if (transport == m_pUsb.get())
         return;
-    LocalInfo* settings = m_services->settings();
+    LocalInfo* settings = m_services.settings();
     const int mode = settings->get(&LocalRecord::masterMode);
     kvLogInfo(m_log, " VORPManager::updateInterfaceSettings %i", mode);
     transport->SetConnectionMode(mode);
@@ -143,7 +143,7 @@ void VORPManager::updateInterfaceSettings(VorpIpTransport* transport)
 
 void VORPManager::updateInterfaceSettings()
 {
-    LocalInfo* settings = m_services->settings();
+    LocalInfo* settings = m_services.settings();
     kvLogInfo(m_log, "VORPManager::updateInterfaceSettings ZigBee PAN %s, key in use %d",
         settings->get(&LocalRecord::meshExtPanId).c_str(), int(settings->get(&LocalRecord::meshUseAESKey)));
     applyMeshSettings();
@@ -153,7 +153,7 @@ void VORPManager::applyMeshSettings()
 {
     if (!m_meshTransport)
         return;
-    LocalInfo* settings = m_services->settings();
+    LocalInfo* settings = m_services.settings();
     const GfString key = settings->get(&LocalRecord::meshAESKey);
     const bool useKey = settings->get(&LocalRecord::meshUseAESKey);
     m_meshTransport->setConnectionInfo(

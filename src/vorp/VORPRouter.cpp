@@ -29,11 +29,11 @@ VorpString linkText(const nStringVariant& text)
 
 } // namespace
 
-VORPRouter::VORPRouter(VorpPanelServices* services)
-    : m_services(services ? services : VorpPanelServices::defaults())
+VORPRouter::VORPRouter(VorpPanelServices& services)
+    : m_services(services)
     , m_log(kvLogGetLogger("comps.vorp"))
 {
-    const uint16_t ports = m_services->portCount();
+    const uint16_t ports = m_services.portCount();
     // Counted wider than a port number, so that the last port ends the loop.
     for (uint32_t port = 1; port <= ports; ++port) {
         kvLogInfo(m_log, "VORPRouter::VORPRouter Port=%u", port);
@@ -50,19 +50,19 @@ VORPRouter::~VORPRouter()
     }
     for (uint16_t port : m_ports) {
         kvLogInfo(m_log, "VORPRouter::~VORPRouter Port=%d", port);
-        m_services->channels()->unregisterRouter(this, port);
-        m_services->levels()->unregisterRouter(this, port);
-        m_services->strings()->unregisterRouter(this, port);
-        m_services->communication()->unregisterRouter(this, port);
+        m_services.channels()->unregisterRouter(this, port);
+        m_services.levels()->unregisterRouter(this, port);
+        m_services.strings()->unregisterRouter(this, port);
+        m_services.communication()->unregisterRouter(this, port);
     }
 }
 
 void VORPRouter::registerPort(uint16_t port)
 {
-    m_services->channels()->registerRouter(this, port);
-    m_services->levels()->registerRouter(this, port);
-    m_services->strings()->registerRouter(this, port);
-    m_services->communication()->registerRouter(this, port);
+    m_services.channels()->registerRouter(this, port);
+    m_services.levels()->registerRouter(this, port);
+    m_services.strings()->registerRouter(this, port);
+    m_services.communication()->registerRouter(this, port);
     m_ports.push_back(port);
 }
 
@@ -158,7 +158,7 @@ int VORPRouter::miscCommunication(int request, void* data, const char* text)
     switch (request) {
     case CommunicationDispatcher::SendMasterStatus:
         device->sendMasterStatusRequest();
-        m_services->incStat(VorpLinkStatistics::MasterStatusMsgSent);
+        m_services.incStat(VorpLinkStatistics::MasterStatusMsgSent);
         break;
     case 2:
         device->GenerateGetTimeDateRequest(0, 0);
@@ -214,8 +214,8 @@ void VORPRouter::announceWebControl(uint32_t state)
             "from stack");
         return;
     }
-    const std::string address = m_services->interfaceAddress(transport->getInterfaceName());
-    LocalInfo* settings = m_services->settings();
+    const std::string address = m_services.interfaceAddress(transport->getInterfaceName());
+    LocalInfo* settings = m_services.settings();
     const GfString webName = settings->get(&LocalRecord::webName);
     const uint16_t webPort = settings->get(&LocalRecord::webPort);
     char command[c_webCommandSize + 1];

@@ -40,7 +40,7 @@ public:
     static constexpr size_t c_webCommandSize = 198;
 
     // Registers with the four dispatchers for ports 1 to the port count.
-    explicit VORPRouter(VorpPanelServices* services = nullptr);
+    explicit VORPRouter(VorpPanelServices& services);
     ~VORPRouter() override;
     VORPRouter(const VORPRouter&) = delete;
     VORPRouter& operator=(const VORPRouter&) = delete;
@@ -101,7 +101,7 @@ private:
     void announceWebControl(uint32_t state);
     void kickWatchdog();
 
-    VorpPanelServices* m_services;
+    VorpPanelServices& m_services;
     KvLogger* m_log;
     std::atomic<VorpDevice*> m_pDevice { nullptr };
     std::atomic<VorpStack*> m_stack { nullptr };

@@ -36,7 +36,7 @@ nStringVariant borrowed(const VorpString& text)
 void VORPRouter::onChannelEvent(uint16_t port, uint16_t channel, bool on)
 {
     if (m_pDevice.load())
-        m_services->channels()->setChannelState(port, channel, on ? 1 : 0);
+        m_services.channels()->setChannelState(port, channel, on ? 1 : 0);
 }
 
 void VORPRouter::onLevelEvent(uint16_t port, uint16_t level, const VorpLevelValue& value)
@@ -48,7 +48,7 @@ void VORPRouter::onLevelEvent(uint16_t port, uint16_t level, const VorpLevelValu
         kvLogError(m_log, "VORPMessageManager Illegal use of eVariantAny in LevelValue_MD");
     else
         out = fromLink(value);
-    m_services->levels()->setLevelValue(port, level, &out, true);
+    m_services.levels()->setLevelValue(port, level, &out, true);
 }
 
 void VORPRouter::onStringEvent(uint16_t port, const VorpString& text)
@@ -56,7 +56,7 @@ void VORPRouter::onStringEvent(uint16_t port, const VorpString& text)
     if (!m_pDevice.load())
         return;
     const nStringVariant variant = borrowed(text);
-    m_services->strings()->receiveString(port, &variant);
+    m_services.strings()->receiveString(port, &variant);
 }
 
 void VORPRouter::onCommandEvent(uint16_t port, const VorpString& text)
@@ -64,7 +64,7 @@ void VORPRouter::onCommandEvent(uint16_t port, const VorpString& text)
     if (!m_pDevice.load())
         return;
     const nStringVariant variant = borrowed(text);
-    m_services->strings()->receiveCommand(port, &variant);
+    m_services.strings()->receiveCommand(port, &variant);
 }
 
 void VORPRouter::onRebootEvent(uint16_t)
@@ -72,7 +72,7 @@ void VORPRouter::onRebootEvent(uint16_t)
     // The device passes the request on 2 s after it answered the master, so
     // no further pause is taken here.
     if (m_pDevice.load())
-        m_services->reboot();
+        m_services.reboot();
 }
 
 void VORPRouter::onOnlineEvent(uint8_t state)
@@ -81,7 +81,7 @@ void VORPRouter::onOnlineEvent(uint8_t state)
     if (!device)
         return;
     kvLogInfo(m_log, "VORPRouter::onOnlineEvent state:%i", state);
-    SleepManager* sleep = m_services->sleepManager();
+    SleepManager* sleep = m_services.sleepManager();
     if (state == VorpBaseDevice::CONNECTION_REGISTERING) {
         // One suspension per registering phase, however often it is reported.
         if (sleep && !m_sleepSuspended.exchange(true))
@@ -93,41 +93,41 @@ void VORPRouter::onOnlineEvent(uint8_t state)
             m_clockUpdatePending = true;
             if (m_onlineReported.exchange(true))
                 return;
-            CommunicationDispatcher* communication = m_services->communication();
+            CommunicationDispatcher* communication = m_services.communication();
             communication->onlineAddress(device->getSystemNumber(), device->getDeviceNumber());
             communication->masterOnline();
             std::lock_guard lock(m_monitorMutex);
             if (!m_VORPMonitor) {
                 kvLogInfo(m_log, "create new Monitor");
-                m_VORPMonitor = m_services->createWatchdog(c_watchdogName, c_watchdogPeriod);
+                m_VORPMonitor = m_services.createWatchdog(c_watchdogName, c_watchdogPeriod);
             }
             return;
         }
     }
     if (!m_onlineReported.exchange(false))
         return;
-    m_services->channels()->clearAllChannels(0);
-    m_services->levels()->clearAllLevels(0);
-    m_services->communication()->masterOffline();
-    m_services->communication()->connectionStatus(0);
+    m_services.channels()->clearAllChannels(0);
+    m_services.levels()->clearAllLevels(0);
+    m_services.communication()->masterOffline();
+    m_services.communication()->connectionStatus(0);
 }
 
 void VORPRouter::onDeviceNumber(uint16_t, uint16_t number)
 {
     if (!m_pDevice.load())
         return;
-    LocalInfo* settings = m_services->settings();
+    LocalInfo* settings = m_services.settings();
     if (number >= 32000 || number == settings->get(&LocalRecord::deviceNumber))
         return;
     settings->setDeviceNumber(number, false);
     settings->updateLocalFile();
-    m_services->notifyNetworkChange(0);
+    m_services.notifyNetworkChange(0);
 }
 
 void VORPRouter::onDynamicAddress(uint16_t number)
 {
     if (m_pDevice.load())
-        m_services->settings()->setDeviceNumber(number, true);
+        m_services.settings()->setDeviceNumber(number, true);
 }
 
 void VORPRouter::onTimeDateEvent(const std::tm& time)
@@ -141,8 +141,8 @@ void VORPRouter::onTimeDateEvent(const std::tm& time)
         return;
     }
     std::tm copy = time;
-    m_services->setClock(copy);
-    m_services->communication()->setTimeAndDate();
+    m_services.setClock(copy);
+    m_services.communication()->setTimeAndDate();
 }
 
 void VORPRouter::onIdentifyModeEvent(uint8_t flags, uint16_t wordB, uint16_t wordA, const VorpString& text)
@@ -150,7 +150,7 @@ void VORPRouter::onIdentifyModeEvent(uint8_t flags, uint16_t wordB, uint16_t wor
     if (!m_pDevice.load())
         return;
     const nStringVariant variant = borrowed(text);
-    m_services->communication()->customEventReceived(flags, wordB, wordA, &variant);
+    m_services.communication()->customEventReceived(flags, wordB, wordA, &variant);
 }
 
 int VORPRouter::onSerialNumber(const uint8_t* serial, int length)
@@ -174,9 +174,9 @@ int VORPRouter::onSerialNumber(const uint8_t* serial, int length)
         kvLogError(m_log, "VORPRouter::onSerialNumber refused: empty or not printable");
         return -1;
     }
-    const int result = m_services->storeSerialNumber(text.c_str());
+    const int result = m_services.storeSerialNumber(text.c_str());
     if (result >= 0)
-        m_services->communication()->serialNumberChanged();
+        m_services.communication()->serialNumberChanged();
     else
         kvLogError(m_log, "VORPRouter::onSerialNumber the NV store refused it");
     return result;
@@ -185,14 +185,14 @@ int VORPRouter::onSerialNumber(const uint8_t* serial, int length)
 void VORPRouter::onMasterStatus(uint16_t, const char*)
 {
     if (m_pDevice.load())
-        m_services->incStat(VorpLinkStatistics::MasterStatusMsgRec);
+        m_services.incStat(VorpLinkStatistics::MasterStatusMsgRec);
 }
 
 void VORPRouter::onStandbyResponse(uint8_t value)
 {
     if (!m_pDevice.load())
         return;
-    if (SleepManager* sleep = m_services->sleepManager())
+    if (SleepManager* sleep = m_services.sleepManager())
         sleep->handleStandbyResponse(value);
 }
 
@@ -200,7 +200,7 @@ void VORPRouter::onGoToStandby(uint8_t)
 {
     if (!m_pDevice.load())
         return;
-    if (SleepManager* sleep = m_services->sleepManager())
+    if (SleepManager* sleep = m_services.sleepManager())
         sleep->handleGotoStandby();
 }
 
@@ -208,7 +208,7 @@ void VORPRouter::onStandbyPingResponse(uint16_t wordA, const std::tm&, uint16_t,
 {
     if (!m_pDevice.load())
         return;
-    if (SleepManager* sleep = m_services->sleepManager())
+    if (SleepManager* sleep = m_services.sleepManager())
         sleep->handleStandbyPingResponse(wordA);
 }
 
@@ -220,7 +220,7 @@ void VORPRouter::onPingRequest()
 void VORPRouter::onInterfaceSwapResponse(int code)
 {
     kvLogInfo(m_log, "Interface swap response code: %d", code);
-    m_services->communication()->masterOnline();
+    m_services.communication()->masterOnline();
 }
 
 void VORPRouter::kickWatchdog()
@@ -274,11 +274,11 @@ void VORPRouter::onBlinkEvent(bool ledOn, const std::tm& masterTime)
         kvLogInfo(m_log, "Connection status: %d", state);
         return;
     }
-    m_services->onMasterBlink(ledOn);
-    m_services->incStat(VorpLinkStatistics::BlinkMsgsRecStat);
+    m_services.onMasterBlink(ledOn);
+    m_services.incStat(VorpLinkStatistics::BlinkMsgsRecStat);
     const int status = blinkStatus(ledOn);
     kickWatchdog();
-    m_services->communication()->connectionStatus(status);
+    m_services.communication()->connectionStatus(status);
 
     if (!timePresent(masterTime))
         return;
@@ -309,11 +309,11 @@ void VORPRouter::updateClock(const std::tm& masterTime)
 {
     std::tm copy = masterTime;
     copy.tm_isdst = -1;
-    m_services->setClock(copy);
-    if (m_services->isResetTimeSet())
-        m_services->updatePanelInfo();
-    m_services->rotateLoginLog();
+    m_services.setClock(copy);
+    if (m_services.isResetTimeSet())
+        m_services.updatePanelInfo();
+    m_services.rotateLoginLog();
     m_clockUpdatePending = false;
     m_nextClockUpdate = uint64_t(kvCurrentTimeGet()) + c_clockUpdateMs;
-    m_services->communication()->setTimeAndDate();
+    m_services.communication()->setTimeAndDate();
 }

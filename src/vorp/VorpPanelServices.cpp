@@ -22,12 +22,6 @@
 #include <arpa/inet.h>
 #include <cstring>
 
-VorpPanelServices* VorpPanelServices::defaults()
-{
-    static VorpPanelServices services;
-    return &services;
-}
-
 ChannelDispatcher* VorpPanelServices::channels()
 {
     return ChannelDispatcher::getInstance();

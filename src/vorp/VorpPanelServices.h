@@ -52,9 +52,6 @@ public:
     static bool dockAllowsWired(int state) { return state == 1 || state == 8 || state == 32 || state == 64; }
     static constexpr int c_noDockingStation = -1;
 
-    // The program's services (the defaults below).
-    static VorpPanelServices* defaults();
-
     VorpPanelServices() = default;
     virtual ~VorpPanelServices() = default;
     VorpPanelServices(const VorpPanelServices&) = delete;

@@ -23,8 +23,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-VorpScanner::VorpScanner(VorpPanelServices* services)
-    : m_services(services ? services : VorpPanelServices::defaults())
+VorpScanner::VorpScanner(VorpPanelServices& services)
+    : m_services(services)
     , m_log(kvLogGetLogger("comps.vorp"))
 {
 }
@@ -91,7 +91,7 @@ int VorpScanner::openSocket(uint16_t port)
     if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0)
         return -1;
     ip_mreqn group {};
-    const std::string wired = m_services->wiredInterfaceName();
+    const std::string wired = m_services.wiredInterfaceName();
     group.imr_ifindex = int(if_nametoindex(wired.c_str()));
     if (group.imr_ifindex != 0 && ::inet_pton(AF_INET, VorpRQTTransport::c_multicastGroup, &group.imr_multiaddr) == 1
         && ::setsockopt(fd.get(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group) != 0)
@@ -103,7 +103,7 @@ int VorpScanner::openSocket(uint16_t port)
 void VorpScanner::run()
 {
     m_knownOnly = true;
-    uint16_t port = m_services->settings()->get(&LocalRecord::masterPort);
+    uint16_t port = m_services.settings()->get(&LocalRecord::masterPort);
     if (port == 0)
         port = c_defaultPort;
     KvUniqueFd fd(openSocket(port));
@@ -154,6 +154,6 @@ void VorpScanner::handleDatagram(const uint8_t* bytes, size_t size, uint32_t sen
         kvLogInfo(m_log, "Blink: System %d IP: %s Mac=%s Model=%s Host=%s", blink.systemNumber, ip, blink.mac.c_str(),
             blink.model.c_str(), blink.host.c_str());
     }
-    m_services->postEvent(new ScanEvent(ScanEvent::ScanStatusMasterFound, blink.systemNumber, ip,
+    m_services.postEvent(new ScanEvent(ScanEvent::ScanStatusMasterFound, blink.systemNumber, ip,
         GfString(blink.mac.c_str()), GfString(blink.host.c_str()), GfString(blink.model.c_str())));
 }

@@ -31,7 +31,7 @@ public:
     static constexpr uint16_t c_defaultPort = 1319;
     static constexpr uint32_t c_minimumStack = 65536;
 
-    explicit VorpScanner(VorpPanelServices* services = nullptr);
+    explicit VorpScanner(VorpPanelServices& services);
     ~VorpScanner();
     VorpScanner(const VorpScanner&) = delete;
     VorpScanner& operator=(const VorpScanner&) = delete;
@@ -50,7 +50,7 @@ private:
     void run();
     int openSocket(uint16_t port);
 
-    VorpPanelServices* m_services;
+    VorpPanelServices& m_services;
     KvLogger* m_log;
     std::atomic<bool> m_running { false };
     KvTid m_thread = KV_NO_THREAD;

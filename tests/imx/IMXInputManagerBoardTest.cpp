@@ -2,6 +2,7 @@
 // battery unless the settings forbid the dimming, the board id read once from
 // the revision file, and the touch controller's tuning in its driver's files.
 #include "imx/IMXInputManagerBoard.h"
+#include "phal/PHALKeeper.h"
 #include "phal/PowerManager.h"
 #include "settings/LocalInfo.h"
 #include "support/CategoryLogLines.h"
@@ -25,6 +26,36 @@ private:
     bool m_on;
 };
 
+// A board whose power comes from the mains or a battery.
+class PoweredPhal : public IMXPHAL {
+public:
+    PoweredPhal(IMXPHALServices& services, bool external)
+        : IMXPHAL(services)
+        , m_power(external)
+    {
+    }
+    PowerManager* getPowerManager() override { return &m_power; }
+
+private:
+    Mains m_power;
+};
+
+// The keeper holds the platform while it lives, and what it held before after.
+class Kept {
+public:
+    explicit Kept(PHAL* platform)
+        : m_previous(PHALKeeper::getInstance()->m_pPhal)
+    {
+        PHALKeeper::getInstance()->m_pPhal = platform;
+    }
+    ~Kept() { PHALKeeper::getInstance()->m_pPhal = m_previous; }
+    Kept(const Kept&) = delete;
+    Kept& operator=(const Kept&) = delete;
+
+private:
+    PHAL* m_previous;
+};
+
 struct BacklightCase {
     const char* name;
     bool external;
@@ -38,13 +69,13 @@ class BoardBacklight : public ImxPhalTest, public ::testing::WithParamInterface<
 TEST_P(BoardBacklight, TheLevelReachesTheScreenCappedOnBattery)
 {
     const BacklightCase& c = GetParam();
-    IMXPHAL& p = make();
+    phal = std::make_unique<PoweredPhal>(services, c.external);
     host.m_brightness = 30;
-    p.screenOn();
+    phal->screenOn();
+    Kept kept(phal.get());
     LocalInfo settings;
     settings.setBatDimDisable(c.dimDisable);
-    Mains power(c.external);
-    IMXInputManagerBoard board(&p, settings, &power);
+    IMXInputManagerBoard board(*PHALKeeper::getInstance(), settings);
     EXPECT_EQ(board.setBackLightIntensity(c.level), 1);
     EXPECT_EQ(sysroot.read(IMXPHAL::c_backlightPath), c.written);
 }
@@ -57,11 +88,29 @@ INSTANTIATE_TEST_SUITE_P(Power, BoardBacklight,
         BacklightCase { "MainsKeeps95", true, 0, 95, "242" }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ImxPhalTest, TheBoardIdIsTheRevisionFilesLastWordReadOnce)
+// The program takes the platform out of the keeper before it deletes it; the
+// board asks the keeper at each call, so it reaches no platform after that.
+TEST_F(ImxPhalTest, TheBacklightGoesToThePlatformTheKeeperHoldsNow)
 {
     IMXPHAL& p = make();
+    host.m_brightness = 30;
+    p.screenOn();
     LocalInfo settings;
-    IMXInputManagerBoard board(&p, settings);
+    IMXInputManagerBoard board(*PHALKeeper::getInstance(), settings);
+    {
+        Kept kept(&p);
+        EXPECT_EQ(board.setBackLightIntensity(95), 1);
+        EXPECT_EQ(sysroot.read(IMXPHAL::c_backlightPath), "242");
+    }
+    Kept none(nullptr);
+    EXPECT_EQ(board.setBackLightIntensity(50), 0);
+    EXPECT_EQ(sysroot.read(IMXPHAL::c_backlightPath), "242");
+}
+
+TEST_F(ImxPhalTest, TheBoardIdIsTheRevisionFilesLastWordReadOnce)
+{
+    LocalInfo settings;
+    IMXInputManagerBoard board(*PHALKeeper::getInstance(), settings);
     EXPECT_EQ(board.getHardwareId(), 0) << "no file yet";
     sysroot.write(IMXInputManagerBoard::c_revisionFile, "rev 3 1a\n");
     EXPECT_EQ(board.getHardwareId(), 0x1a) << "an unread id is read again";
@@ -69,7 +118,7 @@ TEST_F(ImxPhalTest, TheBoardIdIsTheRevisionFilesLastWordReadOnce)
     EXPECT_EQ(board.getHardwareId(), 0x1a) << "a known id is not read again";
     EXPECT_FALSE(lines.with("Board ID is 0x1a").empty());
 
-    IMXInputManagerBoard wide(&p, settings);
+    IMXInputManagerBoard wide(*PHALKeeper::getInstance(), settings);
     sysroot.write(IMXInputManagerBoard::c_revisionFile, "0x12c\n");
     EXPECT_EQ(wide.getHardwareId(), 0x2c) << "its low eight bits";
     EXPECT_FALSE(wide.isHcs12());
@@ -81,7 +130,7 @@ TEST_F(ImxPhalTest, TuningValuesGoToTheTouchDriversFiles)
              IMXInputManagerBoard::c_medianFile })
         sysroot.write(path, "");
     LocalInfo settings;
-    IMXInputManagerBoard board(&make(), settings);
+    IMXInputManagerBoard board(*PHALKeeper::getInstance(), settings);
     EXPECT_EQ(board.endCalibrationData(310, 1200, 5), 1);
     EXPECT_EQ(sysroot.read(IMXInputManagerBoard::c_pressureFile), "310");
     EXPECT_EQ(sysroot.read(IMXInputManagerBoard::c_resistanceFile), "1200");
@@ -105,7 +154,7 @@ TEST_F(ImxPhalTest, TheContrastAndBoardIdAreLoggedAsDetail)
 {
     sysroot.write(IMXInputManagerBoard::c_revisionFile, "1a\n");
     LocalInfo settings;
-    IMXInputManagerBoard board(&make(), settings);
+    IMXInputManagerBoard board(*PHALKeeper::getInstance(), settings);
     {
         CategoryLogLines input("input");
         board.setContrast(40);

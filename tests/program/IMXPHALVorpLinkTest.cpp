@@ -3,6 +3,7 @@
 
 #include "program/IMXPHALVorpLink.h"
 #include "vorp/VORPManager.h"
+#include "vorp/VorpPanelServices.h"
 
 using namespace imxphaltest;
 
@@ -12,7 +13,8 @@ namespace {
 class VorpLinkServices : public RecordingServices {
 public:
     IMXControlLink* startControlLink(int, PHALInfo*) override { return &vorpLink; }
-    VORPManager manager;
+    VorpPanelServices panelServices;
+    VORPManager manager { panelServices };
     IMXPHALVorpLink vorpLink { manager };
 };
 

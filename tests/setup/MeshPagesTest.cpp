@@ -497,7 +497,7 @@ protected:
         PHALKeeper::getInstance()->m_pPhal = &phal;
         setup = std::make_unique<::Setup>(host, settings, timers);
         page = std::make_unique<SetupNetwork>(
-            *setup, std::make_unique<VorpSetupMasterLink>(), nullptr, meshRadio, timers);
+            *setup, std::make_unique<VorpSetupMasterLink>(linkServices), nullptr, meshRadio, timers);
     }
     void TearDown() override
     {
@@ -515,6 +515,7 @@ protected:
     NetworkTestHost host { record };
     LocalInfo settings;
     MeshPhal phal;
+    VorpPanelServices linkServices;
     TimerManager timers { stoppedClock };
     std::unique_ptr<::Setup> setup;
     std::unique_ptr<SetupNetwork> page;
@@ -549,10 +550,11 @@ TEST(MeshNetworkPageless, NoRadioNoMeshPage)
     SetupRecord record;
     NetworkTestHost host { record };
     LocalInfo settings;
+    VorpPanelServices linkServices;
     TimerManager timers { stoppedClock };
     {
         ::Setup setup(host, settings, timers);
-        SetupNetwork page(setup, std::make_unique<VorpSetupMasterLink>(), nullptr, meshRadio, timers);
+        SetupNetwork page(setup, std::make_unique<VorpSetupMasterLink>(linkServices), nullptr, meshRadio, timers);
         EXPECT_EQ(page.meshInterface(), nullptr);
         // Nor a key that would open its survey.
         page.updateScreen(0);

@@ -6,6 +6,8 @@
 
 #include "setup/RecordingSetupHost.h"
 #include "setup/SetupMasterLink.h"
+#include "vorp/MasterScan.h"
+#include "vorp/VorpPanelServices.h"
 
 #include <map>
 #include <string>
@@ -75,6 +77,11 @@ public:
         m_record.add(std::string("link ") + (enabled ? "up " : "down ") + std::to_string(mask));
     }
     void updateTransportSettings(uint32_t mask) override { m_record.add("link settings " + std::to_string(mask)); }
+    // The program's panel route; no manager to scan with.
+    std::unique_ptr<MasterScan> openMasterScan(void* owner) override
+    {
+        return std::make_unique<MasterScan>(owner, m_services, nullptr);
+    }
     uint16_t getDeviceNumber() override { return device; }
     uint16_t getSystemNumber() override { return system; }
     void setDeviceNumber(uint16_t number) override { m_record.add("link device " + std::to_string(number)); }
@@ -93,4 +100,5 @@ public:
 
 private:
     SetupRecord& m_record;
+    VorpPanelServices m_services;
 };

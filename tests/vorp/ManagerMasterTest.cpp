@@ -60,7 +60,7 @@ struct Panel {
         settings.setMasterPort(masterPort);
         settings.setMasterSystem(1);
         settings.setDeviceNumber(10001, false);
-        manager = std::make_unique<VORPManager>(&services);
+        manager = std::make_unique<VORPManager>(services);
     }
     ~Panel()
     {

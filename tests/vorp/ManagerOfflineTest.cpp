@@ -77,7 +77,7 @@ protected:
 
     FakeClock clock { 100000 };
     TestPanelServices services;
-    TestLinkManager manager { &services };
+    TestLinkManager manager { services };
     std::thread switching;
     std::atomic<bool> off { false };
 };

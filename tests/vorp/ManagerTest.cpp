@@ -46,7 +46,7 @@ protected:
         services.localInfo.setMasterIp(GfString("127.0.0.1"));
         services.localInfo.setMasterPort(9);
         services.localInfo.setMasterSystem(4);
-        manager = std::make_unique<VORPManager>(&services);
+        manager = std::make_unique<VORPManager>(services);
     }
     void TearDown() override { manager.reset(); }
 

@@ -24,8 +24,8 @@ protected:
     {
         // A port of its own, so the scanner's socket meets no other test's.
         services.localInfo.setMasterPort(uint16_t(20000 + ::getpid() % 20000));
-        manager = std::make_unique<VORPManager>(&services);
-        scan = std::make_unique<MasterScan>(this, &services, manager.get());
+        manager = std::make_unique<VORPManager>(services);
+        scan = std::make_unique<MasterScan>(this, services, manager.get());
         services.log.take();
     }
     void TearDown() override
@@ -51,14 +51,14 @@ TEST(MasterScanDisplay, OpensWithAClearedListAndTheScannerRunning)
     TempSysRoot root;
     TestPanelServices services;
     services.localInfo.setMasterPort(uint16_t(20000 + (::getpid() + 1) % 20000));
-    VORPManager manager(&services);
+    VORPManager manager(services);
     CallLog channels;
     ElementRecorder element(channels);
     services.channelDispatcher.setChannelCount(0, 1320);
     services.channelDispatcher.registerElement(&element, 0, 1301);
     services.channelDispatcher.setChannelState(0, 1301, 1);
     {
-        MasterScan scan(nullptr, &services, &manager);
+        MasterScan scan(nullptr, services, &manager);
         const auto commands = services.log.starting("panel");
         ASSERT_EQ(commands.size(), 20u);
         EXPECT_EQ(commands.front(), "panel 0 ^TXT-1301,0,");

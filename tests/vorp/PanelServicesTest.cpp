@@ -19,7 +19,10 @@
 
 namespace {
 
-class PanelServices : public SysRootTest { };
+class PanelServices : public SysRootTest {
+protected:
+    VorpPanelServices services;
+};
 
 TEST_F(PanelServices, TheMastersClockIsRecordedNotSet)
 {
@@ -30,7 +33,7 @@ TEST_F(PanelServices, TheMastersClockIsRecordedNotSet)
     t.tm_hour = 3;
     t.tm_isdst = -1;
     const std::time_t before = std::time(nullptr);
-    EXPECT_EQ(VorpPanelServices::defaults()->setClock(t), 0);
+    EXPECT_EQ(services.setClock(t), 0);
     EXPECT_GE(std::time(nullptr), before) << "the machine's clock moved";
     EXPECT_NE(sysroot.read(c_kvHostActionLog).find("1999"), std::string::npos) << sysroot.read(c_kvHostActionLog);
 }
@@ -42,7 +45,7 @@ TEST_F(PanelServices, TheWatchdogClientWritesToTheRootsFifo)
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     {
-        auto client = VorpPanelServices::defaults()->createWatchdog("VORP", 300);
+        auto client = services.createWatchdog("VORP", 300);
         ASSERT_TRUE(client);
         EXPECT_TRUE(client->connected());
     }
@@ -55,7 +58,6 @@ TEST_F(PanelServices, TheWatchdogClientWritesToTheRootsFifo)
 
 TEST_F(PanelServices, WithoutAPlatformTheNeutralAnswers)
 {
-    VorpPanelServices& services = *VorpPanelServices::defaults();
     EXPECT_LT(services.storeSerialNumber("SN1"), 0);
     EXPECT_EQ(services.recordCount(), 0);
     EXPECT_EQ(services.dockState(), VorpPanelServices::c_noDockingStation);

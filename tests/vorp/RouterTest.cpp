@@ -49,7 +49,7 @@ protected:
         services.ports = 2;
         services.channelDispatcher.setPortCount(2);
         device.setPortCount(2);
-        router = std::make_unique<VORPRouter>(&services);
+        router = std::make_unique<VORPRouter>(services);
         router->setDevice(&device);
     }
     void TearDown() override { router.reset(); }

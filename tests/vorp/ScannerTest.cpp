@@ -77,7 +77,7 @@ TEST_P(BlinkDatagram, PostsWhatTheScanListNeeds)
 {
     const auto& c = GetParam();
     TestPanelServices services;
-    VorpScanner scanner(&services);
+    VorpScanner scanner(services);
     scanner.setKnownOnly(c.knownOnly);
     scanner.handleDatagram(c.datagram.data(), c.datagram.size(), inet_addr("192.168.7.9"));
     const auto events = services.posted<ScanEvent>();
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Scanner, BlinkDatagram,
 TEST(Scanner, StopWithoutARunReturnsAtOnce)
 {
     TestPanelServices services;
-    VorpScanner scanner(&services);
+    VorpScanner scanner(services);
     scanner.stop();
     EXPECT_FALSE(scanner.hasThread());
 }
@@ -156,7 +156,7 @@ TEST_F(ScannerLink, ListensBesideTheTransportsSocketAndPostsBlinks)
     ASSERT_TRUE(transport.valid());
     TestPanelServices services;
     services.localInfo.setMasterPort(port);
-    VorpScanner scanner(&services);
+    VorpScanner scanner(services);
     scanner.start();
     scanner.start();
     ASSERT_TRUE(scanner.hasThread());
@@ -188,7 +188,7 @@ TEST_F(ScannerLink, APortHeldWithoutSharingEndsTheRun)
     ASSERT_TRUE(holder.valid());
     TestPanelServices services;
     services.localInfo.setMasterPort(port);
-    VorpScanner scanner(&services);
+    VorpScanner scanner(services);
     scanner.start();
     EXPECT_TRUE(eventually([&] { return !scanner.isRunning(); }, std::chrono::milliseconds(3000)));
     scanner.stop();
@@ -219,7 +219,7 @@ TEST_F(ScannerLink, HearsTheGroupsBlinksWhileTheTransportHolds1319)
         link.setSystemNumber(1);
         stack.addTransport(&link, 50, 0);
         stack.start(-1);
-        VorpScanner scanner(&services);
+        VorpScanner scanner(services);
         scanner.start();
         auto blinking = master->ask("net-blink dst=239.255.250.251 system=1 src=10.77.0.2 count=0 interval=20 "
                                     "mac=0a0b0c0d0e0f host="

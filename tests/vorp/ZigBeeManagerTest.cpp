@@ -51,7 +51,7 @@ protected:
         EXPECT_TRUE(module.ask("radio-open link=" + sysroot.path(c_device)).ok);
         services.meshDevice = c_device;
         services.localInfo.setMeshExtPanId(GfString("MESHNET1"));
-        manager = std::make_unique<VORPManager>(&services);
+        manager = std::make_unique<VORPManager>(services);
         manager->initTransports(VORPManager::MeshBit);
         VorpZigBeeTransport* mesh = manager->getMesh();
         if (!mesh)
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(ZigBeeManager, NoRadioNoMeshTransport)
 {
-    manager = std::make_unique<VORPManager>(&services);
+    manager = std::make_unique<VORPManager>(services);
     manager->initTransports(VORPManager::MeshBit);
     EXPECT_EQ(manager->getMesh(), nullptr);
 }
@@ -151,7 +151,7 @@ namespace {
 // A manager whose mesh transport drives a radio on an in-memory line.
 class MemoryRadioManager : public VORPManager {
 public:
-    MemoryRadioManager(VorpPanelServices* services, zigbeetest::MemoryRadio& radio)
+    MemoryRadioManager(VorpPanelServices& services, zigbeetest::MemoryRadio& radio)
         : VORPManager(services)
         , m_radio(radio)
     {
@@ -172,7 +172,7 @@ TEST_F(ZigBeeManager, EachAcceptedFirmwareBlockShowsTheLoadsProgress)
     const uint32_t params[9] = {};
     services.levelDispatcher.registerLevel(&bar, 0, VORPManager::c_meshProgressLevel, 0, params);
     zigbeetest::MemoryRadio radio;
-    MemoryRadioManager radioManager(&services, radio);
+    MemoryRadioManager radioManager(services, radio);
     radioManager.initTransports(VORPManager::MeshBit);
     ASSERT_NE(radioManager.getMesh(), nullptr);
 

@@ -1,0 +1,9 @@
+#include "program/ProgramLinkServices.h"
+
+#include "vorp/VorpPanelServices.h"
+
+VorpPanelServices& programLinkServices()
+{
+    static VorpPanelServices services;
+    return services;
+}
