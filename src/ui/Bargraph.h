@@ -160,3 +160,24 @@ private:
     bool m_levelRegistered = false;
     bool m_realized = false;
 };
+
+// A bargraph's touch map held for one scope: given back whether or not there
+// was one, as the hooks above pair.
+class HeldTouchMap {
+public:
+    explicit HeldTouchMap(Bargraph& bargraph)
+        : m_bargraph(bargraph)
+        , m_image(bargraph.getTouchMapImage())
+    {
+    }
+    ~HeldTouchMap() { m_bargraph.releaseTouchMapImage(m_image); }
+    HeldTouchMap(const HeldTouchMap&) = delete;
+    HeldTouchMap& operator=(const HeldTouchMap&) = delete;
+
+    // The map, or null.
+    GfImage* get() const { return m_image; }
+
+private:
+    Bargraph& m_bargraph;
+    GfImage* m_image;
+};

@@ -13,6 +13,7 @@
 #include "graphics/GfImageCacheManager.h"
 #include "graphics/GfOffscreenPainter.h"
 #include "resources/BorderManager.h"
+#include "ui/HeldImageRow.h"
 
 #include <algorithm>
 
@@ -27,11 +28,9 @@ bool painted(const GfImage* image)
 
 GfRgb pixelAt(const GfImage& image, int x, int y)
 {
-    const auto* row = reinterpret_cast<const GfRgb*>(image.scanLine(y));
-    const GfRgb pixel = row ? row[x] : 0;
-    if (row)
-        image.unlockMemBuf();
-    return pixel;
+    const HeldImageRow held(image, y);
+    const auto* row = reinterpret_cast<const GfRgb*>(held.get());
+    return row ? row[x] : 0;
 }
 
 // The size a corner takes in either layer: its ready piece, else its alpha

@@ -6,6 +6,7 @@
 #include "graphics/GfImage.h"
 #include "ui/Bargraph.h"
 #include "ui/BargraphView.h"
+#include "ui/HeldImageRow.h"
 #include "ui/LevelClock.h"
 
 #include <algorithm>
@@ -116,29 +117,32 @@ bool LevelController::positionFromPoint(const EventPoint& point, int16_t& positi
     } else if (m_direction == Bargraph::Vertical) {
         p = point.y;
     } else {
-        GfImage* map = m_model->getTouchMapImage();
         bool marked = false;
-        if (map && map->hasPixels()) {
-            GfRect rect;
-            {
-                std::lock_guard lock(m_dragMutex);
-                rect = m_client;
-            }
-            const int x = point.x - rect.left - (rect.width() - map->getWidth()) / 2;
-            const int y = point.y - rect.top - (rect.height() - map->getHeight()) / 2;
-            if (x >= 0 && y >= 0 && x < map->getWidth() && y < map->getHeight()) {
-                const auto* row = reinterpret_cast<const uint32_t*>(map->scanLine(y));
-                if (row) {
-                    const uint32_t pixel = row[x];
-                    map->unlockMemBuf();
-                    if ((pixel & 1u) != 0 || (pixel >> 24) >= 128) {
-                        p = static_cast<int32_t>((pixel >> 16) & 0xFF);
-                        marked = true;
+        {
+            const HeldTouchMap held(*m_model);
+            GfImage* map = held.get();
+            if (map && map->hasPixels()) {
+                GfRect rect;
+                {
+                    std::lock_guard lock(m_dragMutex);
+                    rect = m_client;
+                }
+                const int x = point.x - rect.left - (rect.width() - map->getWidth()) / 2;
+                const int y = point.y - rect.top - (rect.height() - map->getHeight()) / 2;
+                if (x >= 0 && y >= 0 && x < map->getWidth() && y < map->getHeight()) {
+                    HeldImageRow pixels(*map, y);
+                    const auto* row = reinterpret_cast<const uint32_t*>(pixels.get());
+                    if (row) {
+                        const uint32_t pixel = row[x];
+                        pixels.release();
+                        if ((pixel & 1u) != 0 || (pixel >> 24) >= 128) {
+                            p = static_cast<int32_t>((pixel >> 16) & 0xFF);
+                            marked = true;
+                        }
                     }
                 }
             }
         }
-        m_model->releaseTouchMapImage(map);
         if (!marked) {
             m_moved.store(false);
             return false;

@@ -244,7 +244,7 @@ void Model::resize(int l, int t, int width, int height)
     ModelPanelInterface* panel = ModelPanelInterface::get();
     const int screenWidth = panel->screenWidth();
     const int screenHeight = panel->screenHeight();
-    takeModelMutex();
+    ModelLock lock(*this);
     int error = 0;
     if (l < 0 || l + width >= screenWidth)
         error = 1;
@@ -278,7 +278,7 @@ void Model::resize(int l, int t, int width, int height)
         "width[%d], height[%d], error=[%d]",
         l, t, width, height, old.left, old.top, old.width(), old.height(), error);
     if (error != 0) {
-        giveModelMutex();
+        lock.release();
         Logger::Instance()->Log(LogCat::Command, LogLevel::Warn,
             "Error: %d Canvas %d/%d Button(%d/%d) resize out of bounds: parent left/top %d/%d "
             "@ %d x %d, requested left/top %d/%d @ %d x %d",
@@ -306,7 +306,6 @@ void Model::resize(int l, int t, int width, int height)
     } else {
         refreshStateImages(true);
     }
-    giveModelMutex();
 }
 
 void Model::moveBy(int dx, int dy, bool refresh)

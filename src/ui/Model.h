@@ -24,6 +24,7 @@
 #include "event/AddressElement.h"
 #include "event/EventPoint.h"
 #include "graphics/GfRect.h"
+#include "kv/KvHeld.h"
 #include "kv/KvLockPtr.h"
 #include "kv/KvMutex.h"
 #include "ui/ModelView.h"
@@ -218,18 +219,6 @@ private:
     uint16_t m_registeredAddress = 0;
 };
 
-// Holds a model's mutex for one scope.
-class ModelLock {
-public:
-    explicit ModelLock(const Model& model)
-        : m_model(model)
-    {
-        m_model.takeModelMutex();
-    }
-    ~ModelLock() { m_model.giveModelMutex(); }
-    ModelLock(const ModelLock&) = delete;
-    ModelLock& operator=(const ModelLock&) = delete;
-
-private:
-    const Model& m_model;
-};
+// Holds a model's mutex for one scope; release() lets it go before the
+// scope ends.
+using ModelLock = KvHeld<&Model::takeModelMutex, &Model::giveModelMutex>;

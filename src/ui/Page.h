@@ -18,6 +18,7 @@
 #pragma once
 
 #include "graphics/GfPoint.h"
+#include "kv/KvHeld.h"
 #include "kv/KvLockPtr.h"
 #include "ui/Button.h"
 
@@ -153,17 +154,4 @@ private:
 };
 
 // Holds a page's popup mutex for one scope.
-class PopupMutexLock {
-public:
-    explicit PopupMutexLock(const Page& page)
-        : m_page(page)
-    {
-        m_page.takePopupMutex();
-    }
-    ~PopupMutexLock() { m_page.givePopupMutex(); }
-    PopupMutexLock(const PopupMutexLock&) = delete;
-    PopupMutexLock& operator=(const PopupMutexLock&) = delete;
-
-private:
-    const Page& m_page;
-};
+using PopupMutexLock = KvHeld<&Page::takePopupMutex, &Page::givePopupMutex>;

@@ -7,6 +7,7 @@
 #include "core/SoundManagerInterface.h"
 #include "event/StringCommandDispatcher.h"
 #include "graphics/GfGraphic.h"
+#include "kv/KvHeld.h"
 #include "ui/Page.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/Popup.h"
@@ -18,20 +19,7 @@
 namespace {
 
 // Holds a page's page mutex for one scope.
-class PageMutexLock {
-public:
-    explicit PageMutexLock(const Page& page)
-        : m_page(page)
-    {
-        m_page.takePageMutex();
-    }
-    ~PageMutexLock() { m_page.givePageMutex(); }
-    PageMutexLock(const PageMutexLock&) = delete;
-    PageMutexLock& operator=(const PageMutexLock&) = delete;
-
-private:
-    const Page& m_page;
-};
+using PageMutexLock = KvHeld<&Page::takePageMutex, &Page::givePageMutex>;
 
 void playPopupSound(Popup* popup)
 {

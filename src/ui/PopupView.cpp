@@ -8,6 +8,7 @@
 #include "graphics/GfOffscreenPainterFactory.h"
 #include "graphics/GfPainter.h"
 #include "graphics/GfPainterArea.h"
+#include "kv/KvHeld.h"
 #include "kv/KvMutex.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/PageStacking.h"
@@ -24,20 +25,7 @@ std::unique_ptr<ModelView> makePopupView(Popup& popup)
 }
 
 // Holds a popup view's image mutex for one scope.
-class ImageLock {
-public:
-    explicit ImageLock(PopupView& view)
-        : m_view(view)
-    {
-        m_view.takeImageMutex();
-    }
-    ~ImageLock() { m_view.giveImageMutex(); }
-    ImageLock(const ImageLock&) = delete;
-    ImageLock& operator=(const ImageLock&) = delete;
-
-private:
-    PopupView& m_view;
-};
+using ImageLock = KvHeld<&PopupView::takeImageMutex, &PopupView::giveImageMutex>;
 
 } // namespace
 

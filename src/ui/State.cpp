@@ -9,6 +9,7 @@
 #include "phal/PHALKeeper.h"
 #include "phal/PHALVideoRGB.h"
 #include "resources/IconList.h"
+#include "ui/HeldImage.h"
 #include "ui/Model.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/StateFiles.h"
@@ -53,13 +54,12 @@ bool imageSize(int32_t key, int& width, int& height)
 {
     if (key == 0)
         return false;
-    GfImageCacheManager* cache = GfImageCacheManager::getInstance();
-    GfImage* image = cache->getImage(key);
+    const HeldImage held(key);
+    const GfImage* image = held.image();
     if (!image)
         return false;
     width = image->getWidth();
     height = image->getHeight();
-    cache->releaseImageMutex(image);
     return width > 0 && height > 0;
 }
 
@@ -339,10 +339,8 @@ bool State::loadLayer(Layer layer, const GfString& name, bool fromCache)
     if (fromCache) {
         KvMutexLocker lock(lookupLock(this));
         const int32_t cached = cache->getImageKey(name, nullptr);
-        if (GfImage* image = cache->getImage(cached)) {
-            cache->releaseImageMutex(image);
+        if (HeldImage(cached).image())
             key = cached;
-        }
     }
     if (key == 0 && !GfImageCacheManager::searchedBefore(name, key)) {
         const std::vector<GfString> candidates = StateFiles::imageCandidates(name);

@@ -3,6 +3,7 @@
 #include "graphics/BorderBitmaps.h"
 #include "graphics/GfImage.h"
 #include "graphics/GfOffscreenPainter.h"
+#include "ui/HeldImageRow.h"
 
 #include <algorithm>
 
@@ -47,8 +48,10 @@ void StateBorderPainter::fillPass(GfOffscreenPainter& painter, const BorderBitma
             const int ty = at.y + y;
             if (ty < 0 || ty >= target->getHeight())
                 continue;
-            const auto* src = reinterpret_cast<const GfRgb*>(piece->scanLine(y));
-            auto* dst = reinterpret_cast<GfRgb*>(target->scanLine(ty));
+            const HeldImageRow pieceRow(*piece, y);
+            const HeldImageRow targetRow(*target, ty);
+            const auto* src = reinterpret_cast<const GfRgb*>(pieceRow.get());
+            auto* dst = reinterpret_cast<GfRgb*>(targetRow.get());
             // What lies beyond the frame's outer line, seen from the
             // element's edge, is outside the border.
             for (int i = 0; src && dst && i < piece->getWidth(); ++i) {
@@ -59,10 +62,6 @@ void StateBorderPainter::fillPass(GfOffscreenPainter& painter, const BorderBitma
                 if (tx >= 0 && tx < target->getWidth())
                     dst[tx] = 0;
             }
-            if (dst)
-                target->unlockMemBuf();
-            if (src)
-                piece->unlockMemBuf();
         }
     }
     target->setAlphaState(GfImage::c_alphaPending);

@@ -38,21 +38,19 @@ uint32_t readNumber(const char* text)
 
 TableBox::BoxScope::BoxScope(TableBox& box)
     : m_box(box)
+    , m_lock(std::in_place, box)
 {
-    m_box.takeModelMutex();
     ++m_box.m_scopeDepth;
 }
 
 TableBox::BoxScope::~BoxScope()
 {
-    if (--m_box.m_scopeDepth != 0) {
-        m_box.giveModelMutex();
+    if (--m_box.m_scopeDepth != 0)
         return;
-    }
     if (m_box.m_deferFlush) {
         m_box.m_deferFlush = false;
         const bool pending = !m_box.m_outbox.empty();
-        m_box.giveModelMutex();
+        m_lock.reset();
         if (pending)
             m_box.timerStart(TimerThread::c_minimumPeriod, 1, c_flushTimerId);
         return;
@@ -61,22 +59,19 @@ TableBox::BoxScope::~BoxScope()
     // scope that ends meanwhile (on another thread, or inside a send on the
     // sending thread) leaves its items to it. Nobody waits for the sender,
     // so the dispatchers' locks cannot close a cycle through the box.
-    if (m_box.m_flushing) {
-        m_box.giveModelMutex();
+    if (m_box.m_flushing)
         return;
-    }
     m_box.m_flushing = true;
     for (;;) {
         std::vector<Outgoing> out;
         out.swap(m_box.m_outbox);
         if (out.empty()) {
             m_box.m_flushing = false;
-            m_box.giveModelMutex();
             return;
         }
-        m_box.giveModelMutex();
+        m_lock.reset();
         m_box.send(out);
-        m_box.takeModelMutex();
+        m_lock.emplace(m_box);
     }
 }
 

@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 class TableEntry;
@@ -140,6 +141,8 @@ protected:
 
     private:
         TableBox& m_box;
+        // Let go while the outermost scope sends.
+        std::optional<ModelLock> m_lock;
     };
 
     // The subclass's refresh and channels; called with the box locked.

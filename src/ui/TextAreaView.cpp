@@ -60,8 +60,8 @@ constexpr KeyChannel c_keyChannels[] = {
 
 TextAreaView::EditScope::EditScope(TextAreaView& view)
     : m_view(view)
+    , m_lock(*view.m_textArea)
 {
-    m_view.m_textArea->takeModelMutex();
     ++m_view.m_scopeDepth;
 }
 
@@ -70,7 +70,7 @@ TextAreaView::EditScope::~EditScope()
     std::vector<std::function<void()>> work;
     if (--m_view.m_scopeDepth == 0)
         work.swap(m_view.m_later);
-    m_view.m_textArea->giveModelMutex();
+    m_lock.release();
     for (auto& step : work)
         step();
 }
@@ -231,10 +231,8 @@ bool TextAreaView::hasRoom() const
 
 GfWideString TextAreaView::shownText() const
 {
-    m_textArea->takeModelMutex();
-    GfWideString text = m_editRect->getPasswordChar() != 0 ? m_editRect->getDisplay() : m_editRect->getText();
-    m_textArea->giveModelMutex();
-    return text;
+    ModelLock lock(*m_textArea);
+    return m_editRect->getPasswordChar() != 0 ? m_editRect->getDisplay() : m_editRect->getText();
 }
 
 void TextAreaView::userInput(int channel, int state, const GfString& text)

@@ -24,6 +24,7 @@
 #include "base/GfString.h"
 #include "base/TimerInterface.h"
 #include "ui/ButtonView.h"
+#include "ui/Model.h"
 #include "ui/ScrollEvent.h"
 
 #include <cstdint>
@@ -127,6 +128,7 @@ private:
 
     private:
         TextAreaView& m_view;
+        ModelLock m_lock;
     };
     void later(std::function<void()> work) { m_later.push_back(std::move(work)); }
 
