@@ -37,24 +37,23 @@ GfRgb* GfBuffer::scanLine(GfRgb* base, int y)
 
 void GfBuffer::fill(GfRgb colour)
 {
-    GfRgb* p = scanLine(0);
+    PixelLock pixels(*this);
+    GfRgb* p = pixels.get();
     if (p == nullptr)
         return;
     const std::size_t count = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
     for (std::size_t i = 0; i < count; ++i)
         p[i] = colour;
-    unlockMemBuf();
 }
 
 unsigned long GfBuffer::calculateCrc32()
 {
-    GfRgb* pixels = lockMemBuf();
+    PixelLock pixels(*this);
     unsigned long crc = 0;
-    if (pixels == nullptr && byteCount() > 0)
+    if (pixels.get() == nullptr && byteCount() > 0)
         Logger::Instance()->Print("%s: no buf", "calculateCrc32");
     else
-        crc = crc32Of(pixels, byteCount());
-    unlockMemBuf();
+        crc = crc32Of(pixels.get(), byteCount());
     return crc;
 }
 
@@ -82,10 +81,8 @@ void GfBuffer::unlockMemBuf() { }
 
 int GfBuffer::saveAsJpeg(const char* path)
 {
-    auto* pixels = reinterpret_cast<unsigned char*>(lockMemBuf());
-    int result = saveAsJpeg(path, pixels);
-    unlockMemBuf();
-    return result;
+    PixelLock pixels(*this);
+    return saveAsJpeg(path, reinterpret_cast<unsigned char*>(pixels.get()));
 }
 
 void GfBuffer::connect(int width, int height)

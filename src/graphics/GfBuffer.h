@@ -4,11 +4,13 @@
 // blitter surface, and GfFrameBuffer describes the screen with these fields.
 //
 // Pixel access: lockMemBuf returns the pixel memory and must be matched by one
-// unlockMemBuf, as must every scanLine(y) that returned non-null. The buffer
+// unlockMemBuf, as must every scanLine(y), whatever it returned (a C2dBuffer
+// holds its mutex from the lock on, even when the lock failed). The buffer
 // mutex operations are empty here; a C2dBuffer serialises CPU access with them.
 #pragma once
 
 #include "graphics/GfRgb.h"
+#include "kv/KvHeld.h"
 
 #include <cstdint>
 
@@ -31,6 +33,8 @@ public:
     virtual unsigned long calculateCrc32();
     virtual GfRgb* lockMemBuf();
     virtual void unlockMemBuf();
+    // The pixel memory locked for one scope; get() is what lockMemBuf gave.
+    using PixelLock = KvHeld<&GfBuffer::lockMemBuf, &GfBuffer::unlockMemBuf>;
     // The pixels as a JPEG file: 0, 1 when the file cannot be opened, else the
     // error number of the failure.
     virtual int saveAsJpeg(const char* path);

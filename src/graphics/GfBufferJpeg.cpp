@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <source_location>
 #include <string>
 #include <unistd.h>
 
@@ -151,15 +152,13 @@ int GfBuffer::saveAsJpeg(const char* path, unsigned char* pixels) const
         return 1;
     // Written beside the target and renamed, so a reader never sees half a
     // picture and a failure leaves the old file as it was.
-    kvMutexLock(g_jpgMutex, -1, "GfBuffer::saveAsJpeg");
-    int result;
+    const std::source_location here = std::source_location::current();
+    KvMutexLocker lock(
+        g_jpgMutex, here.file_name(), static_cast<int>(here.line()), here.function_name(), "GfBuffer::saveAsJpeg");
     if (pixels == nullptr && byteCount() > 0) {
         Logger::Instance()->Log(
             LogCat::Graphic, LogLevel::Error, "GfBuffer::saveAsJpeg ERROR (%d) %s", EFAULT, "no pixel memory");
-        result = EFAULT;
-    } else {
-        result = saveAsJpegTo(path, pixels, m_width, m_height, m_stride);
+        return EFAULT;
     }
-    kvMutexUnlock(g_jpgMutex);
-    return result;
+    return saveAsJpegTo(path, pixels, m_width, m_height, m_stride);
 }

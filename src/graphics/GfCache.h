@@ -23,6 +23,7 @@
 #include "base/GfString.h"
 #include "base/Logger.h"
 #include "graphics/GfCacheNode.h"
+#include "kv/KvHeld.h"
 #include "kv/KvLockPtr.h"
 #include "kv/KvMutex.h"
 #include "kv/kvClock.h"
@@ -45,10 +46,9 @@ public:
 
     virtual ~GfCache()
     {
-        takeSemData();
+        DataLock lock(*this);
         while (m_head)
             deleteNode(static_cast<TC*>(m_head));
-        giveSemData();
     }
 
     GfCache(const GfCache&) = delete;
@@ -60,7 +60,7 @@ public:
     {
         if (!node)
             return false;
-        takeSemData();
+        DataLock lock(*this);
         bool result = true;
         if (size < getMaxSize()) {
             dropHeld(key, node);
@@ -78,7 +78,6 @@ public:
                 m_name.c_str(), static_cast<int>(size / 1024), static_cast<int>(getMaxSize() / 1024));
         }
         printStatistics();
-        giveSemData();
         return result;
     }
 
@@ -86,7 +85,7 @@ public:
     // object is removed and counts as a miss.
     TC* find(int32_t key)
     {
-        takeSemData();
+        DataLock lock(*this);
         TC* node = nullptr;
         auto it = m_nodes.find(key);
         if (it != m_nodes.end()) {
@@ -103,25 +102,23 @@ public:
             }
         }
         score(node != nullptr);
-        giveSemData();
         return node;
     }
 
     virtual bool remove(int32_t key)
     {
-        takeSemData();
+        DataLock lock(*this);
         auto it = m_nodes.find(key);
         bool held = it != m_nodes.end();
         if (held)
             deleteNode(it->second);
-        giveSemData();
         return held;
     }
 
     // Deletes every object and starts the statistics afresh; the limits stay.
     void clear()
     {
-        takeSemData();
+        DataLock lock(*this);
         while (m_tail)
             deleteNode(static_cast<TC*>(m_tail));
         m_hitRate = 100;
@@ -132,7 +129,6 @@ public:
         m_bytesInserted = 0;
         m_removeCount = 0;
         m_bytesRemoved = 0;
-        giveSemData();
     }
 
     virtual uint32_t getCurSize() const { return m_curSize; }
@@ -141,18 +137,16 @@ public:
     // A new limit; evicts at once until the held bytes fit.
     virtual void setMaxSize(uint32_t bytes)
     {
-        takeSemData();
+        DataLock lock(*this);
         m_statsThreshold = 0;
         m_maxSize = bytes;
         makeRoom(0, 0);
-        giveSemData();
     }
 
     virtual void addCurSize(int64_t delta)
     {
-        takeSemData();
+        DataLock lock(*this);
         m_curSize = static_cast<uint32_t>(m_curSize + delta);
-        giveSemData();
     }
 
     int32_t getItemCount() const { return m_itemCount; }
@@ -174,7 +168,7 @@ public:
     {
         if (!(Logger::Instance()->debugFlags() & c_debugFlagMask))
             return;
-        takeSemData();
+        DataLock lock(*this);
         if (m_bytesInserted >= m_statsThreshold) {
             uint64_t max = getMaxSize();
             if (m_bytesInserted < max)
@@ -194,7 +188,6 @@ public:
             log->Log(LogCat::Cache, LogLevel::Diag, "      Usage=%d%%  Inserted=%d%%  Items=%d  Hits=%d%%", getUsage(),
                 inserted, getItemCount(), getHitRate());
         }
-        giveSemData();
     }
 
     // The node list, most recent first, to the log and (fd > 0) to fd.
@@ -202,7 +195,7 @@ public:
     {
         if (!(Logger::Instance()->debugFlags() & c_debugFlagMask) && fd <= 0)
             return;
-        takeSemData();
+        DataLock lock(*this);
         Logger* log = Logger::Instance();
         char line[512];
         snprintf(line, sizeof line, "----- DUMP OF [%s] CACHE (%d NODES) CUR SIZE=[%lu] MAX SIZE=[%lu] -----",
@@ -217,19 +210,19 @@ public:
                 static_cast<unsigned long>(n->m_group));
             emit(log, fd, line);
         }
-        giveSemData();
     }
 
     void takeSemData() { kvMutexLock(m_semData.get(), -1, __FILE__, __LINE__, __PRETTY_FUNCTION__, ""); }
     void giveSemData() { kvMutexUnlock(m_semData.get()); }
+    // The data lock held for one scope.
+    using DataLock = KvHeld<&GfCache::takeSemData, &GfCache::giveSemData>;
 
     // Whether node is the object held under key.
     bool holds(int32_t key, const TC* node)
     {
-        takeSemData();
+        DataLock lock(*this);
         auto it = m_nodes.find(key);
         bool held = it != m_nodes.end() && it->second == node;
-        giveSemData();
         return held;
     }
 
@@ -243,10 +236,9 @@ public:
     // and tests); the callback runs under the data lock.
     template <class F> void forEachNode(F&& f)
     {
-        takeSemData();
+        DataLock lock(*this);
         for (GfCacheNode* n = m_head; n; n = n->m_older)
             f(static_cast<TC*>(n));
-        giveSemData();
     }
 
 protected:
@@ -261,7 +253,7 @@ protected:
     // limit; true when the bytes fit.
     bool makeRoom(uint32_t need, uint32_t group)
     {
-        takeSemData();
+        DataLock lock(*this);
         if (group != 0) {
             for (GfCacheNode* n = m_tail; n && !fits(need);) {
                 GfCacheNode* newer = n->m_newer;
@@ -275,26 +267,24 @@ protected:
         while (getItemCount() >= getMaxItems() && m_tail)
             evictNode(static_cast<TC*>(m_tail), group);
         bool result = fits(need);
-        giveSemData();
         return result;
     }
 
     void linkNode(TC* node)
     {
-        takeSemData();
+        DataLock lock(*this);
         ++m_insertCount;
         m_bytesInserted += node->m_size;
         incItemCount();
         addCurSize(node->m_size);
         pushHead(node);
         m_nodes[node->m_key] = node;
-        giveSemData();
     }
 
     // Takes node out of this cache with all its counting, without deleting it.
     void detachNode(TC* node)
     {
-        takeSemData();
+        DataLock lock(*this);
         ++m_removeCount;
         m_bytesRemoved += node->m_size;
         decItemCount();
@@ -303,7 +293,6 @@ protected:
         auto it = m_nodes.find(node->m_key);
         if (it != m_nodes.end() && it->second == node)
             m_nodes.erase(it);
-        giveSemData();
     }
 
     void deleteNode(TC* node)
@@ -316,24 +305,21 @@ protected:
     // derived level whose counting differs calls this in its destructor).
     void deleteAll()
     {
-        takeSemData();
+        DataLock lock(*this);
         while (m_head)
             deleteNode(static_cast<TC*>(m_head));
-        giveSemData();
     }
 
     void incItemCount()
     {
-        takeSemData();
+        DataLock lock(*this);
         ++m_itemCount;
-        giveSemData();
     }
 
     void decItemCount()
     {
-        takeSemData();
+        DataLock lock(*this);
         --m_itemCount;
-        giveSemData();
     }
 
     // The byte test: need more bytes fit within the limit. Summed in 64 bits:

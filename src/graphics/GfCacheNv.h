@@ -35,18 +35,16 @@ public:
 
     void setMaxSize(uint32_t bytes) override
     {
-        this->takeSemData();
+        DataLock lock(*this);
         m_pBudget->setMax(bytes);
         GfCache<TC>::setMaxSize(bytes);
-        this->giveSemData();
     }
 
     void addCurSize(int64_t delta) override
     {
-        this->takeSemData();
+        DataLock lock(*this);
         GfCache<TC>::addCurSize(delta);
         m_pBudget->addUsed(delta);
-        this->giveSemData();
     }
 
     // A directory that cannot be made leaves the flash budget at 0.
@@ -77,6 +75,7 @@ public:
 
 private:
     friend class GfCacheRam<TC>;
+    using DataLock = typename GfCache<TC>::DataLock;
 
     GfString m_directory;
     GfCacheBudget* m_pBudget;

@@ -41,16 +41,16 @@ public:
     // RAM first; on a miss the flash level, importing what it finds.
     TC* find(int32_t key)
     {
-        this->takeSemData();
+        DataLock lock(*this);
         TC* node = GfCache<TC>::find(key);
         if (!node && m_pBackup && m_pBackup->getItemCount() > 0 && switchOn()) {
             // Held until the node has left the flash level, so that no other
             // thread evicts it meanwhile.
-            m_pBackup->takeSemData();
+            DataLock flash(*m_pBackup);
             node = m_pBackup->find(key);
             if (node) {
                 bool imported = importNodeFromL2(node);
-                m_pBackup->giveSemData();
+                flash.release();
                 if (!imported) {
                     delete node;
                     node = nullptr;
@@ -58,11 +58,8 @@ public:
                         "Node could not be moved from L2 to L1 Cache %s (%dK)", this->m_name.c_str(),
                         static_cast<int>(this->getMaxSize() / 1024));
                 }
-            } else {
-                m_pBackup->giveSemData();
             }
         }
-        this->giveSemData();
         return node;
     }
 
@@ -70,11 +67,10 @@ public:
     // there was none.
     bool remove(int32_t key) override
     {
-        this->takeSemData();
+        DataLock lock(*this);
         bool removed = m_pBackup && switchOn() && m_pBackup->remove(key);
         if (!removed)
             removed = GfCache<TC>::remove(key);
-        this->giveSemData();
         return removed;
     }
 
@@ -84,7 +80,7 @@ public:
     {
         if (!node || !m_pBackup || !switchOn())
             return false;
-        this->takeSemData();
+        DataLock lock(*this);
         // An older flash copy under the same key (a new rendering went into
         // RAM meanwhile) goes before the write: its file has the same name,
         // and deleting that copy afterwards would delete the new file.
@@ -96,7 +92,6 @@ public:
                 "GfCacheRam<TC>::moveNodeToL2 cache[%s] Failed to encode data (length=%ld); deleting anyway...",
                 this->m_name.c_str(), 0L);
             this->deleteNode(node);
-            this->giveSemData();
             return false;
         }
         this->detachNode(node);
@@ -111,7 +106,6 @@ public:
                 this->m_name.c_str(), m_pBackup->m_name.c_str(), length);
             delete node;
         }
-        this->giveSemData();
         return moved;
     }
 
@@ -121,10 +115,11 @@ public:
     {
         if (!node || !m_pBackup || !switchOn())
             return false;
-        this->takeSemData();
-        m_pBackup->takeSemData();
-        m_pBackup->detachNode(node);
-        m_pBackup->giveSemData();
+        DataLock lock(*this);
+        {
+            DataLock flash(*m_pBackup);
+            m_pBackup->detachNode(node);
+        }
         long length = node->decodeData(m_pBackup->m_directory.c_str());
         bool imported = false;
         if (length == 0)
@@ -132,7 +127,6 @@ public:
                 "GfCacheRam<TC>::importNodeFromL2 cache[%s] Failed to decode data for import", this->m_name.c_str());
         else
             imported = this->insert(node->m_key, node, static_cast<uint32_t>(length), 0);
-        this->giveSemData();
         return imported;
     }
 
@@ -146,6 +140,8 @@ protected:
     }
 
 private:
+    using DataLock = typename GfCache<TC>::DataLock;
+
     static bool switchOn() { return GfCacheSettings::get()->isNvCacheEnabled(); }
 
     std::unique_ptr<GfCacheNv<TC>> m_pBackup;

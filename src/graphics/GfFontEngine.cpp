@@ -66,7 +66,7 @@ std::int32_t GfFontEngine::getFontId(std::int32_t fontNumber, std::int32_t effec
     auto k = static_cast<std::int32_t>(
         static_cast<std::uint32_t>(fontNumber) + static_cast<std::uint32_t>(effect) * 65536u);
     bool restart = false;
-    takeMapMutex();
+    MapLock map(*this);
     auto it = m_fontIds.find(k);
     std::int32_t id;
     if (it != m_fontIds.end()) {
@@ -81,7 +81,7 @@ std::int32_t GfFontEngine::getFontId(std::int32_t fontNumber, std::int32_t effec
         id = m_nextFontId++;
         m_fontIds.emplace(k, id);
     }
-    giveMapMutex();
+    map.release();
     // Old keys now name other pairs: their glyphs go. The cache's lock comes
     // after the map's, never inside it.
     if (restart)
@@ -112,7 +112,7 @@ void GfFontEngine::insertGlyph(GfGlyphRef glyph, std::int32_t key)
 
 std::int32_t GfFontEngine::acquireGlyphNumber()
 {
-    takeMapMutex();
+    MapLock map(*this);
     // Numbers stay below 65536 so that the effect part of a pair cannot
     // reach them; a live one is never handed out twice.
     while (m_glyphNumbers.count(m_nextGlyphNumber))
@@ -120,7 +120,6 @@ std::int32_t GfFontEngine::acquireGlyphNumber()
     std::int32_t number = m_nextGlyphNumber;
     m_glyphNumbers.insert(number);
     m_nextGlyphNumber = m_nextGlyphNumber % 0xFFFF + 1;
-    giveMapMutex();
     return number;
 }
 
@@ -129,7 +128,7 @@ std::int32_t GfFontEngine::acquireGlyphNumber()
 // number can serve another face.
 void GfFontEngine::releaseGlyphNumber(std::int32_t number)
 {
-    takeMapMutex();
+    MapLock map(*this);
     m_glyphNumbers.erase(number);
     for (auto it = m_fontIds.begin(); it != m_fontIds.end();) {
         if ((static_cast<std::uint32_t>(it->first) & 0xFFFF) == static_cast<std::uint32_t>(number))
@@ -137,5 +136,4 @@ void GfFontEngine::releaseGlyphNumber(std::int32_t number)
         else
             ++it;
     }
-    giveMapMutex();
 }

@@ -18,6 +18,7 @@
 #include "graphics/GfCache.h"
 #include "graphics/GfGlyph.h"
 #include "graphics/GfGlyphNode.h"
+#include "kv/KvHeld.h"
 #include "kv/KvLockPtr.h"
 #include "kv/KvMutex.h"
 
@@ -70,6 +71,8 @@ public:
     void giveLibraryMutex();
     void takeMapMutex();
     void giveMapMutex();
+    // The map lock (font ids, glyph numbers) for one scope.
+    using MapLock = KvHeld<&GfFontEngine::takeMapMutex, &GfFontEngine::giveMapMutex>;
 
     // Glyph requests answered from the cache and rendered, since start.
     std::uint64_t glyphHits() const { return m_glyphHits.load(std::memory_order_relaxed); }

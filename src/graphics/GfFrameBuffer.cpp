@@ -1,6 +1,7 @@
 #include "graphics/GfFrameBuffer.h"
 
 #include "base/Logger.h"
+#include "graphics/GfPainterRowLock.h"
 
 namespace {
 
@@ -40,15 +41,11 @@ void GfFrameBuffer::copyToScreen(const GfRect& rect, const GfBuffer* source)
     // scanLine of the source locks its memory; the source is not changed.
     auto* from = const_cast<GfBuffer*>(source);
     for (int y = rect.top; y <= rect.bottom; ++y) {
-        GfRgb* in = from->scanLine(y);
-        GfRgb* out = scanLine(y);
-        if (in != nullptr && out != nullptr)
+        GfPainterRowLock in(from, y);
+        GfPainterRowLock out(this, y);
+        if (in.row() != nullptr && out.row() != nullptr)
             for (int x = rect.left; x <= rect.right; ++x)
-                out[x] = screenPixel(in[x]);
-        if (out != nullptr)
-            unlockMemBuf();
-        if (in != nullptr)
-            from->unlockMemBuf();
+                out.row()[x] = screenPixel(in.row()[x]);
     }
 }
 

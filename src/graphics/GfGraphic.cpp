@@ -75,9 +75,10 @@ void GfGraphic::init(bool)
     // starts again below (a resize would otherwise leave the screen dead).
     stopThread();
     KvMutexLocker paint(m_paintMutex.get(), "src/graphics/GfGraphic", 127, "void GfGraphic::init(bool)");
-    takeMutexData();
-    m_invalid.clear();
-    giveMutexData();
+    {
+        DataLock data(*this);
+        m_invalid.clear();
+    }
     m_painter = nullptr;
     m_screenBuffer = nullptr;
     m_frameBuffer = nullptr;
@@ -89,9 +90,10 @@ void GfGraphic::init(bool)
         m_height = frameBuffer->getHeight();
         if (m_cursorShown)
             frameBuffer->showCursor();
-        takeMutexData();
-        m_screen = { 0, 0, m_width - 1, m_height - 1 };
-        giveMutexData();
+        {
+            DataLock data(*this);
+            m_screen = { 0, 0, m_width - 1, m_height - 1 };
+        }
         m_screenBuffer = frameBuffer->getBuffer();
         m_painter = frameBuffer->getPainter();
         m_frameBuffer = frameBuffer;
@@ -127,19 +129,17 @@ void GfGraphic::detachFrameBuffer(GfFrameBuffer* frameBuffer)
 
 void GfGraphic::AddInvalid(const GfRect& rect, bool refreshMedia)
 {
-    takeMutexData();
+    DataLock data(*this);
     const GfRect clipped = rect.intersected(m_screen);
-    if (clipped.isEmpty()) {
-        giveMutexData();
+    if (clipped.isEmpty())
         return;
-    }
     m_invalid.add(clipped);
     if (refreshMedia) {
         m_mediaRefresh = true;
         m_mediaRefreshForce = true;
     }
     const std::size_t count = m_invalid.size();
-    giveMutexData();
+    data.release();
 
     if (count > c_maxInvalid) {
         Logger::Instance()->Log(LogCat::Graphic, LogLevel::Diag, "GfGraphic::AddInvalid Overflow SetAllInvalid");
@@ -150,37 +150,33 @@ void GfGraphic::AddInvalid(const GfRect& rect, bool refreshMedia)
 
 void GfGraphic::SetAllInvalid()
 {
-    takeMutexData();
+    DataLock data(*this);
     m_invalid.clear();
     // Before init there is no screen, and nothing to paint.
     if (!m_screen.isEmpty())
         m_invalid.push(m_screen);
-    giveMutexData();
+    data.release();
     kvSemGive(m_wakeSem.get());
 }
 
 int GfGraphic::getInvalidCount()
 {
-    takeMutexData();
-    int count = static_cast<int>(m_invalid.size());
-    giveMutexData();
-    return count;
+    DataLock data(*this);
+    return static_cast<int>(m_invalid.size());
 }
 
 GfInvalidList GfGraphic::invalidRects()
 {
-    takeMutexData();
-    GfInvalidList copy = m_invalid;
-    giveMutexData();
-    return copy;
+    DataLock data(*this);
+    return m_invalid;
 }
 
 void GfGraphic::requestMediaRefresh()
 {
-    takeMutexData();
+    DataLock data(*this);
     m_mediaRefresh = true;
     m_mediaRefreshForce = true;
-    giveMutexData();
+    data.release();
     kvSemGive(m_wakeSem.get());
 }
 
@@ -264,10 +260,8 @@ GfBuffer* GfGraphic::getScreenBuffer()
 
 bool GfGraphic::popInvalid()
 {
-    takeMutexData();
-    bool found = m_invalid.pop(m_current);
-    giveMutexData();
-    return found;
+    DataLock data(*this);
+    return m_invalid.pop(m_current);
 }
 
 void GfGraphic::update()
@@ -290,9 +284,8 @@ void GfGraphic::update()
         if (painter != nullptr && buffer != nullptr) {
             painter->setClip(m_current);
             if (GfDrawView* view = m_pageView) {
-                buffer->takeBufferMutex();
+                KvHeld<&GfBuffer::takeBufferMutex, &GfBuffer::giveBufferMutex> pixels(*buffer);
                 view->draw(painter);
-                buffer->giveBufferMutex();
             }
             if (GfFrameBuffer* frameBuffer = m_frameBuffer)
                 frameBuffer->copyToScreen(m_current, buffer);
@@ -307,12 +300,12 @@ void GfGraphic::update()
 void GfGraphic::endPass()
 {
     m_idle = true;
-    takeMutexData();
+    DataLock data(*this);
     const bool refresh = m_mediaRefresh;
     const bool force = m_mediaRefreshForce;
     m_mediaRefresh = false;
     m_mediaRefreshForce = false;
-    giveMutexData();
+    data.release();
     if (refresh) {
         if (GraphicPanelInterface* panel = m_panel) {
             panel->updateVideoWindows(force);

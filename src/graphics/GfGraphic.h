@@ -26,6 +26,7 @@
 
 #include "graphics/GfInvalidList.h"
 #include "graphics/GfRect.h"
+#include "kv/KvHeld.h"
 #include "kv/KvLockPtr.h"
 #include "kv/kvThread.h"
 
@@ -90,6 +91,8 @@ public:
     int paintMutexWaiters();
     void takeMutexData();
     void giveMutexData();
+    // The data lock (invalid list, screen, media refresh) for one scope.
+    using DataLock = KvHeld<&GfGraphic::takeMutexData, &GfGraphic::giveMutexData>;
 
     // Told by a frame buffer that is going away: the engine forgets it, its
     // painter and its buffer when it is the current one.

@@ -181,14 +181,17 @@ bool GfImage::allocatePixels(int width, int height, const char* where)
     return true;
 }
 
-unsigned char* GfImage::allocateLocked(int width, int height, const char* where)
+template <class Write> int GfImage::allocateAndWrite(int width, int height, const char* where, Write write)
 {
     if (!allocatePixels(width, height, where))
-        return nullptr;
-    unsigned char* p = lockMemBuf();
-    if (!p)
+        return -1;
+    PixelLock pixels(*this);
+    if (!pixels.get()) {
         Logger::Instance()->Print("!!! %s Error locking memory !!!\n", where);
-    return p;
+        return -1;
+    }
+    write(pixels.get());
+    return 0;
 }
 
 int GfImage::init(const GfImage* src)
@@ -198,19 +201,16 @@ int GfImage::init(const GfImage* src)
     if (!src)
         return 0;
     m_name = src->m_name;
-    unsigned char* from = src->lockMemBuf();
-    if (!from)
+    PixelLock from(*src);
+    if (!from.get())
         return 0;
-    if (src->m_width <= 0 || src->m_height <= 0) {
-        src->unlockMemBuf();
+    if (src->m_width <= 0 || src->m_height <= 0)
         return 0;
-    }
     m_bytesPerPixel = src->m_bytesPerPixel;
     m_pixels = m_pool ? m_pool->Alloc(src->m_width, src->m_height, src->m_bytesPerPixel, nullptr) : nullptr;
     if (!m_pixels) {
         Logger::Instance()->Print("!!! %s malloc() out of memory !!!\n", c_where);
         m_bytesPerPixel = 0;
-        src->unlockMemBuf();
         return -1;
     }
     m_width = src->m_width;
@@ -218,7 +218,6 @@ int GfImage::init(const GfImage* src)
     m_cacheSize = src->m_cacheSize;
     m_stride = m_width * m_bytesPerPixel;
     copy(src);
-    src->unlockMemBuf();
     return 0;
 }
 
@@ -232,12 +231,7 @@ int GfImage::init(int width, int height, int, bool, GfString name, int param1, i
     m_param2 = param2;
     if (width <= 0 || height <= 0)
         return 0;
-    unsigned char* p = allocateLocked(width, height, c_where);
-    if (!p)
-        return -1;
-    std::memset(p, 0, pixelBytes());
-    unlockMemBuf();
-    return 0;
+    return allocateAndWrite(width, height, c_where, [this](unsigned char* p) { std::memset(p, 0, pixelBytes()); });
 }
 
 int GfImage::init(size_t size, const char* data, int width, int height, ImageFormat)
@@ -248,12 +242,7 @@ int GfImage::init(size_t size, const char* data, int width, int height, ImageFor
         return 0;
     if (!rawDataCovers(size, data, width, height))
         return -1;
-    unsigned char* p = allocateLocked(width, height, c_where);
-    if (!p)
-        return -1;
-    writeRgbRows(data, p);
-    unlockMemBuf();
-    return 0;
+    return allocateAndWrite(width, height, c_where, [this, data](unsigned char* p) { writeRgbRows(data, p); });
 }
 
 bool GfImage::rawDataCovers(size_t size, const char* data, int width, int height)
@@ -286,26 +275,24 @@ void GfImage::setPixel(int x, int y, GfRgb colour)
 {
     if (!contains(x, y))
         return;
-    unsigned char* row = scanLine(y);
-    if (!row) {
+    PixelLock pixels(*this);
+    if (!pixels.get()) {
         Logger::Instance()->Print("!!! %s Error locking memory !!!\n", "void GfImage::setPixel(int, int, GfRgb)");
         return;
     }
-    std::memcpy(row + ptrdiff_t(x) * m_bytesPerPixel, &colour, sizeof colour);
-    unlockMemBuf();
+    std::memcpy(pixels.get() + ptrdiff_t(y) * m_stride + ptrdiff_t(x) * m_bytesPerPixel, &colour, sizeof colour);
 }
 
 GfRgb GfImage::pixel(int x, int y) const
 {
     if (!contains(x, y))
         return 0;
-    unsigned char* row = scanLine(y);
-    if (!row) {
+    PixelLock pixels(*this);
+    if (!pixels.get()) {
         Logger::Instance()->Print("!!! %s Error locking memory !!!\n", "GfRgb GfImage::pixel(int, int) const");
         return 0;
     }
     GfRgb colour;
-    std::memcpy(&colour, row + ptrdiff_t(x) * m_bytesPerPixel, sizeof colour);
-    unlockMemBuf();
+    std::memcpy(&colour, pixels.get() + ptrdiff_t(y) * m_stride + ptrdiff_t(x) * m_bytesPerPixel, sizeof colour);
     return colour;
 }

@@ -25,6 +25,7 @@
 #include "graphics/GfPoint.h"
 #include "graphics/GfRgb.h"
 #include "graphics/IImageMemPool.h"
+#include "kv/KvHeld.h"
 
 #include <atomic>
 #include <cstddef>
@@ -82,6 +83,8 @@ public:
     virtual void grey();
     virtual unsigned char* lockMemBuf() const;
     virtual void unlockMemBuf() const;
+    // The pixel memory locked for one scope; get() is what lockMemBuf gave.
+    using PixelLock = KvHeld<&GfImage::lockMemBuf, &GfImage::unlockMemBuf>;
     virtual uint32_t objectSize() const;
     virtual bool hasAlpha();
     virtual bool hasAlpha(unsigned char* pixels);
@@ -177,8 +180,9 @@ protected:
     // Heap-style pixels of width × height (stride width × 4) with the cache
     // size they count for; false, with the out-of-memory print, without.
     bool allocatePixels(int width, int height, const char* where);
-    // The same, then locked; null after the matching print.
-    unsigned char* allocateLocked(int width, int height, const char* where);
+    // The same, then locked while write(pixels) fills them: 0, or -1 after
+    // the matching print.
+    template <class Write> int allocateAndWrite(int width, int height, const char* where, Write write);
     // The flash file is removed with the image that owns it.
     void deleteFlashFile();
     // Whether size bytes at data hold width × height RGB triples (logged when

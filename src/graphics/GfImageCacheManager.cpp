@@ -232,18 +232,21 @@ void GfImageCacheManager::sizeCaches(int32_t budget)
             static_cast<int>(bytes / 1024));
         cache->setMaxSize(bytes);
     };
-    takeImageMutex();
-    resize("GfImageCacheManager  Sizing Image Cache:       old %5d kB: new %5d kB", m_imageCache.get(), image);
-    give(m_imageMutex.get());
-    takeStateMutex();
-    resize("GfImageCacheManager  Sizing State Cache:       old %5d kB: new %5d kB", m_stateCache.get(), image);
-    give(m_stateMutex.get());
-    takeColorizedMutex();
-    resize("GfImageCacheManager  Sizing Colororized Cache: old %5d kB: new %5d kB", m_colorizedCache.get(), colorized);
-    give(m_colorizedMutex.get());
-    takeBorderMutex();
+    {
+        ImageLock held(*this);
+        resize("GfImageCacheManager  Sizing Image Cache:       old %5d kB: new %5d kB", m_imageCache.get(), image);
+    }
+    {
+        StateLock held(*this);
+        resize("GfImageCacheManager  Sizing State Cache:       old %5d kB: new %5d kB", m_stateCache.get(), image);
+    }
+    {
+        ColorizedLock held(*this);
+        resize(
+            "GfImageCacheManager  Sizing Colororized Cache: old %5d kB: new %5d kB", m_colorizedCache.get(), colorized);
+    }
+    BorderLock held(*this);
     resize("GfImageCacheManager  Sizing Border Cache: old %5d kB: new %5d kB", m_borderCache.get(), border);
-    give(m_borderMutex.get());
 }
 
 uint32_t GfImageCacheManager::flashLimitFrom(const uint32_t info[4])
@@ -273,14 +276,12 @@ void GfImageCacheManager::setNvCacheSize(uint32_t bytes)
     GfCacheNv<GfImage>* state = m_stateCache->getBackup();
     GfCacheNv<GfImage>* image = m_imageCache->getBackup();
     if (state) {
-        takeStateMutex();
+        StateLock held(*this);
         state->setMaxSize(bytes);
-        give(m_stateMutex.get());
     }
     if (image) {
-        takeImageMutex();
+        ImageLock held(*this);
         image->setMaxSize(bytes);
-        give(m_imageMutex.get());
     }
     if (!state && !image)
         m_nvBudget.setMax(bytes);
@@ -306,25 +307,20 @@ int32_t GfImageCacheManager::allocateImageKey()
 
 int32_t GfImageCacheManager::registerImageName(const GfString& name)
 {
-    takeImageMutex();
-    int32_t key;
+    ImageLock held(*this);
     auto it = m_imageKeys.find(name);
-    if (it != m_imageKeys.end()) {
-        key = it->second;
-    } else {
-        key = allocateImageKey();
-        m_imageKeys[name] = key;
-        m_imageNames[key] = name;
-    }
-    give(m_imageMutex.get());
+    if (it != m_imageKeys.end())
+        return it->second;
+    const int32_t key = allocateImageKey();
+    m_imageKeys[name] = key;
+    m_imageNames[key] = name;
     return key;
 }
 
 void GfImageCacheManager::setNextImageKey(int32_t key)
 {
-    takeImageMutex();
+    ImageLock held(*this);
     m_nextImageKey = key;
-    give(m_imageMutex.get());
 }
 
 void GfImageCacheManager::beginFileChecks()
@@ -412,10 +408,9 @@ int32_t GfImageCacheManager::getImageKey(const GfString& name, GfImage* image)
 
 int32_t GfImageCacheManager::getMemoryImageKey(const GfString& name)
 {
-    takeImageMutex();
+    ImageLock held(*this);
     const int32_t key = registerImageName(name);
     m_memoryKeys[key] = true;
-    give(m_imageMutex.get());
     return key;
 }
 
@@ -423,7 +418,7 @@ bool GfImageCacheManager::insertImage(int32_t key, GfImage* image)
 {
     if (!image)
         return false;
-    takeImageMutex();
+    ImageLock held(*this);
     // The same image inserted again is only refreshed, never deleted first.
     if (!m_imageCache->holds(key, image))
         m_imageCache->remove(key);
@@ -431,48 +426,54 @@ bool GfImageCacheManager::insertImage(int32_t key, GfImage* image)
     if (!inserted)
         Logger::Instance()->Log(LogCat::Cache, LogLevel::Fatal, "Cache insert Image FAILED!! size=%d",
             static_cast<int>(image->getCacheSize()));
-    give(m_imageMutex.get());
     return inserted;
 }
 
+// The image lock outlives the call when there is an image: its caller gives
+// it with releaseImageMutex.
 GfImage* GfImageCacheManager::getImage(int32_t key)
 {
     takeImageMutex();
-    GfImage* image = m_imageCache->find(key);
+    GfImage* image = cachedOrLoaded(key);
     if (!image) {
-        auto it = m_imageNames.find(key);
-        if (it == m_imageNames.end() || m_memoryKeys.count(key) != 0) {
-            give(m_imageMutex.get());
-            return nullptr;
-        }
-        GfString fileName = it->second;
-        Logger* log = Logger::Instance();
-        log->Log(LogCat::Cache, LogLevel::Diag, "GfImageCacheManager::getImage caching %s", fileName.c_str());
-        image = GfImage::getFactory()->create(fileName);
-        if (!image) {
-            log->Log(LogCat::Cache, LogLevel::Warn, "GfImageCacheManager::getImage allocation FAILED for %s",
-                fileName.c_str());
-            give(m_imageMutex.get());
-            return nullptr;
-        }
-        if (!image->hasPixels()) {
-            delete image;
-            give(m_imageMutex.get());
-            return nullptr;
-        }
-        log->Log(LogCat::Cache, LogLevel::Diag, "GfImageCacheManager::getImage cache of %s complete", fileName.c_str());
-        // A RAM level always takes an object (one as large as the whole cache
-        // empties it), so the image is the cache's from here on.
-        insertImage(key, image);
+        giveImageMutex();
+        return nullptr;
     }
     image->prepare(false);
+    return image;
+}
+
+GfImage* GfImageCacheManager::cachedOrLoaded(int32_t key)
+{
+    if (GfImage* image = m_imageCache->find(key))
+        return image;
+    auto it = m_imageNames.find(key);
+    if (it == m_imageNames.end() || m_memoryKeys.count(key) != 0)
+        return nullptr;
+    GfString fileName = it->second;
+    Logger* log = Logger::Instance();
+    log->Log(LogCat::Cache, LogLevel::Diag, "GfImageCacheManager::getImage caching %s", fileName.c_str());
+    GfImage* image = GfImage::getFactory()->create(fileName);
+    if (!image) {
+        log->Log(
+            LogCat::Cache, LogLevel::Warn, "GfImageCacheManager::getImage allocation FAILED for %s", fileName.c_str());
+        return nullptr;
+    }
+    if (!image->hasPixels()) {
+        delete image;
+        return nullptr;
+    }
+    log->Log(LogCat::Cache, LogLevel::Diag, "GfImageCacheManager::getImage cache of %s complete", fileName.c_str());
+    // A RAM level always takes an object (one as large as the whole cache
+    // empties it), so the image is the cache's from here on.
+    insertImage(key, image);
     return image;
 }
 
 void GfImageCacheManager::releaseImageMutex(const void* flag)
 {
     if (flag)
-        give(m_imageMutex.get());
+        giveImageMutex();
 }
 
 GfImage* GfImageCacheManager::getImageFile(const GfString& fileName)
@@ -480,25 +481,22 @@ GfImage* GfImageCacheManager::getImageFile(const GfString& fileName)
     int32_t key = insertImageFile(fileName, true);
     if (key == 0)
         return nullptr;
-    GfImage* image = getImage(key);
-    releaseImageMutex(image);
-    return image;
+    ImageHold held(*this, key);
+    return held.image;
 }
 
 bool GfImageCacheManager::removeImage(int32_t key)
 {
-    takeImageMutex();
+    ImageLock held(*this);
     bool removed = m_imageCache->remove(key);
-    give(m_imageMutex.get());
     return removed;
 }
 
 bool GfImageCacheManager::removeImageFile(const GfString& fileName)
 {
-    takeImageMutex();
+    ImageLock held(*this);
     auto it = m_imageKeys.find(fileName);
     bool removed = it != m_imageKeys.end() && m_imageCache->remove(it->second);
-    give(m_imageMutex.get());
     return removed;
 }
 
@@ -508,28 +506,25 @@ bool GfImageCacheManager::insertStateImage(int32_t key, GfImage* image)
 {
     if (!image)
         return false;
-    takeStateMutex();
+    StateLock held(*this);
     bool inserted = m_stateCache->insert(key, image, image->getCacheSize(), 0);
     if (!inserted)
         Logger::Instance()->Log(LogCat::Cache, LogLevel::Fatal, "Cache insert State FAILED!! size=%d",
             static_cast<int>(image->getCacheSize()));
-    give(m_stateMutex.get());
     return inserted;
 }
 
 GfImage* GfImageCacheManager::getStateImage(int32_t key)
 {
-    takeStateMutex();
+    StateLock held(*this);
     GfImage* image = m_stateCache->find(key);
-    give(m_stateMutex.get());
     return image;
 }
 
 bool GfImageCacheManager::removeStateImage(int32_t key)
 {
-    takeStateMutex();
+    StateLock held(*this);
     bool removed = m_stateCache->remove(key);
-    give(m_stateMutex.get());
     return removed;
 }
 
@@ -586,30 +581,28 @@ int32_t sliderKey(int32_t colour, int32_t name, int32_t length, uint32_t kind)
 
 bool GfImageCacheManager::insertBorderImage(const GfString& name, int32_t colour, uint32_t kind, GfImage* image)
 {
-    takeColorizedMutex();
+    ColorizedLock held(*this);
     checkIds(m_borderImageNameIds, m_nextBorderImageNameId);
     checkIds(m_borderImageColorIds, m_nextBorderImageColorId);
     int32_t nameId = idOf(m_borderImageNameIds, name, m_nextBorderImageNameId);
     int32_t colourId = idOf(m_borderImageColorIds, colour, m_nextBorderImageColorId);
     bool inserted = insertColorized(borderKey(colourId, nameId, kind), image, "Cache insert Border FAILED!! size=%d");
-    give(m_colorizedMutex.get());
     return inserted;
 }
 
 GfImage* GfImageCacheManager::getBorderImage(const GfString& name, int32_t colour, uint32_t kind)
 {
-    takeColorizedMutex();
+    ColorizedLock held(*this);
     int32_t nameId = knownId(m_borderImageNameIds, name);
     int32_t colourId = knownId(m_borderImageColorIds, colour);
     GfImage* image = nameId && colourId ? m_colorizedCache->find(borderKey(colourId, nameId, kind)) : nullptr;
-    give(m_colorizedMutex.get());
     return image;
 }
 
 bool GfImageCacheManager::insertSliderImage(
     const GfString& name, int32_t colour, int32_t length, uint32_t kind, GfImage* image)
 {
-    takeColorizedMutex();
+    ColorizedLock held(*this);
     checkIds(m_sliderNameIds, m_nextSliderNameId);
     checkIds(m_sliderColorIds, m_nextSliderColorId);
     checkIds(m_sliderLengthIds, m_nextSliderLengthId);
@@ -618,20 +611,18 @@ bool GfImageCacheManager::insertSliderImage(
     int32_t lengthId = idOf(m_sliderLengthIds, length, m_nextSliderLengthId);
     bool inserted
         = insertColorized(sliderKey(colourId, nameId, lengthId, kind), image, "Cache insert Slider FAILED!! size=%d");
-    give(m_colorizedMutex.get());
     return inserted;
 }
 
 GfImage* GfImageCacheManager::getSliderImage(const GfString& name, int32_t colour, int32_t length, uint32_t kind)
 {
-    takeColorizedMutex();
+    ColorizedLock held(*this);
     int32_t nameId = knownId(m_sliderNameIds, name);
     int32_t colourId = knownId(m_sliderColorIds, colour);
     int32_t lengthId = knownId(m_sliderLengthIds, length);
     GfImage* image = nameId && colourId && lengthId
         ? m_colorizedCache->find(sliderKey(colourId, nameId, lengthId, kind))
         : nullptr;
-    give(m_colorizedMutex.get());
     return image;
 }
 
@@ -639,32 +630,28 @@ GfImage* GfImageCacheManager::getSliderImage(const GfString& name, int32_t colou
 
 bool GfImageCacheManager::insertBorderData(const GfString& name, BorderData* data)
 {
-    takeBorderMutex();
+    BorderLock held(*this);
     if (m_nextBorderKey > c_maxId) {
         m_borderKeys.clear();
         m_borderCache->clear();
         m_nextBorderKey = 1;
     }
     int32_t key = idOf(m_borderKeys, name, m_nextBorderKey);
-    if (!data) {
-        give(m_borderMutex.get());
+    if (!data)
         return false;
-    }
     uint32_t size = BorderData::getSize(data);
     bool inserted = m_borderCache->insert(key, data, size, data->m_group);
     if (!inserted)
         Logger::Instance()->Log(
             LogCat::Cache, LogLevel::Fatal, "Cache insert BorderData FAILED!! size=%d", static_cast<int>(size));
-    give(m_borderMutex.get());
     return inserted;
 }
 
 BorderData* GfImageCacheManager::getBorderData(const GfString& name)
 {
-    takeBorderMutex();
+    BorderLock held(*this);
     int32_t key = knownId(m_borderKeys, name);
     BorderData* data = key ? m_borderCache->find(key) : nullptr;
-    give(m_borderMutex.get());
     return data;
 }
 
@@ -672,11 +659,10 @@ BorderData* GfImageCacheManager::getBorderData(const GfString& name)
 // eviction or purge can free them under the caller.
 std::shared_ptr<const BorderBitmaps> GfImageCacheManager::shareBorderData(const GfString& name)
 {
-    takeBorderMutex();
+    BorderLock held(*this);
     int32_t key = knownId(m_borderKeys, name);
     BorderData* data = key ? m_borderCache->find(key) : nullptr;
     std::shared_ptr<const BorderBitmaps> bitmaps = data ? data->share() : nullptr;
-    give(m_borderMutex.get());
     return bitmaps;
 }
 
@@ -689,9 +675,8 @@ void GfImageCacheManager::purgeCache(int mask)
         log->Log(LogCat::Cache, LogLevel::Diag, "GfImageCacheManager::purgeCache purging image NV cache...");
         GfCacheNv<GfImage>* nv = m_imageCache->getBackup();
         if (nv) {
-            takeImageMutex();
+            ImageLock held(*this);
             nv->clear();
-            give(m_imageMutex.get());
         }
         if (imageCacheCapability() && flashSwitchOn()) {
             deleteCacheDirectory(m_cacheDir);
@@ -705,17 +690,15 @@ void GfImageCacheManager::purgeCache(int mask)
     }
     if (mask & c_purgeImageRam) {
         log->Log(LogCat::Cache, LogLevel::Diag, "GfImageCacheManager::purgeCache purging image RAM cache...");
-        takeImageMutex();
+        ImageLock held(*this);
         m_imageCache->clear();
-        give(m_imageMutex.get());
     }
     if (mask & c_purgeState) {
         log->Log(LogCat::Cache, LogLevel::Diag, "GfImageCacheManager::purgeCache purging State cache...");
-        takeStateMutex();
+        StateLock held(*this);
         if (GfCacheNv<GfImage>* nv = m_stateCache->getBackup())
             nv->clear();
         m_stateCache->clear();
-        give(m_stateMutex.get());
     }
 }
 

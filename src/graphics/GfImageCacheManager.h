@@ -27,7 +27,9 @@
 #include "graphics/GfCacheBudget.h"
 #include "graphics/GfCacheRam.h"
 #include "graphics/GfImage.h"
+#include "kv/KvHeld.h"
 #include "kv/KvLockPtr.h"
+#include "kv/KvMutex.h"
 
 #include <cstdint>
 #include <map>
@@ -172,7 +174,33 @@ private:
     void takeStateMutex();
     void takeColorizedMutex();
     void takeBorderMutex();
-    static void give(KvMutex* m) { kvMutexUnlock(m); }
+    void giveImageMutex() { kvMutexUnlock(m_imageMutex.get()); }
+    void giveStateMutex() { kvMutexUnlock(m_stateMutex.get()); }
+    void giveColorizedMutex() { kvMutexUnlock(m_colorizedMutex.get()); }
+    void giveBorderMutex() { kvMutexUnlock(m_borderMutex.get()); }
+    // Each cache lock held for one scope.
+    using ImageLock = KvHeld<&GfImageCacheManager::takeImageMutex, &GfImageCacheManager::giveImageMutex>;
+    using StateLock = KvHeld<&GfImageCacheManager::takeStateMutex, &GfImageCacheManager::giveStateMutex>;
+    using ColorizedLock = KvHeld<&GfImageCacheManager::takeColorizedMutex, &GfImageCacheManager::giveColorizedMutex>;
+    using BorderLock = KvHeld<&GfImageCacheManager::takeBorderMutex, &GfImageCacheManager::giveBorderMutex>;
+    // An image of getImage and the image lock it came with, for one scope.
+    struct ImageHold {
+        ImageHold(GfImageCacheManager& manager, int32_t key)
+            : manager(manager)
+            , image(manager.getImage(key))
+        {
+        }
+        ~ImageHold() { manager.releaseImageMutex(image); }
+        ImageHold(const ImageHold&) = delete;
+        ImageHold& operator=(const ImageHold&) = delete;
+
+        GfImageCacheManager& manager;
+        GfImage* const image;
+    };
+
+    // getImage's look-up under the image lock: the cached image, else the
+    // file's, loaded and inserted; null when there is none.
+    GfImage* cachedOrLoaded(int32_t key);
 
     // Registers name under m_imageMutex; its key.
     int32_t registerImageName(const GfString& name);

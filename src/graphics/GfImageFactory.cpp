@@ -135,14 +135,14 @@ int GfImageFactory::constructPng(FILE* file, const char* data, size_t size, GfIm
     }
     image->attachPixels(width * 4, width, height, 4, image->objectSize() + 4u * uint32_t(height) * width, pixels,
         GfImage::c_alphaPending);
-    unsigned char* rows = image->lockMemBuf();
-    if (!rows) {
+    GfImage::PixelLock rows(*image);
+    if (!rows.get()) {
         Logger::Instance()->Print("!!! %s memory pointer invalid !!!\n", c_where);
         image->reset();
         return GfImage::c_decodeAllocation;
     }
-    result = png.read(rows, size_t(image->getStride()));
-    image->unlockMemBuf();
+    result = png.read(rows.get(), size_t(image->getStride()));
+    rows.release();
     if (result != GfImage::c_decodeOk)
         image->reset();
     return result;

@@ -75,18 +75,18 @@ long GfImage::encodeData(const char* directory)
             strerror(error), path.c_str());
         return 0;
     }
-    unsigned char* p = lockMemBuf();
-    if (!p) {
+    PixelLock pixels(*this);
+    if (!pixels.get()) {
         log->Print("!!! %s Error locking memory !!!\n", "virtual const long int GfImage::encodeData(const char*)");
         std::fclose(file);
         return 0;
     }
     size_t due = pixelBytes();
     errno = 0;
-    size_t written = g_flashWrite.load()(p, due, file);
+    size_t written = g_flashWrite.load()(pixels.get(), due, file);
     int error = errno;
     std::fclose(file);
-    unlockMemBuf();
+    pixels.release();
     if (written != due) {
         if (error == ENOSPC)
             log->Log(LogCat::Graphic, LogLevel::Warn,
@@ -123,16 +123,16 @@ long GfImage::decodeData(const char*)
         std::fclose(file);
         return 0;
     }
-    unsigned char* p = lockMemBuf();
-    if (!p) {
+    PixelLock pixels(*this);
+    if (!pixels.get()) {
         log->Print("!!! %s Error locking memory !!!\n", c_where);
         std::fclose(file);
         releasePixels();
         return 0;
     }
     size_t due = pixelBytes();
-    size_t got = std::fread(p, 1, due, file);
-    unlockMemBuf();
+    size_t got = std::fread(pixels.get(), 1, due, file);
+    pixels.release();
     std::fclose(file);
     if (got != due) {
         log->Log(LogCat::Graphic, LogLevel::Error,

@@ -48,14 +48,13 @@ void GfImage::fill(GfRgb colour)
     if (!m_pixels)
         return;
     m_hasMarks = (colour & c_markBit) != 0;
-    unsigned char* p = scanLine(0);
-    if (!p)
+    PixelLock pixels(*this);
+    if (!pixels.get())
         return;
     size_t words = pixelBytes() / size_t(m_bytesPerPixel);
-    auto* w = reinterpret_cast<GfRgb*>(p);
+    auto* w = reinterpret_cast<GfRgb*>(pixels.get());
     for (size_t i = 0; i < words; ++i)
         w[i] = colour;
-    unlockMemBuf();
 }
 
 void GfImage::resolveMarkedPixels()
@@ -63,7 +62,8 @@ void GfImage::resolveMarkedPixels()
     if (!m_pixels)
         return;
     m_hasMarks = false;
-    unsigned char* p = lockMemBuf();
+    PixelLock pixels(*this);
+    unsigned char* p = pixels.get();
     if (!p)
         return;
     for (int y = 0; y < m_height; ++y) {
@@ -79,14 +79,14 @@ void GfImage::resolveMarkedPixels()
             row[x] = pack(255, r, g, b);
         }
     }
-    unlockMemBuf();
 }
 
 void GfImage::grey()
 {
     if (!m_pixels)
         return;
-    unsigned char* p = lockMemBuf();
+    PixelLock pixels(*this);
+    unsigned char* p = pixels.get();
     if (!p) {
         Logger::Instance()->Print("!!! %s Error locking memory !!!\n", "virtual void GfImage::grey()");
         return;
@@ -100,17 +100,14 @@ void GfImage::grey()
             row[x] = pack(a, g, g, g);
         }
     }
-    unlockMemBuf();
 }
 
 void GfImage::clearLsbBlue()
 {
-    unsigned char* p = lockMemBuf();
-    if (!p)
+    PixelLock pixels(*this);
+    if (!pixels.get())
         Logger::Instance()->Print("!!! %s Error locking memory !!!\n", "virtual void GfImage::clearLsbBlue()");
-    clearLsbBlue(p);
-    if (p)
-        unlockMemBuf();
+    clearLsbBlue(pixels.get());
 }
 
 void GfImage::clearLsbBlue(unsigned char* pixels)
@@ -130,10 +127,8 @@ void GfImage::checkAlpha()
 {
     if (!m_pixels)
         return;
-    unsigned char* p = lockMemBuf();
-    checkAlpha(p);
-    if (p)
-        unlockMemBuf();
+    PixelLock pixels(*this);
+    checkAlpha(pixels.get());
 }
 
 void GfImage::checkAlpha(unsigned char* pixels)
@@ -181,14 +176,16 @@ void GfImage::copy(const GfImage* src)
     }
     m_hasMarks = src->m_hasMarks;
     m_alphaState = src->m_alphaState;
-    unsigned char* to = lockMemBuf();
+    PixelLock toPixels(*this);
+    unsigned char* to = toPixels.get();
     if (!to) {
         Logger::Instance()->Print("!!! %s Error locking destination memory !!!\n", c_where);
         return;
     }
-    unsigned char* from = src->lockMemBuf();
+    PixelLock fromPixels(*src);
+    unsigned char* from = fromPixels.get();
     if (!from) {
-        unlockMemBuf();
+        toPixels.release();
         Logger::Instance()->Print("!!! %s Error locking source memory !!!\n", c_where);
         return;
     }
@@ -202,8 +199,6 @@ void GfImage::copy(const GfImage* src)
         for (int y = 0; y < m_height; ++y)
             std::memcpy(to + ptrdiff_t(y) * m_stride, from + ptrdiff_t(y) * src->m_stride, line);
     }
-    src->unlockMemBuf();
-    unlockMemBuf();
 }
 
 // The walk runs from the touched pixel outwards along the line through the

@@ -209,8 +209,7 @@ void GfPainter::fillSpan(int start, int count, GfRgb colour)
     const int64_t pixels = int64_t(m_buffer->getStride() / int(sizeof(GfRgb))) * m_buffer->getHeight();
     if (int64_t(start) + count > pixels)
         return;
-    GfRgb* base = m_buffer->lockMemBuf();
-    if (base != nullptr)
+    GfBuffer::PixelLock memory(*m_buffer);
+    if (GfRgb* base = memory.get())
         drawRun(base + start, count, 1, colour);
-    m_buffer->unlockMemBuf();
 }

@@ -71,4 +71,30 @@ TEST(GfFrameBufferEmpty, EmptyRectangleInsideCopiesNothingAndIsNotLogged)
     EXPECT_EQ(screen.screenPixel(0, 0), 0x00FF0000u);
 }
 
+// Like the blitter buffer: every lock, failed or not, holds until its unlock.
+class RefusingSource : public GfBuffer {
+public:
+    RefusingSource(int width, int height)
+        : GfBuffer(width, height)
+    {
+    }
+    GfRgb* lockMemBuf() override
+    {
+        ++m_held;
+        return nullptr;
+    }
+    void unlockMemBuf() override { --m_held; }
+
+    int m_held = 0;
+};
+
+TEST(GfFrameBufferLocks, SourceRowsThatFailToLockAreGivenBackAndNotCopied)
+{
+    MemoryFrameBuffer screen(4, 4);
+    RefusingSource source(4, 4);
+    screen.copyToScreen({ 0, 1, 3, 2 }, &source);
+    EXPECT_EQ(source.m_held, 0);
+    EXPECT_EQ(screen.screenPixel(0, 1), 0x00FF0000u);
+}
+
 } // namespace
