@@ -3,7 +3,6 @@
 #include "ui/PanelKeyboard.h"
 
 #include "base/Logger.h"
-#include "command/CommandParser.h"
 #include "event/ChannelDispatcher.h"
 #include "ui/KeyboardRouter.h"
 #include "ui/PageView.h"
@@ -77,7 +76,7 @@ void PanelKeyboard::playKeyString(std::string_view keys)
 
 void PanelKeyboard::runCommand(const GfString& text)
 {
-    m_views.commandParser()->command(KeyboardRouter::c_port, text);
+    m_views.command(KeyboardRouter::c_port, text);
 }
 
 bool PanelKeyboard::textFieldHasFocus() const
