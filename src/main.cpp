@@ -139,7 +139,9 @@ int main(int argc, char** argv)
     // Declared before the platform so that they outlive it.
     ProgramPhalHost host;
     ProgramCacheSettings cacheSettings(*LocalInfo::getInstance());
-    IMXPHALProgramServices services(*LocalInfo::getInstance());
+    // The application is made by the platform's first hook that needs it,
+    // after the platform's thread table.
+    IMXPHALProgramServices services(*LocalInfo::getInstance(), []() -> App& { return *App::getInstance(); });
     IMXPHAL* platform = new IMXPHAL(services);
     PHALKeeper::getInstance()->m_pPhal = platform;
     sizeImageCaches();

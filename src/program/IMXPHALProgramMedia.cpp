@@ -16,18 +16,18 @@ void IMXPHALProgramServices::registerMediaManager()
 {
     static CameraSource cameras;
     IMXGstMediaManager::getInstance()->setCameraSourceFactory(&cameras);
-    app()->setMediaManager(IMXGstMediaManager::getInstance());
+    app().setMediaManager(IMXGstMediaManager::getInstance());
 }
 
 bool IMXPHALProgramServices::hasMediaManager()
 {
-    return app()->getMediaManager() != nullptr;
+    return app().getMediaManager() != nullptr;
 }
 
 void IMXPHALProgramServices::shutdownAllStreams()
 {
     // The registered manager: App owns it and may have let it go already.
-    auto* manager = dynamic_cast<IMXGstMediaManager*>(app()->getMediaManager());
+    auto* manager = dynamic_cast<IMXGstMediaManager*>(app().getMediaManager());
     if (manager)
         manager->shutdownAllStreams();
 }
@@ -35,9 +35,9 @@ void IMXPHALProgramServices::shutdownAllStreams()
 void IMXPHALProgramServices::createVideocom()
 {
     // The registered manager: App owns it and may let it go first.
-    App* app = this->app();
-    app->setVideocom(
-        new IMXVideocomManager([app] { return dynamic_cast<IMXGstMediaManager*>(app->getMediaManager()); }));
+    App& app = this->app();
+    app.setVideocom(
+        new IMXVideocomManager([&app] { return dynamic_cast<IMXGstMediaManager*>(app.getMediaManager()); }));
 }
 
 void IMXPHALProgramServices::switchCameraBus()

@@ -57,9 +57,9 @@
 
 #include <cstdlib>
 
-IMXPHALProgramServices::IMXPHALProgramServices(LocalInfo& settings, App* app)
+IMXPHALProgramServices::IMXPHALProgramServices(LocalInfo& settings, AppMaker makeApp)
     : m_settings(settings)
-    , m_app(app)
+    , m_makeApp(std::move(makeApp))
 {
 }
 
@@ -80,8 +80,8 @@ IMXPHALProgramServices::~IMXPHALProgramServices()
     m_inputManager.reset();
     m_hotPlug.reset();
     // The device goes before its mixer.
-    if (m_internalMixer && App::m_pInstance != nullptr)
-        if (SoundManagerInterface* sound = App::m_pInstance->getSoundManager())
+    if (m_internalMixer)
+        if (SoundManagerInterface* sound = app().getSoundManager())
             sound->removeAudioDev(SoundDeviceInternal);
     m_internalMixer.reset();
 }
@@ -103,15 +103,15 @@ void IMXPHALProgramServices::createSound()
     manager->addAudioDev(
         SoundDeviceInternal, "Internal", "default", "hw:0,0", m_internalMixer.get(), "default", "default");
     manager->setAudio(SoundDeviceInternal);
-    App* app = this->app();
-    app->setSoundManager(manager);
+    App& app = this->app();
+    app.setSoundManager(manager);
     // The call audio of a panel with SIP: the SIP telephony's media path and
     // the intercom that "^ICS" and its family reach. The application owns it.
-    if (platform != nullptr && platform->supportsSip() && app->getIntercom() == nullptr) {
+    if (platform != nullptr && platform->supportsSip() && app.getIntercom() == nullptr) {
         IMXSipUserAgent* calls = IMXSipUserAgent::getInstance();
         calls->setVoipCommandPort([] { return SipPanelHost::get()->voipCommandPort(); });
-        app->setDspSound(calls);
-        app->setIntercom(calls);
+        app.setDspSound(calls);
+        app.setIntercom(calls);
     }
 }
 
@@ -122,7 +122,7 @@ void IMXPHALProgramServices::createInputManager()
     PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
     // The board's input manager serves the on-screen keyboard's channels and
     // finds USB keyboards and mice.
-    m_hotPlug = std::make_unique<ProgramHotPlugActions>(*app(), m_settings);
+    m_hotPlug = std::make_unique<ProgramHotPlugActions>(app(), m_settings);
     auto input = std::make_unique<IMXInputManager>(ChannelDispatcher::getInstance());
     input->setHotPlugActions(m_hotPlug.get());
     const bool calibrated = !platform || platform->isTaveloS();
@@ -132,9 +132,9 @@ void IMXPHALProgramServices::createInputManager()
     m_inputManager = std::move(input);
     // Until the platform finds the microcontroller's line (createSensorLink),
     // the board answers the backlight, contrast and touch-tuning calls.
-    App* app = this->app();
-    if (app->getMatrixInterface() == nullptr)
-        app->setMatrixInterface(new IMXInputManagerBoard(*PHALKeeper::getInstance(), m_settings));
+    App& app = this->app();
+    if (app.getMatrixInterface() == nullptr)
+        app.setMatrixInterface(new IMXInputManagerBoard(*PHALKeeper::getInstance(), m_settings));
 }
 
 InputManager* IMXPHALProgramServices::getInputManager()
@@ -156,13 +156,13 @@ std::unique_ptr<IMXSensorLink> IMXPHALProgramServices::createSensorLink(const ch
         return nullptr;
     }
     Logger::Instance()->Print("IMXPHALProgramServices: sensor microcontroller on %s", device);
-    app()->setMatrixInterface(new MatrixInputManager(link->handler(), m_settings, true));
+    app().setMatrixInterface(new MatrixInputManager(link->handler(), m_settings, true));
     return link;
 }
 
 MatrixInputManager* IMXPHALProgramServices::sensor() const
 {
-    return dynamic_cast<MatrixInputManager*>(app()->getMatrixInterface());
+    return dynamic_cast<MatrixInputManager*>(app().getMatrixInterface());
 }
 
 void IMXPHALProgramServices::setSensorLowPower(bool low)
@@ -188,9 +188,9 @@ void IMXPHALProgramServices::startRfbServer()
 
 void IMXPHALProgramServices::createRemoteDesktop()
 {
-    App* app = this->app();
-    if (app->getVirtualPcAnnotate() == nullptr)
-        app->setVirtualPcAnnotate(new ProgramVirtualPcAnnotate(ChannelDispatcher::getInstance()));
+    App& app = this->app();
+    if (app.getVirtualPcAnnotate() == nullptr)
+        app.setVirtualPcAnnotate(new ProgramVirtualPcAnnotate(ChannelDispatcher::getInstance()));
     // Before the project loads: each virtual-PC button makes its layer then.
     AnnotationLayer::setMaker(&ProgramVirtualPcAnnotate::makeAnnotationLayer);
 }
@@ -204,13 +204,13 @@ void IMXPHALProgramServices::createTelnetKeeper()
     // Tests and the demo move the console off port 23 (P7_TELNET_PORT).
     if (const char* port = std::getenv("P7_TELNET_PORT"); port && std::atoi(port) > 0)
         m_telnet->setPort(std::atoi(port));
-    app()->setTelnetInterface(m_telnet);
+    app().setTelnetInterface(m_telnet);
 }
 
 void IMXPHALProgramServices::initTelnetKeeper()
 {
-    App* app = this->app();
-    if (m_telnet && app->getTelnetInterface() == m_telnet)
+    App& app = this->app();
+    if (m_telnet && app.getTelnetInterface() == m_telnet)
         m_telnet->init();
 }
 
@@ -218,10 +218,10 @@ void IMXPHALProgramServices::deleteTelnetKeeper()
 {
     if (!m_telnet)
         return;
-    App* app = this->app();
+    App& app = this->app();
     // App deletes the service it is handed when it is replaced.
-    if (app->getTelnetInterface() == m_telnet)
-        app->setTelnetInterface(nullptr);
+    if (app.getTelnetInterface() == m_telnet)
+        app.setTelnetInterface(nullptr);
     m_telnet = nullptr;
 }
 
@@ -232,10 +232,10 @@ void IMXPHALProgramServices::createSetup()
     m_setupHost = std::make_unique<SetupPanelHost>(panel());
     m_setup = new IMXSetup(
         *m_setupHost,
-        [&app = *app(), &panel = panel(), &stats = *StatManager::getInstance()](
+        [&app = app(), &panel = panel(), &stats = *StatManager::getInstance()](
             SetupPageId id, Setup& owner) { return makeProgramSetupPage(id, owner, app, panel, stats); },
         m_settings, *TimerManager::instance());
-    app()->setSetup(m_setup);
+    app().setSetup(m_setup);
     m_colorPicker = std::make_unique<ColorPicker>(*m_setupHost);
 }
 
@@ -253,9 +253,9 @@ void IMXPHALProgramServices::deleteSetup()
     m_colorPicker.reset();
     if (!m_setup)
         return;
-    App* app = this->app();
-    if (app->getSetup() == m_setup)
-        app->setSetup(nullptr);
+    App& app = this->app();
+    if (app.getSetup() == m_setup)
+        app.setSetup(nullptr);
     else
         delete m_setup;
     m_setup = nullptr;
@@ -272,11 +272,11 @@ void IMXPHALProgramServices::deleteServices()
 
 void IMXPHALProgramServices::registerSip()
 {
-    App* app = this->app();
-    if (app->getSipUserAgent())
+    App& app = this->app();
+    if (app.getSipUserAgent())
         return;
     SipCallHooks::install();
-    app->setSipUserAgent(SipUserAgent::Instance());
+    app.setSipUserAgent(SipUserAgent::Instance());
     m_sipStarted = true;
     // The service starts from the settings now; the master's connection
     // restarts it when it is not registered by then.
@@ -285,37 +285,37 @@ void IMXPHALProgramServices::registerSip()
 
 bool IMXPHALProgramServices::hasSipUserAgent()
 {
-    return app()->getSipUserAgent() != nullptr;
+    return app().getSipUserAgent() != nullptr;
 }
 
 int IMXPHALProgramServices::getSipState()
 {
-    ISipUserAgent* agent = app()->getSipUserAgent();
+    ISipUserAgent* agent = app().getSipUserAgent();
     return agent ? agent->GetRegistrationState() : 0;
 }
 
 void IMXPHALProgramServices::sipConfigUpdate()
 {
-    if (ISipUserAgent* agent = app()->getSipUserAgent())
+    if (ISipUserAgent* agent = app().getSipUserAgent())
         agent->ConfigUpdate();
 }
 
 bool IMXPHALProgramServices::hasIntercom()
 {
-    return app()->getIntercom() != nullptr;
+    return app().getIntercom() != nullptr;
 }
 
 void IMXPHALProgramServices::endAllCalls()
 {
-    if (IntercomInterface* intercom = app()->getIntercom())
+    if (IntercomInterface* intercom = app().getIntercom())
         intercom->endCallNotify();
-    if (ISipUserAgent* agent = app()->getSipUserAgent())
+    if (ISipUserAgent* agent = app().getSipUserAgent())
         agent->EndAllCallsNotify();
 }
 
 bool IMXPHALProgramServices::isCallAudioActive()
 {
-    IRtpStreamManager* calls = app()->getDspSound();
+    IRtpStreamManager* calls = app().getDspSound();
     return calls && calls->isCallActive();
 }
 
@@ -326,7 +326,7 @@ void IMXPHALProgramServices::dumpAllStats()
 
 void IMXPHALProgramServices::sipDisconnect()
 {
-    if (ISipUserAgent* agent = app()->getSipUserAgent())
+    if (ISipUserAgent* agent = app().getSipUserAgent())
         agent->Disconnect();
 }
 
@@ -360,13 +360,13 @@ void IMXPHALProgramServices::hideConnectionPopups()
 
 bool IMXPHALProgramServices::isMfgTestProfileActive()
 {
-    auto* profiles = dynamic_cast<ProfileManager*>(app()->getProfileManager());
+    auto* profiles = dynamic_cast<ProfileManager*>(app().getProfileManager());
     return profiles && profiles->getActiveProfileName() == ProfileManager::c_MfgTestProfileName;
 }
 
 void IMXPHALProgramServices::activateDefaultProfile()
 {
-    if (auto* profiles = dynamic_cast<ProfileManager*>(app()->getProfileManager()))
+    if (auto* profiles = dynamic_cast<ProfileManager*>(app().getProfileManager()))
         profiles->setActiveProfile(ProfileManager::c_DefaultProfileName, false, true);
 }
 
@@ -409,9 +409,9 @@ IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo
     auto* transfer = new IMXFirmwareTransfer(m_vorpManager->getDevice(), info, true, m_expansionBox.get());
     // The sensor board's firmware goes on to the microcontroller of a board
     // with the serial sensor link; another board has nothing to take it.
-    transfer->setSensorLoader([app = app()](const std::string& path) {
+    transfer->setSensorLoader([&app = app()](const std::string& path) {
         using Load = IMXFirmwareTransfer::SensorLoad;
-        auto* sensor = dynamic_cast<MatrixInputManager*>(app->getMatrixInterface());
+        auto* sensor = dynamic_cast<MatrixInputManager*>(app.getMatrixInterface());
         if (sensor == nullptr)
             return Load::NoMicrocontroller;
         return sensor->upgradeMicrocontroller(path.c_str(), 0) ? Load::Taken : Load::Refused;
@@ -422,9 +422,11 @@ IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo
     return m_link.get();
 }
 
-App* IMXPHALProgramServices::app() const
+App& IMXPHALProgramServices::app() const
 {
-    return m_app ? m_app : App::getInstance();
+    if (m_app == nullptr)
+        m_app = &m_makeApp();
+    return *m_app;
 }
 
 bool IMXPHALProgramServices::isCameraEnabled()
@@ -464,7 +466,7 @@ void IMXPHALProgramServices::saveSettings()
 
 void IMXPHALProgramServices::exitApplication(const GfString& reason)
 {
-    app()->exitP7(reason);
+    app().exitP7(reason);
 }
 
 void IMXPHALProgramServices::setMfgTestPort(uint16_t port)

@@ -11,6 +11,7 @@
 
 #include "imx/IMXPHALServices.h"
 
+#include <functional>
 #include <memory>
 
 class App;
@@ -31,11 +32,15 @@ class VORPManager;
 
 class IMXPHALProgramServices : public IMXPHALServices {
 public:
-    // Over the program's settings record. A null application is the
-    // program's own, looked up when first used: it is made while the platform
-    // is, after the platform's thread table, by the first operation that
-    // hands it a service.
-    explicit IMXPHALProgramServices(LocalInfo& settings, App* app = nullptr);
+    // The maker of the application the services register with. It is called
+    // once, by the first service that needs the application: that is while
+    // the platform is made, after its thread table (from which the
+    // application's worker takes its stack), when it registers the telnet
+    // keeper. Tests hand one that returns an application already made.
+    using AppMaker = std::function<App&()>;
+
+    // Over the program's settings record.
+    IMXPHALProgramServices(LocalInfo& settings, AppMaker makeApp);
     ~IMXPHALProgramServices() override;
 
     // The panel and the command parser, which are made after the platform
@@ -153,12 +158,14 @@ public:
     void cancelCalibration() override;
 
 private:
-    App* app() const;
+    App& app() const;
     Panel& panel() const;
     MatrixInputManager* sensor() const;
 
     LocalInfo& m_settings;
-    App* m_app;
+    AppMaker m_makeApp;
+    // Null until the maker made it.
+    mutable App* m_app = nullptr;
     Panel* m_panel = nullptr;
     CommandParser* m_parser = nullptr;
     // The card manager's expansion box, handed to the link's firmware

@@ -38,6 +38,7 @@
 #include "setup/VorpMeshRadio.h"
 #include "setup/VorpSetupMasterLink.h"
 #include "ui/Panel.h"
+#include "xml/XmlDataPaths.h"
 
 std::unique_ptr<SetupPageManager> makeProgramSetupPage(
     SetupPageId id, Setup& owner, App& app, Panel& panel, StatManager& stats)
@@ -83,7 +84,9 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(
         // The page owns the reader service and switches it as its setting says.
         return std::make_unique<SetupSmartCard>(owner, &ProgramSmartCardService::make, *owner.getLocalInfo());
     case SetupPageId::Audio:
-        return std::make_unique<SetupAudio>(owner, *owner.getLocalInfo(), std::make_unique<ProgramSoundPlayer>(app));
+        // The system's and the project's sounds where the file loader finds them.
+        return std::make_unique<SetupAudio>(
+            owner, *owner.getLocalInfo(), std::make_unique<ProgramSoundPlayer>(app), *XmlDataPaths::getInstance());
     case SetupPageId::Cache:
         return std::make_unique<SetupCache>(owner, *owner.getLocalInfo(), *ImageCacheControl::program());
     case SetupPageId::Bluetooth:

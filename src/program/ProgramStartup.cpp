@@ -173,8 +173,10 @@ void ProgramStartup::installPanel(Panel* panel)
     DynamicImageInterface::set(&dynamicImages);
     PanelCalibrationHost::install(*panel);
     panel->connectDispatchers();
-    // The parser's page and panel groups hand their commands to the panel.
+    // The parser's page and panel groups hand their commands to the panel,
+    // and the panel's own commands go to the parser.
     CommandParser* parser = CommandParser::getInstance();
+    panel->views().setCommandParser(parser);
     parser->setGroup(CommandParser::PageGroup, std::make_unique<CommandPage>(*panel));
     parser->setGroup(CommandParser::PanelGroup,
         std::make_unique<CommandPanel>(*panel, std::make_unique<ProgramCommandPanelHost>(*panel)));

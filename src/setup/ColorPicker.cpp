@@ -8,7 +8,6 @@
 #include "setup/HslColor.h"
 #include "setup/SetupHost.h"
 #include "ui/Model.h"
-#include "ui/Panel.h"
 #include "ui/State.h"
 
 #include <cstdio>
@@ -160,6 +159,5 @@ void ColorPicker::sendColor(const GfString& text, GfRgb colour)
     variant = text.c_str();
     StringCommandDispatcher::getInstance()->sendCustomEvent(
         c_eventPort, 0, c_colorEvent, 0, static_cast<int32_t>(text.size()), static_cast<int32_t>(colour), 0, &variant);
-    if (Panel* panel = Panel::Instance())
-        panel->focus().sendToFocusColor(c_focusCode, colour);
+    m_host.sendFocusColor(c_focusCode, colour);
 }

@@ -69,27 +69,15 @@ const SetupAudio::Shape& SetupAudio::shape(List list)
     return c_shapes[list];
 }
 
-SetupAudio::SetupAudio(Setup& owner, LocalInfo& settings, std::unique_ptr<Player> player, GfString systemDirectory,
-    GfString projectDirectory)
+SetupAudio::SetupAudio(Setup& owner, LocalInfo& settings, std::unique_ptr<Player> player, const XmlDataPaths& paths)
     : m_owner(owner)
     , m_localInfo(&settings)
     , m_player(std::move(player))
-    , m_systemDirectory(std::move(systemDirectory))
-    , m_projectDirectory(std::move(projectDirectory))
+    , m_paths(paths)
 {
 }
 
 SetupAudio::~SetupAudio() = default;
-
-GfString SetupAudio::systemDirectory() const
-{
-    return m_systemDirectory.empty() ? XmlDataPaths::getInstance()->getSystemSoundPath() : m_systemDirectory;
-}
-
-GfString SetupAudio::projectDirectory() const
-{
-    return m_projectDirectory.empty() ? XmlDataPaths::getInstance()->getProjectSoundPath() : m_projectDirectory;
-}
 
 void SetupAudio::build(List list)
 {
@@ -115,10 +103,10 @@ void SetupAudio::build(List list)
         kvDirClose(&dir);
     };
     m_systemCount[list] = 0;
-    scan(systemDirectory(), true);
+    scan(m_paths.getSystemSoundPath(), true);
     std::stable_sort(names.begin(), names.end(),
         [](const GfString& a, const GfString& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; });
-    scan(projectDirectory(), false);
+    scan(m_paths.getProjectSoundPath(), false);
 }
 
 const std::vector<GfString>& SetupAudio::getSndList(List list)
@@ -136,7 +124,7 @@ bool SetupAudio::chosen(List list, GfString& name, GfString& path)
     if (m_index[list] > names.size() || m_index[list] == 0)
         m_index[list] = 1;
     name = names[m_index[list] - 1];
-    path = (m_index[list] > m_systemCount[list] ? projectDirectory() : systemDirectory()) + name;
+    path = (m_index[list] > m_systemCount[list] ? m_paths.getProjectSoundPath() : m_paths.getSystemSoundPath()) + name;
     return true;
 }
 

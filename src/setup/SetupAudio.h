@@ -18,6 +18,7 @@
 
 class LocalInfo;
 class Setup;
+class XmlDataPaths;
 
 class SetupAudio : public SetupPageManager {
 public:
@@ -33,11 +34,10 @@ public:
         virtual void apply(List list, const GfString& path) = 0;
     };
 
-    // The settings record its choices are kept in and where they go. The
-    // directories end in "/"; empty ones are the file loader's (the system's
-    // and the project's "sounds/").
-    SetupAudio(Setup& owner, LocalInfo& settings, std::unique_ptr<Player> player, GfString systemDirectory = GfString(),
-        GfString projectDirectory = GfString());
+    // The settings record its choices are kept in, where they go, and the
+    // data paths whose system and project sound directories (ending in "/")
+    // it lists, asked each time a list is built.
+    SetupAudio(Setup& owner, LocalInfo& settings, std::unique_ptr<Player> player, const XmlDataPaths& paths);
     ~SetupAudio() override;
 
     void realize() override;
@@ -58,14 +58,11 @@ private:
     void build(List list);
     // The chosen entry's path; false when the list is empty.
     bool chosen(List list, GfString& name, GfString& path);
-    GfString systemDirectory() const;
-    GfString projectDirectory() const;
 
     Setup& m_owner;
     LocalInfo* m_localInfo;
     std::unique_ptr<Player> m_player;
-    GfString m_systemDirectory;
-    GfString m_projectDirectory;
+    const XmlDataPaths& m_paths;
     std::array<uint32_t, ListCount> m_index { 1, 1, 1, 1 };
     std::array<uint32_t, ListCount> m_systemCount { 0, 0, 0, 0 };
     std::array<std::vector<GfString>, ListCount> m_lists;

@@ -77,6 +77,12 @@ public:
     virtual GfString secureDefaultPassword() { return GfString(); }
     // The whole screen is drawn again (a setting changed what pages show).
     virtual void invalidateScreen() { }
+    // The focused view (the annotation pen) takes a colour, given with code.
+    virtual void sendFocusColor(int code, uint32_t colour)
+    {
+        (void)code;
+        (void)colour;
+    }
     // On the current page.
     virtual bool hasPopup(const GfString& popup)
     {

@@ -206,6 +206,11 @@ void SetupPanelHost::invalidateScreen()
     m_panel.invalidateScreen();
 }
 
+void SetupPanelHost::sendFocusColor(int code, uint32_t colour)
+{
+    m_panel.focus().sendToFocusColor(code, colour);
+}
+
 bool SetupPanelHost::hasPopup(const GfString& popup)
 {
     return m_panel.hasPopup(popup, GfString());
@@ -230,8 +235,7 @@ void SetupPanelHost::showKeyboard(
     const GfString& popup, const char* initial, const char* prompt, void* owner, SetupKeyboardDone done)
 {
     // An aborted entry keeps the stored value: only a finished one is handed on.
-    if (KeyboardRouter* router = KeyboardRouter::getInstance())
-        router->showKeyboard(popup, initial, prompt, owner, done, nullptr);
+    m_panel.keyboard().router().showKeyboard(popup, initial, prompt, owner, done, nullptr);
 }
 
 void SetupPanelHost::setLevelValue(uint16_t level, uint8_t value)
@@ -263,6 +267,5 @@ void SetupPanelHost::flipBack()
 void SetupPanelHost::showKeyboard(const GfString& popup, const char* initial, const char* prompt, void* owner,
     EntryCallback done, EntryCallback abort)
 {
-    if (KeyboardRouter* router = KeyboardRouter::getInstance())
-        router->showKeyboard(popup, initial, prompt, owner, done, abort);
+    m_panel.keyboard().router().showKeyboard(popup, initial, prompt, owner, done, abort);
 }

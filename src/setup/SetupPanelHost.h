@@ -38,6 +38,7 @@ public:
     // the project root), 8 characters at least.
     GfString secureDefaultPassword() override;
     void invalidateScreen() override;
+    void sendFocusColor(int code, uint32_t colour) override;
     bool hasPopup(const GfString& popup) override;
     void detachPopup(const GfString& popup) override;
     int screenWidth() override;

@@ -2,16 +2,16 @@
 
 #include "event/ChannelDispatcher.h"
 
-MouseRouter::MouseRouter(ChannelDispatcher* channels)
-    : m_channels(channels != nullptr ? channels : ChannelDispatcher::getInstance())
+MouseRouter::MouseRouter(ChannelDispatcher& channels)
+    : m_channels(channels)
 {
-    m_channels->registerRouter(this, c_port);
+    m_channels.registerRouter(this, c_port);
     updateFeedback();
 }
 
 MouseRouter::~MouseRouter()
 {
-    m_channels->unregisterRouter(this, c_port);
+    m_channels.unregisterRouter(this, c_port);
 }
 
 void MouseRouter::channelInput(uint16_t port, uint16_t channel, int state, VORPNotification* /*source*/)
@@ -45,11 +45,11 @@ void MouseRouter::channelInput(uint16_t port, uint16_t channel, int state, VORPN
 void MouseRouter::updateFeedback()
 {
     const uint32_t mode = m_mode.load();
-    m_channels->setChannel(c_port, 300, mode == 0, nullptr);
-    m_channels->setChannel(c_port, 301, mode == 1, nullptr);
-    m_channels->setChannel(c_port, 302, mode == 2, nullptr);
-    m_channels->setChannel(c_port, 303, mode == 4, nullptr);
-    m_channels->setChannel(c_port, c_doubleClickChannel, m_doubleClick.load(), nullptr);
+    m_channels.setChannel(c_port, 300, mode == 0, nullptr);
+    m_channels.setChannel(c_port, 301, mode == 1, nullptr);
+    m_channels.setChannel(c_port, 302, mode == 2, nullptr);
+    m_channels.setChannel(c_port, 303, mode == 4, nullptr);
+    m_channels.setChannel(c_port, c_doubleClickChannel, m_doubleClick.load(), nullptr);
 }
 
 uint8_t MouseRouter::consumeLatch()

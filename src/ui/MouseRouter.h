@@ -24,9 +24,9 @@ public:
     static constexpr uint16_t c_doubleClickChannel = 306;
     static constexpr uint16_t c_lastChannel = 309;
 
-    // Registers for port 0 on the given dispatcher, or the program's, and
-    // shows the initial choice (button 1, no double click).
-    explicit MouseRouter(ChannelDispatcher* channels = nullptr);
+    // Registers for port 0 on the given dispatcher and shows the initial
+    // choice (button 1, no double click) there.
+    explicit MouseRouter(ChannelDispatcher& channels);
     ~MouseRouter() override;
     MouseRouter(const MouseRouter&) = delete;
     MouseRouter& operator=(const MouseRouter&) = delete;
@@ -41,7 +41,7 @@ public:
     uint8_t doubleClick() const { return m_doubleClick.load(); }
 
 private:
-    ChannelDispatcher* m_channels;
+    ChannelDispatcher& m_channels;
     std::atomic<uint32_t> m_mode { 1 };
     std::atomic<uint8_t> m_doubleClick { 0 };
 };

@@ -5,7 +5,6 @@
 #include "ui/PanelDeviceControl.h"
 
 #include "base/Logger.h"
-#include "command/CommandParser.h"
 #include "core/App.h"
 #include "core/SetupInterface.h"
 #include "event/CmdDeviceRecords.h"
@@ -158,7 +157,7 @@ bool PanelDeviceControl::executePlatformCommand(CommandData& data)
         // The setup pages' show command for their setup button, address 8;
         // the subpage viewers hide their scroll bars with it.
         LocalInfo::getInstance()->setHideScrollIndicators(words[0] != 0);
-        m_parts.views.commandParser()->command(0, GfString(words[0] != 0 ? "^SHO-8,0" : "^SHO-8,1"));
+        m_parts.views.command(0, GfString(words[0] != 0 ? "^SHO-8,0" : "^SHO-8,1"));
         return true;
     }
     case 283: {

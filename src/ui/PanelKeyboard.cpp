@@ -3,7 +3,7 @@
 #include "ui/PanelKeyboard.h"
 
 #include "base/Logger.h"
-#include "command/CommandParser.h"
+#include "event/ChannelDispatcher.h"
 #include "ui/KeyboardRouter.h"
 #include "ui/PageView.h"
 #include "ui/PanelFocus.h"
@@ -60,7 +60,7 @@ void PanelKeyboard::installKeyHandlers()
     if (!m_keyStringPlayer)
         m_keyStringPlayer = std::make_unique<SendCommandKeyboardHandler>(SendCommandKeyboardHandler::c_panelBufferSize);
     if (!m_mouseRouter)
-        m_mouseRouter = std::make_unique<MouseRouter>();
+        m_mouseRouter = std::make_unique<MouseRouter>(*ChannelDispatcher::getInstance());
 }
 
 void PanelKeyboard::playKeyString(std::string_view keys)
@@ -76,7 +76,7 @@ void PanelKeyboard::playKeyString(std::string_view keys)
 
 void PanelKeyboard::runCommand(const GfString& text)
 {
-    m_views.commandParser()->command(KeyboardRouter::c_port, text);
+    m_views.command(KeyboardRouter::c_port, text);
 }
 
 bool PanelKeyboard::textFieldHasFocus() const

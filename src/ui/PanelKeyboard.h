@@ -43,7 +43,8 @@ public:
     // The prompt's text goes to done once entered; an abandoned one drops it.
     void openPasswordEntry(const GfString& popup, PromptDone done);
 
-    // The key-string player and the mouse router, made once (by init).
+    // The key-string player and the mouse router on the program's port-0
+    // channels, made once (by init).
     void installKeyHandlers();
     // The key string played as key presses; nothing before installKeyHandlers.
     void playKeyString(std::string_view keys);

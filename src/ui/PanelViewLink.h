@@ -43,9 +43,11 @@ public:
     GfString resolvedPopupName(const GfString& name) override;
     void showPasswordPrompt(const GfString& popup, ButtonView* owner, PromptDone done) override;
     KeyboardRouter* textEntryRouter() override;
-    // Where runCommand queues; null (the default) is the program's parser.
+    // Where the panel's commands queue, set by whoever installs the panel;
+    // until then (or once set back to null) a command is logged and dropped.
     void setCommandParser(CommandParser* parser) { m_commandParser.store(parser); }
-    CommandParser* commandParser() const;
+    CommandParser* commandParser() const { return m_commandParser.load(); }
+    void command(uint16_t port, const GfString& text) const;
     BlinkManager& blinkManager() { return m_blink; }
     MarqueeManager& marqueeManager() { return m_marquee; }
 

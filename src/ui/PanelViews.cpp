@@ -53,15 +53,21 @@ void PanelViewLink::setMarquee(Button* button, bool on)
         m_marquee.removeButton(button);
 }
 
-CommandParser* PanelViewLink::commandParser() const
+void PanelViewLink::command(uint16_t port, const GfString& text) const
 {
     CommandParser* parser = m_commandParser.load();
-    return parser != nullptr ? parser : CommandParser::getInstance();
+    if (parser == nullptr) {
+        // Not the text: a keyboard entry's may be a password.
+        Logger::Instance()->Log(LogCat::Page, LogLevel::Error,
+            "PanelViewLink::command no command parser: a command on port %u dropped", port);
+        return;
+    }
+    parser->command(port, text);
 }
 
 void PanelViewLink::runCommand(const GfString& text)
 {
-    commandParser()->command(1, text);
+    command(1, text);
 }
 
 GfString PanelViewLink::passwordPopupName(bool numeric)

@@ -47,6 +47,7 @@ protected:
 
     std::unique_ptr<LocalInfo> settings;
     App app;
+    IMXPHALProgramServices::AppMaker madeApp = [this]() -> App& { return app; };
     TimerManager timers;
     Panel panel { &timers };
     // The program's parser without its thread: the hooks that reach it are
@@ -60,7 +61,7 @@ private:
 
 TEST_F(ImxProgramServices, TheScreenAndBrightnessComeFromTheLocalSettings)
 {
-    IMXPHALProgramServices services(*settings, &app);
+    IMXPHALProgramServices services(*settings, madeApp);
     settings->setBrightness(42);
     settings->setCameraEnable(1);
     settings->setScreen(800, 480, 60, nullptr);
@@ -77,9 +78,24 @@ TEST_F(ImxProgramServices, TheScreenAndBrightnessComeFromTheLocalSettings)
     EXPECT_FALSE(settings->isDirty());
 }
 
+TEST_F(ImxProgramServices, TheApplicationIsMadeOnceByTheFirstServiceThatNeedsIt)
+{
+    int made = 0;
+    IMXPHALProgramServices services(*settings, [&]() -> App& {
+        ++made;
+        return app;
+    });
+    EXPECT_EQ(made, 0) << "not with the services";
+    EXPECT_FALSE(services.hasSipUserAgent());
+    EXPECT_EQ(made, 1);
+    services.exitApplication("Updating Screen Resolution");
+    EXPECT_TRUE(app.isExiting());
+    EXPECT_EQ(made, 1);
+}
+
 TEST_F(ImxProgramServices, TheExitEndsTheApplicationsLoop)
 {
-    IMXPHALProgramServices services(*settings, &app);
+    IMXPHALProgramServices services(*settings, madeApp);
     EXPECT_FALSE(app.isExiting());
     services.exitApplication("Updating Screen Resolution");
     EXPECT_TRUE(app.isExiting());
@@ -89,7 +105,7 @@ TEST_F(ImxProgramServices, TheSetupPagesAreHandedToTheApplicationAndServePort0)
 {
     settings->setVolume(60);
     {
-        IMXPHALProgramServices services(*settings, &app);
+        IMXPHALProgramServices services(*settings, madeApp);
         services.attach(panel, parser);
         EXPECT_FALSE(services.hasSetup());
         services.createSetup();
@@ -178,7 +194,7 @@ std::string yesNo(bool answer)
 
 TEST_P(ImxProgramServiceRows, AnswersFromItsService)
 {
-    IMXPHALProgramServices services(*settings, &app);
+    IMXPHALProgramServices services(*settings, madeApp);
     services.attach(panel, parser);
     EXPECT_EQ(GetParam().ask(*this, services), GetParam().expected);
 }

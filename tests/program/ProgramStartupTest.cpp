@@ -4,6 +4,7 @@
 
 #include "audio/PanelPosition.h"
 #include "base/TimerManager.h"
+#include "command/CommandParser.h"
 #include "core/App.h"
 #include "core/IntercomInterface.h"
 #include "graphics/GfGraphic.h"
@@ -171,6 +172,8 @@ TEST_F(ProgramStart, ThePanelIsWhatPagesModelsViewsAndTheLoaderAsk)
     EXPECT_NE(TelnetLink::get(), noLink);
     EXPECT_NE(FileTransferRoom::get(), noRoom);
     EXPECT_EQ(ViewPanelInterface::get(), &panel.views());
+    // The panel's own commands go to the program's parser.
+    EXPECT_EQ(panel.views().commandParser(), CommandParser::getInstance());
     EXPECT_EQ(PagePanelInterface::get(), &panel);
     EXPECT_EQ(ModelPanelInterface::get(), &panel);
     // No platform: nothing says the screen is uncalibrated.

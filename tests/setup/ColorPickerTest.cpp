@@ -27,6 +27,8 @@ public:
 
     bool m_hasSource = true;
     GfRgb m_sourceColor = 0xFF3366CCu;
+    // The colour handed on as the program hands it, to the master and the host.
+    bool m_sendsThrough = false;
 
 protected:
     bool sourceColor(VORPNotification* source, GfRgb& colour) override
@@ -38,6 +40,8 @@ protected:
     }
     void sendColor(const GfString& text, GfRgb colour) override
     {
+        if (m_sendsThrough)
+            return ColorPicker::sendColor(text, colour);
         char hex[16];
         std::snprintf(hex, sizeof hex, "%08x", colour);
         m_record.add("send " + std::string(text.c_str()) + " " + hex);
@@ -126,6 +130,15 @@ TEST_F(ColorPickerTest, ALevelIsCutToEightBits)
     picker.setDefaultColor();
     level(0, 91, 0x155);
     EXPECT_EQ(picker.hue(), 0x55u);
+}
+
+TEST_F(ColorPickerTest, TheColourHandedOnGoesToTheFocusedViewThroughTheHost)
+{
+    picker.setDefaultColor();
+    picker.m_sendsThrough = true;
+    record.clear();
+    picker.channelInput(0, 192, 1, nullptr);
+    EXPECT_EQ(record.lines(), (Lines { "ch 192=1", "focus 192 fffe0000" }));
 }
 
 struct ChannelRow {

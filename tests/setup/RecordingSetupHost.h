@@ -10,6 +10,7 @@
 #include "setup/SetupPageManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <set>
@@ -118,6 +119,12 @@ public:
     }
     void cancelCalibration() override { m_record.add("cancelCalibration"); }
     void invalidateScreen() override { m_record.add("redraw"); }
+    void sendFocusColor(int code, uint32_t colour) override
+    {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%08x", colour);
+        m_record.add("focus " + std::to_string(code) + " " + hex);
+    }
     GfString secureDefaultPassword() override { return m_securePassword.c_str(); }
     void startCalibration() override { m_record.add("startCalibration"); }
     bool hasTouchAdjustment() override { return m_touchAdjustment; }

@@ -1,6 +1,7 @@
 #include "setup/SetupAudio.h"
 
 #include "setup/PageFixture.h"
+#include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,16 @@ private:
     SetupRecord& m_record;
 };
 
+// The data paths with the test's sound directories.
+class SoundPaths : public XmlDataPaths {
+public:
+    GfString getSystemSoundPath() const override { return system.c_str(); }
+    GfString getProjectSoundPath() const override { return project.c_str(); }
+
+    std::string system;
+    std::string project;
+};
+
 class SetupAudioPage : public PageFixture {
 protected:
     void SetUp() override
@@ -39,8 +50,7 @@ protected:
     void file(const std::string& dir, const char* name) { std::ofstream(dir + name) << "RIFF"; }
     void make()
     {
-        page = std::make_unique<SetupAudio>(
-            *setup, settings, std::make_unique<RecordingPlayer>(record), systemDir.c_str(), projectDir.c_str());
+        page = std::make_unique<SetupAudio>(*setup, settings, std::make_unique<RecordingPlayer>(record), paths);
     }
     std::vector<std::string> names(SetupAudio::List list)
     {
@@ -50,8 +60,9 @@ protected:
         return out;
     }
 
-    std::string systemDir;
-    std::string projectDir;
+    SoundPaths paths;
+    std::string& systemDir = paths.system;
+    std::string& projectDir = paths.project;
     std::unique_ptr<SetupAudio> page;
 };
 

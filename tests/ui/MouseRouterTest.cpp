@@ -58,7 +58,7 @@ class MouseRouterModes : public MouseRouterFeedback, public ::testing::WithParam
 TEST_P(MouseRouterModes, ChannelsSwitchTheModeAndShowIt)
 {
     const MouseRow& row = GetParam();
-    MouseRouter router(&channels);
+    MouseRouter router(channels);
     for (const Push& push : row.pushes)
         channels.sendChannel(push.port, push.channel, push.state, nullptr);
     EXPECT_EQ(router.mode(), row.mode);
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Ui, MouseRouterModes,
 
 TEST_F(MouseRouterFeedback, UnusedChannelRepublishesFeedback)
 {
-    MouseRouter router(&channels);
+    MouseRouter router(channels);
     int before = recorder.outputs;
     channels.sendChannel(0, 305, 1, nullptr);
     EXPECT_EQ(recorder.outputs, before + 5);
@@ -90,7 +90,7 @@ TEST_F(MouseRouterFeedback, UnusedChannelRepublishesFeedback)
 
 TEST_F(MouseRouterFeedback, LatchIsReadOnceAndShownOff)
 {
-    MouseRouter router(&channels);
+    MouseRouter router(channels);
     channels.sendChannel(0, 306, 1, nullptr);
     ASSERT_EQ(recorder.shown[306], 1);
     EXPECT_EQ(router.consumeLatch(), 1);
@@ -101,7 +101,7 @@ TEST_F(MouseRouterFeedback, LatchIsReadOnceAndShownOff)
 TEST_F(MouseRouterFeedback, LeavesThePortWhenGone)
 {
     {
-        MouseRouter router(&channels);
+        MouseRouter router(channels);
     }
     recorder.shown.clear();
     channels.sendChannel(0, 300, 1, nullptr);

@@ -12,6 +12,7 @@
 #include "graphics/GfGraphic.h"
 #include "loader/XmlProjectParser.h"
 #include "settings/LocalInfo.h"
+#include "support/CategoryLogLines.h"
 #include "ui/PageView.h"
 #include "ui/Panel.h"
 
@@ -183,6 +184,14 @@ TEST_F(PanelViewsTest, RunCommandReachesTheParserAsPort1)
     ViewPanelInterface::get()->runCommand("@XYZ-1");
     parser.drain();
     EXPECT_EQ(seen->seen, (Strings { "1:@XYZ-1" }));
+}
+
+TEST_F(PanelViewsTest, ACommandBeforeAParserIsSetIsLoggedAndDropped)
+{
+    CategoryLogLines log("all");
+    ViewPanelInterface::get()->runCommand("@XYZ-1");
+    EXPECT_TRUE(log.contains("PanelViewLink::command no command parser: a command on port 1 dropped"));
+    EXPECT_FALSE(log.contains("@XYZ-1"));
 }
 
 TEST_F(PanelViewsTest, ThePasswordPromptIsTheProjectsOverrideOfTheSetupPopup)
