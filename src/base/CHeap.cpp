@@ -208,11 +208,11 @@ CHeap::CHeap(const Config& config)
 CHeap::~CHeap()
 {
     // Threads still holding a cache of this heap drop it on their next use.
-    TakeSemaphore();
+    Held held(*this);
     for (ThreadCache* cache = m_caches; cache; cache = cache->next)
         cache->owner.store(nullptr, std::memory_order_release);
     m_caches = nullptr;
-    GiveSemaphore();
+    held.release();
     while (m_arenas) {
         void* next = *static_cast<void**>(m_arenas);
         std::free(m_arenas);
@@ -222,7 +222,7 @@ CHeap::~CHeap()
 
 void CHeap::InitClassData(const Config& config)
 {
-    TakeSemaphore();
+    Held held(*this);
     m_freshArena = config.freshArena;
     if (!NewArena(config.initialArena))
         outOfMemory("void CHeap::InitClassData()", 227);
@@ -238,7 +238,6 @@ void CHeap::InitClassData(const Config& config)
         m_carvedAtReport[c] = 0;
     }
     g_iAlreadyInitialized.store(true);
-    GiveSemaphore();
 }
 
 void CHeap::PrepareSystemMemory()
@@ -310,18 +309,17 @@ CHeap::ThreadCache* CHeap::Bind(ThreadCache& cache)
         cache.run[c] = nullptr;
         cache.runLeft[c] = 0;
     }
-    TakeSemaphore();
+    Held held(*this);
     cache.next = m_caches;
     m_caches = &cache;
     cache.owner.store(this, std::memory_order_release);
-    GiveSemaphore();
     return &cache;
 }
 
 // The cache's blocks and figures back to the shared lists.
 void CHeap::Unbind(ThreadCache& cache)
 {
-    TakeSemaphore();
+    Held held(*this);
     for (ThreadCache** link = &m_caches; *link; link = &(*link)->next)
         if (*link == &cache) {
             *link = cache.next;
@@ -334,7 +332,6 @@ void CHeap::Unbind(ThreadCache& cache)
     m_bytesInUse += static_cast<uint64_t>(cache.inUse.load(std::memory_order_relaxed));
     cache.inUse.store(0, std::memory_order_relaxed);
     cache.owner.store(nullptr, std::memory_order_release);
-    GiveSemaphore();
 }
 
 // Under the mutex: half a cache's worth from the shared list.
@@ -444,16 +441,16 @@ void* CHeap::NewLocked(std::size_t size, bool zeroFill, int c)
     if (cache) {
         // The class's cache is empty here (or was bound just now).
         runs = c < c_runClasses ? cache : nullptr;
-        TakeSemaphore();
+        Held held(*this);
         Refill(*cache, c);
-        GiveSemaphore();
+        held.release();
         if (Block* block = cache->head[c])
             return TakeCached(*cache, block, c, zeroFill);
         // Nothing free in the class: carved below, under the mutex.
     }
     Notes notes;
     void* result = nullptr;
-    TakeSemaphore();
+    Held held(*this);
     if (c < 0) {
         result = NewUnmanaged(size, zeroFill, notes);
     } else {
@@ -478,7 +475,7 @@ void* CHeap::NewLocked(std::size_t size, bool zeroFill, int c)
             result = block->data();
         }
     }
-    GiveSemaphore();
+    held.release();
     Emit(notes);
     return result;
 }
@@ -530,16 +527,15 @@ void CHeap::Delete(void* data)
 
 void CHeap::DrainHalf(ThreadCache& cache, int c)
 {
-    TakeSemaphore();
+    Held held(*this);
     Drain(cache, c, cacheLimit(c) / 2);
-    GiveSemaphore();
 }
 
 // Apart from Delete, so that the common case sets up no frame for the notes.
 void CHeap::DeleteLocked(Block* block)
 {
     Notes notes;
-    TakeSemaphore();
+    Held held(*this);
     const uint32_t type = block->type().load(std::memory_order_relaxed);
     const int c = static_cast<int>(type & ~c_typeInUse);
     Block::Claim claim = Block::Claim::Lost;
@@ -568,7 +564,7 @@ void CHeap::DeleteLocked(Block* block)
     }
     if (notes.count)
         ++m_rejectedFrees;
-    GiveSemaphore();
+    held.release();
     Emit(notes);
 }
 
@@ -683,10 +679,10 @@ void CHeap::PrintUsage()
     if (!m_statsEnabled || !m_statsEnabled())
         return;
     uint32_t carved[c_classCount];
-    TakeSemaphore();
+    Held held(*this);
     std::memcpy(carved, m_carved, sizeof carved);
     std::memcpy(m_carvedAtReport, m_carved, sizeof carved);
-    GiveSemaphore();
+    held.release();
     for (int c = 0; c < c_classCount; ++c) {
         uint64_t blockSize = c_classSizes[c] + c_headerSize;
         Logger::Instance()->Log(LogCat::Memory, LogLevel::Diag, "-- Block=%d  Size=%5XH  Count=%5d  Total=%5dK", c,
@@ -700,14 +696,14 @@ void CHeap::CheckUsage()
     uint64_t availableKb = m_memory.availableBytes() / 1024;
     bool fallen = false;
     bool carvedSince = false;
-    TakeSemaphore();
+    Held held(*this);
     if (availableKb / 10 < m_lastAvailableKb / 10) {
         m_lastAvailableKb = availableKb;
         fallen = true;
     }
     for (int c = 0; c < c_classCount; ++c)
         carvedSince = carvedSince || m_carved[c] != m_carvedAtReport[c];
-    GiveSemaphore();
+    held.release();
     if (fallen || carvedSince)
         PrintUsage();
 }
@@ -715,7 +711,7 @@ void CHeap::CheckUsage()
 CHeap::Stats CHeap::GetStats()
 {
     Stats s {};
-    TakeSemaphore();
+    Held held(*this);
     uint64_t inUse = m_bytesInUse;
     for (int c = 0; c < c_classCount; ++c) {
         s.carved[c] = m_carved[c];
@@ -734,6 +730,5 @@ CHeap::Stats CHeap::GetStats()
     s.arenaLeft = m_arenaLeft;
     s.arenas = m_arenaCount;
     s.rejectedFrees = m_rejectedFrees;
-    GiveSemaphore();
     return s;
 }

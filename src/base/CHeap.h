@@ -39,6 +39,8 @@
 // when its thread ends becomes free blocks of its class.
 #pragma once
 
+#include "kv/KvHeld.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -173,6 +175,8 @@ private:
     void InitClassData(const Config& config);
     void TakeSemaphore();
     void GiveSemaphore();
+    // The heap's mutex held for one scope.
+    using Held = KvHeld<&CHeap::TakeSemaphore, &CHeap::GiveSemaphore>;
     // n bytes carved from the arena, null when no arena can be had.
     Block* GetBlock(std::size_t n, Notes& notes);
     // A block of class c from the thread's run, a fresh run taken when it is

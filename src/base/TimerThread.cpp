@@ -15,6 +15,8 @@
 namespace {
 
 constexpr const char* c_lockFile = "src/TimerThread";
+// The function a wait for the list mutex reports, whoever takes it.
+constexpr const char* c_lockFunction = "void TimerThread::lock(int, const char*)";
 constexpr const char* c_threadName = "TimerThread";
 
 int StartTimerThreadThread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
@@ -47,14 +49,9 @@ TimerThread::~TimerThread()
         kvTaskDelay(50);
 }
 
-void TimerThread::lock(int line, const char* description)
+KvMutexLocker TimerThread::lockList(int line, const char* description)
 {
-    kvMutexLock(m_mutex.get(), -1, c_lockFile, line, __PRETTY_FUNCTION__, description);
-}
-
-void TimerThread::unlock()
-{
-    kvMutexUnlock(m_mutex.get());
+    return KvMutexLocker(m_mutex.get(), c_lockFile, line, c_lockFunction, description);
 }
 
 void TimerThread::publishEarliest()
@@ -268,7 +265,7 @@ uint32_t TimerThread::find(TimerInterface* target, int id) const
 
 void TimerThread::timerStart(uint32_t ms, int oneShot, TimerInterface* target, int id)
 {
-    lock(121, kvTaskNameGet());
+    KvMutexLocker held = lockList(121, kvTaskNameGet());
     // An armed timer moves to the tail, as a new one goes there.
     uint32_t slot = find(target, id);
     if (slot != c_none)
@@ -281,48 +278,44 @@ void TimerThread::timerStart(uint32_t ms, int oneShot, TimerInterface* target, i
     entry.due = m_clock() + entry.period;
     append(entry);
     publishEarliest();
-    unlock();
+    held.unlock();
     // The loop recomputes its sleep.
     kvSemGive(m_wake.get());
 }
 
 bool TimerThread::timerStop(TimerInterface* target, int id)
 {
-    lock(198, kvTaskNameGet());
+    KvMutexLocker held = lockList(198, kvTaskNameGet());
     uint32_t slot = find(target, id);
     bool found = slot != c_none;
     if (found) {
         removeSlot(slot);
         publishEarliest();
     }
-    unlock();
     return found;
 }
 
 bool TimerThread::isTimerRunning(TimerInterface* target, int id)
 {
-    lock(305, kvTaskNameGet());
+    KvMutexLocker held = lockList(305, kvTaskNameGet());
     bool found = find(target, id) != c_none;
-    unlock();
     return found;
 }
 
 bool TimerThread::findEntry(TimerInterface* target, int id, TimerEntry* out)
 {
-    lock(305, kvTaskNameGet());
+    KvMutexLocker held = lockList(305, kvTaskNameGet());
     uint32_t slot = find(target, id);
     bool found = slot != c_none;
     if (found && out)
         *out = m_slots[slot];
-    unlock();
     return found;
 }
 
 int TimerThread::size()
 {
-    lock(442, kvTaskNameGet());
+    KvMutexLocker held = lockList(442, kvTaskNameGet());
     int n = static_cast<int>(m_count);
-    unlock();
     return n;
 }
 
@@ -338,7 +331,7 @@ int TimerThread::timerStopAll(TimerInterface* target)
 {
     EntryList removed;
     std::vector<uint32_t> slots;
-    lock(233, kvTaskNameGet());
+    KvMutexLocker held = lockList(233, kvTaskNameGet());
     forEachInOrder([&](const TimerEntry& e, uint32_t slot) {
         if (e.target == target) {
             removed.push_back(e);
@@ -348,7 +341,7 @@ int TimerThread::timerStopAll(TimerInterface* target)
     for (uint32_t slot : slots)
         removeSlot(slot);
     publishEarliest();
-    unlock();
+    held.unlock();
     logRemoved("timerStopAll", removed);
     return static_cast<int>(removed.size());
 }
@@ -356,7 +349,7 @@ int TimerThread::timerStopAll(TimerInterface* target)
 int TimerThread::timerStopAllForAllInterfaces()
 {
     EntryList removed;
-    lock(267, kvTaskNameGet());
+    KvMutexLocker held = lockList(267, kvTaskNameGet());
     forEachInOrder([&](const TimerEntry& e, uint32_t) { removed.push_back(e); });
     m_slots.clear();
     m_occupied.reset(0);
@@ -366,7 +359,7 @@ int TimerThread::timerStopAllForAllInterfaces()
     m_head = 0;
     m_count = 0;
     publishEarliest();
-    unlock();
+    held.unlock();
     logRemoved("timerStopAllForAllInterfaces", removed);
     return static_cast<int>(removed.size());
 }
@@ -386,10 +379,9 @@ bool TimerThread::waitForCallback(TimerInterface* target)
 
 bool TimerThread::fireDue(uint64_t now)
 {
-    lock(354, "1st");
+    KvMutexLocker held = lockList(354, "1st");
     const uint32_t slot = takeDue(now);
     if (slot == c_none) {
-        unlock();
         return false;
     }
     TimerEntry& it = m_slots[slot];
@@ -419,7 +411,7 @@ bool TimerThread::fireDue(uint64_t now)
     // The unlock orders these before any stop that finds the entry gone.
     m_currentThread.store(pthread_self(), std::memory_order_relaxed);
     m_current.store(target, std::memory_order_relaxed);
-    unlock();
+    held.unlock();
 
     target->timerDone(id);
 
@@ -471,8 +463,7 @@ void TimerThread::stop()
 
 void TimerThread::takeCounters(uint32_t* fired, uint32_t* late)
 {
-    lock(520, kvTaskNameGet());
+    KvMutexLocker held = lockList(520, kvTaskNameGet());
     *fired = m_fired.exchange(0);
     *late = m_late.exchange(0);
-    unlock();
 }

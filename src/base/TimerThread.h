@@ -32,6 +32,7 @@
 #include "base/GfAlloc.h"
 #include "base/SlotBits.h"
 #include "kv/KvLockPtr.h"
+#include "kv/KvMutex.h"
 #include "kv/kvThread.h"
 
 #include <algorithm>
@@ -124,8 +125,8 @@ private:
 
     // fireNext's step once a timer may be due at now.
     bool fireDue(uint64_t now);
-    void lock(int line, const char* description);
-    void unlock();
+    // The list mutex held for a scope, reported at line of the list's file.
+    KvMutexLocker lockList(int line, const char* description);
     // The slot of (target, id), or c_none.
     uint32_t find(TimerInterface* target, int id) const;
     void logRemoved(const char* function, const EntryList& removed);

@@ -156,7 +156,8 @@ unsigned char* C2dBuffer::copyPixels(const unsigned char* pixels) const
 unsigned long C2dBuffer::calculateCrc32()
 {
     C2dInterface::getInstance()->finish();
-    auto* pixels = reinterpret_cast<unsigned char*>(lockMemBuf());
+    C2dBufferPixels held(*this);
+    auto* pixels = reinterpret_cast<unsigned char*>(held.get());
     unsigned long crc = 0;
     if (pixels == nullptr) {
         Logger::Instance()->Print("%s: no buf", "calculateCrc32");
@@ -165,7 +166,6 @@ unsigned long C2dBuffer::calculateCrc32()
         crc = crc32Of(copy != nullptr ? copy : pixels, byteCount());
         std::free(copy);
     }
-    unlockMemBuf();
     return crc;
 }
 
@@ -174,13 +174,13 @@ int C2dBuffer::saveAsJpeg(const char* path)
     // Like the checksum, the picture must not be read while the blitter
     // still draws into it.
     C2dInterface::getInstance()->finish();
-    auto* pixels = reinterpret_cast<unsigned char*>(lockMemBuf());
+    C2dBufferPixels held(*this);
+    auto* pixels = reinterpret_cast<unsigned char*>(held.get());
     int result = 0;
     if (byteCount() > 0) {
         unsigned char* copy = pixels != nullptr ? copyPixels(pixels) : nullptr;
         result = GfBuffer::saveAsJpeg(path, copy != nullptr ? copy : pixels);
         std::free(copy);
     }
-    unlockMemBuf();
     return result;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "graphics/GfBuffer.h"
+#include "kv/KvHeld.h"
 #include "kv/KvLockPtr.h"
 #include "platform/C2dLibrary.h"
 
@@ -59,3 +60,9 @@ private:
     GfRgb* m_host = nullptr;
     KvMutexPtr m_bufferMutex;
 };
+
+// The pixels held from lockMemBuf to unlockMemBuf for one scope (get() gives
+// them, null when the surface could not be locked: the mutex is held even so).
+using C2dBufferPixels = KvHeld<&C2dBuffer::lockMemBuf, &C2dBuffer::unlockMemBuf>;
+// The buffer mutex alone, around a blit.
+using C2dBufferHeld = KvHeld<&C2dBuffer::takeBufferMutex, &C2dBuffer::giveBufferMutex>;

@@ -213,17 +213,16 @@ void C2dImage::run()
     bool converted = false;
     void* surface = m_pixels;
     if (!cancelled() && !m_prepared && surface && m_cpuPixels) {
-        C2dInterface* c2d = C2dInterface::getInstance();
-        void* host = nullptr;
-        if (c2d->lockSurface(&surface, &host) != 0) {
+        C2dSurfaceLock mapping(*C2dInterface::getInstance(), &surface);
+        if (!mapping.locked()) {
             Logger::Instance()->Print("%s error locking surface", c_where);
         } else {
             const bool synchronous = m_synchronous;
-            bool mapped = true;
             bool ok = true;
             int64_t sliceStart = synchronous ? 0 : kvCurrentTimeGet();
             for (int y = 0; ok && y < m_height; ++y) {
                 const auto* src = reinterpret_cast<const GfRgb*>(m_cpuPixels + ptrdiff_t(y) * m_stride);
+                void* host = mapping.host();
                 auto* dst = host ? reinterpret_cast<GfRgb*>(static_cast<unsigned char*>(host) + ptrdiff_t(y) * m_stride)
                                  : nullptr;
                 if (!dst) {
@@ -247,21 +246,17 @@ void C2dImage::run()
                     continue;
                 if (kvCurrentTimeGet() - sliceStart > c_sliceMs) {
                     // Let the drawing thread at the blitter between slices.
-                    c2d->unlockSurface(&surface);
-                    mapped = false;
+                    mapping.release();
                     if (!cancelled())
                         kvTaskDelay(c_pauseMs);
-                    while (!cancelled() && !mapped) {
-                        mapped = c2d->lockSurface(&surface, &host) == 0;
-                        if (!mapped)
+                    while (!cancelled() && !mapping.locked()) {
+                        if (!mapping.relock())
                             kvTaskDelay(0);
                     }
-                    ok = mapped && !cancelled();
+                    ok = mapping.locked() && !cancelled();
                     sliceStart = kvCurrentTimeGet();
                 }
             }
-            if (mapped)
-                c2d->unlockSurface(&surface);
             converted = ok;
         }
     }
@@ -276,12 +271,10 @@ void C2dImage::copyC2dSurfacetoImage()
     if (!m_prepared || !m_pixels || !m_cpuPixels)
         return;
     void* surface = m_pixels;
-    void* host = nullptr;
-    C2dInterface* c2d = C2dInterface::getInstance();
-    if (c2d->lockSurface(&surface, &host) != 0 || !host) {
+    C2dSurfaceLock mapping(*C2dInterface::getInstance(), &surface);
+    if (!mapping.locked() || !mapping.host()) {
         Logger::Instance()->Print("%s error locking surface", "void C2dImage::copyC2dSurfacetoImage()");
         return;
     }
-    std::memcpy(m_cpuPixels, host, pixelBytes());
-    c2d->unlockSurface(&surface);
+    std::memcpy(m_cpuPixels, mapping.host(), pixelBytes());
 }

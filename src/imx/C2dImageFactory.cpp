@@ -9,6 +9,7 @@
 #include "imx/C2dMemPool.h"
 
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -161,17 +162,20 @@ int C2dImageFactory::decodeJpeg(FILE* file, const char* data, size_t size, C2dIm
     image->freeCpuPixels();
     size_t bytes = size_t(def.stride) * def.height;
     image->m_cpuPixels = static_cast<unsigned char*>(std::malloc(bytes));
-    void* host = nullptr;
-    C2dInterface* c2d = C2dInterface::getInstance();
-    if (!image->m_cpuPixels || c2d->lockSurface(&surface, &host) != 0 || !host) {
+    std::optional<C2dSurfaceLock> mapping;
+    if (image->m_cpuPixels)
+        mapping.emplace(*C2dInterface::getInstance(), &surface);
+    if (!mapping || !mapping->locked() || !mapping->host()) {
         Logger::Instance()->Print("!!! %s memory pointer invalid !!!\n", c_where);
+        // Given back before the surface goes.
+        mapping.reset();
         pool->Free(surface);
         image->freeCpuPixels();
         return GfImage::c_decodeMemory;
     }
-    BothCopies rows { static_cast<unsigned char*>(host), image->m_cpuPixels, def.stride };
+    BothCopies rows { static_cast<unsigned char*>(mapping->host()), image->m_cpuPixels, def.stride };
     result = jpeg.readRows(cpuRow, copyToSurface, &rows);
-    c2d->unlockSurface(&surface);
+    mapping.reset();
     if (result != GfImage::c_decodeOk) {
         pool->Free(surface);
         image->freeCpuPixels();

@@ -157,18 +157,19 @@ int C2dImage::init(size_t size, const char* data, int width, int height, ImageFo
     if (!allocateSurface(width, height, c_where))
         return -1;
     void* surface = m_pixels;
-    void* host = nullptr;
-    C2dInterface* c2d = C2dInterface::getInstance();
-    if (c2d->lockSurface(&surface, &host) != 0 || !host) {
+    C2dSurfaceLock mapping(*C2dInterface::getInstance(), &surface);
+    if (!mapping.locked() || !mapping.host()) {
         Logger::Instance()->Print("!!! %s memory pointer invalid !!!\n", c_where);
+        // Given back before the surface goes.
+        mapping.release();
         releaseAll();
         reset();
         return -1;
     }
     // Opaque pixels need no premultiplying: both copies are final.
-    writeRgbRows(data, static_cast<unsigned char*>(host));
+    writeRgbRows(data, static_cast<unsigned char*>(mapping.host()));
     writeRgbRows(data, m_cpuPixels);
-    c2d->unlockSurface(&surface);
+    mapping.release();
     startConversion();
     return 0;
 }

@@ -102,3 +102,42 @@ private:
     uint32_t m_maxSurfacesAllocated = 0;
     uint32_t m_totalAllocations = 0;
 };
+
+// A surface's memory mapped for the CPU (lockSurface) for one scope, given
+// back (unlockSurface) at its end or at release() if the lock succeeded.
+class C2dSurfaceLock {
+public:
+    C2dSurfaceLock(C2dInterface& c2d, void** surface)
+        : m_c2d(c2d)
+        , m_surface(surface)
+    {
+        relock();
+    }
+    ~C2dSurfaceLock() { release(); }
+    C2dSurfaceLock(const C2dSurfaceLock&) = delete;
+    C2dSurfaceLock& operator=(const C2dSurfaceLock&) = delete;
+
+    bool locked() const { return m_locked; }
+    // The memory as the last successful lock mapped it (null if it did not).
+    void* host() const { return m_host; }
+    // Locks again after a release; true when it holds.
+    bool relock()
+    {
+        if (!m_locked)
+            m_locked = m_c2d.lockSurface(m_surface, &m_host) == 0;
+        return m_locked;
+    }
+    void release()
+    {
+        if (m_locked) {
+            m_locked = false;
+            m_c2d.unlockSurface(m_surface);
+        }
+    }
+
+private:
+    C2dInterface& m_c2d;
+    void** m_surface;
+    void* m_host = nullptr;
+    bool m_locked = false;
+};

@@ -90,15 +90,14 @@ IMXC2dCursor::IMXC2dCursor(C2dSurfaceDef def)
     }
     C2dInterface::printSurfaceDef("IMXC2dCursor() ", def);
     m_stride = static_cast<int>(def.stride);
-    void* host = nullptr;
-    if (c2d->lockSurface(&m_surface, &host) != 0 || host == nullptr) {
+    C2dSurfaceLock mapping(*c2d, &m_surface);
+    if (!mapping.locked() || mapping.host() == nullptr) {
         log->Print("%s error locking surface", "IMXC2dCursor::IMXC2dCursor(C2dSurfaceDef)");
         return;
     }
     for (int y = 0; y < c_height; ++y)
-        std::memcpy(static_cast<unsigned char*>(host) + static_cast<std::ptrdiff_t>(y) * m_stride,
+        std::memcpy(static_cast<unsigned char*>(mapping.host()) + static_cast<std::ptrdiff_t>(y) * m_stride,
             picture().data() + y * c_width, c_width * sizeof(GfRgb));
-    c2d->unlockSurface(&m_surface);
 }
 
 IMXC2dCursor::~IMXC2dCursor()

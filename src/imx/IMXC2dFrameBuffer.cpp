@@ -412,6 +412,12 @@ KvMutexLocker IMXC2dFrameBuffer::lockScreen(int timeoutMs)
         m_frameBufferMutex.get(), c_screenLockFile, c_screenLockLine, c_screenLockFunction, "", timeoutMs);
 }
 
+KvMutexLocker IMXC2dFrameBuffer::lockPending(const char* description, std::source_location where)
+{
+    return KvMutexLocker(
+        m_composeMutex.get(), where.file_name(), static_cast<int>(where.line()), where.function_name(), description);
+}
+
 void IMXC2dFrameBuffer::giveFrameBufferMutex(bool offsetMoved)
 {
     m_offsetMoved = offsetMoved;

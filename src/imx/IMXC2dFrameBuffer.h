@@ -34,6 +34,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <source_location>
 
 struct KvMutex;
 struct KvSem;
@@ -109,6 +110,8 @@ private:
     void releaseMemory();
     // takeFrameBufferMutex held for a scope.
     KvMutexLocker lockScreen(int timeoutMs);
+    // The compose mutex held for a scope, reported at the caller's site.
+    KvMutexLocker lockPending(const char* description, std::source_location where = std::source_location::current());
 
     std::unique_ptr<FbDevice> m_device;
     fb_var_screeninfo m_varInfo {};

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <source_location>
 
 namespace {
 
@@ -81,7 +80,7 @@ void IMXC2dFrameBuffer::copyToScreen(const GfRect& rect, const GfBuffer* source)
     if (cursorShown)
         cursorDst = deviceRect(m_cursor->getRect(), m_rotation, m_screenWidth, m_screenHeight);
 
-    kvMutexLock(m_composeMutex.get(), -1, "IMXC2dFrameBuffer::copyToScreen");
+    KvMutexLocker pending = lockPending("IMXC2dFrameBuffer::copyToScreen");
     if (m_passPending) {
         m_pendingSrc = bounding(m_pendingSrc, src);
         m_pendingDst = bounding(m_pendingDst, dst);
@@ -89,17 +88,18 @@ void IMXC2dFrameBuffer::copyToScreen(const GfRect& rect, const GfBuffer* source)
         m_pendingSrc = src;
         m_pendingDst = dst;
     }
-    from->takeBufferMutex();
-    compose->takeBufferMutex();
-    C2dInterface::getInstance()->drawBlit(from->surface(), &m_pendingSrc, compose->surface(), &m_pendingSrc,
-        &m_pendingSrc, 0, 255, C2D_ALPHA_BLEND_NONE, nullptr, nullptr);
-    compose->giveBufferMutex();
-    from->giveBufferMutex();
+    {
+        // Given in the reverse order: the compose buffer, then the source.
+        C2dBufferHeld source(*from);
+        C2dBufferHeld composing(*compose);
+        C2dInterface::getInstance()->drawBlit(from->surface(), &m_pendingSrc, compose->surface(), &m_pendingSrc,
+            &m_pendingSrc, 0, 255, C2D_ALPHA_BLEND_NONE, nullptr, nullptr);
+    }
     m_pendingCursorSrc = cursorSrc;
     m_pendingCursorDst = cursorDst;
     m_cursorPending = cursorShown;
     m_passPending = true;
-    kvMutexUnlock(m_composeMutex.get());
+    pending.unlock();
 
     if (m_openGL != nullptr && m_openGL->isAnimating()) {
         TextureRect texture { static_cast<uint16_t>(rect.left), static_cast<uint16_t>(rect.top),
@@ -144,9 +144,7 @@ int IMXC2dFrameBuffer::run()
         if (!screen.locked())
             continue;
 
-        const std::source_location here = std::source_location::current();
-        KvMutexLocker pending(m_composeMutex.get(), here.file_name(), static_cast<int>(here.line()),
-            here.function_name(), "IMXC2dFrameBuffer::run");
+        KvMutexLocker pending = lockPending("IMXC2dFrameBuffer::run");
         // Wake-ups outnumber passes (copies merged into one pass, the kick
         // of giveFrameBufferMutex): one that finds nothing pending is spent.
         if (!m_passPending)
@@ -158,7 +156,7 @@ int IMXC2dFrameBuffer::run()
         const C2dRect cursorDst = m_pendingCursorDst;
         m_passPending = false;
         C2dBuffer* compose = m_composeBuffer;
-        compose->takeBufferMutex();
+        C2dBufferHeld composing(*compose);
 
         const int shown = m_displayedPage;
         int next = shown == 1 ? 0 : shown + 1;
@@ -187,7 +185,7 @@ int IMXC2dFrameBuffer::run()
         if (m_pageSurface[left] != nullptr)
             blitPending(left, src, dst, cursor, cursorSrc, cursorDst);
 
-        compose->giveBufferMutex();
+        composing.release();
         m_offsetMoved = false;
         ++m_flipCount;
         // The compose mutex, then the frame-buffer mutex, as the scope ends:
@@ -210,7 +208,7 @@ void IMXC2dFrameBuffer::createTextureBuffer(int index, const EglImageDescription
 void IMXC2dFrameBuffer::copyTextureBuffer(int index, const TextureRect* rect)
 {
     C2dBuffer* drawing = static_cast<C2dBuffer*>(getBuffer());
-    drawing->takeBufferMutex();
+    C2dBufferHeld held(*drawing);
     C2dBuffer* texture = index >= 0 && index < c_textures ? m_textures[index] : nullptr;
     if (texture != nullptr) {
         C2dRect area = rect != nullptr ? C2dRect { rect->x, rect->y, rect->width, rect->height }
@@ -221,7 +219,6 @@ void IMXC2dFrameBuffer::copyTextureBuffer(int index, const TextureRect* rect)
         Logger::Instance()->Print(
             "%s: Destination buffer is invalid %p", "copyTextureBuffer", static_cast<void*>(texture));
     }
-    drawing->giveBufferMutex();
 }
 
 void IMXC2dFrameBuffer::deleteTextureBuffer(int index)

@@ -99,27 +99,24 @@ bool CardDigitalVideo::boxEnabled() const
     return LocalInfo::getInstance()->get(&LocalRecord::breakoutBoxEnable) != 0;
 }
 
-int CardDigitalVideo::initRequest(const char* path, long timeoutMs)
+CardDigitalVideo::Request CardDigitalVideo::initRequest(const char* path, long timeoutMs)
 {
+    Request request(m_requestLock, std::defer_lock);
     if (!boxEnabled()) {
         m_lastRequestOk = false;
-        return -1;
+        return request;
     }
-    bool locked = false;
-    if (timeoutMs < 0) {
-        m_requestLock.lock();
-        locked = true;
-    } else {
-        locked = m_requestLock.try_lock_for(std::chrono::milliseconds(timeoutMs));
-    }
-    if (!locked)
-        return -1;
-    m_requestLockHeld = true;
+    if (timeoutMs < 0)
+        request.lock();
+    else
+        request.try_lock_for(std::chrono::milliseconds(timeoutMs));
+    if (!request.owns_lock())
+        return request;
     m_path = path;
     m_queryEmpty = true;
     if (handle() != nullptr)
         m_library->easySetopt(m_curl, CURLOPT_HTTPGET, 1L);
-    return 0;
+    return request;
 }
 
 int CardDigitalVideo::addQueryParam(const char* key, const char* value)
@@ -142,7 +139,7 @@ int CardDigitalVideo::addQueryParam(const char* key, const char* value)
     return 0;
 }
 
-bool CardDigitalVideo::performRequest(std::string& reply)
+bool CardDigitalVideo::performRequest(Request& request, std::string& reply)
 {
     m_lastRequestMs = kvCurrentTimeGet();
     GfString url = getBaseUrl() + "/" + m_path;
@@ -167,16 +164,8 @@ bool CardDigitalVideo::performRequest(std::string& reply)
     if (ok)
         m_path.clear();
     reply = ok ? m_reply : std::string();
-    releaseRequestLock();
+    request.unlock();
     return ok;
-}
-
-void CardDigitalVideo::releaseRequestLock()
-{
-    if (m_requestLockHeld) {
-        m_requestLockHeld = false;
-        m_requestLock.unlock();
-    }
 }
 
 size_t CardDigitalVideo::writeReply(char* data, size_t size, size_t count, void* card)
@@ -238,18 +227,16 @@ void CardDigitalVideo::endReplacingStatus()
     m_replyNames.clear();
 }
 
-int CardDigitalVideo::sendRequest()
+int CardDigitalVideo::sendRequest(Request& request)
 {
     std::string reply;
     if (!boxEnabled()) {
-        // Switched off since the request began: its lock goes with it, so
-        // no later request of another thread has to release a lock it does
-        // not hold.
-        releaseRequestLock();
+        // Switched off since the request began: its lock goes with it.
+        request.unlock();
         m_lastRequestOk = false;
         return -1;
     }
-    if (!performRequest(reply))
+    if (!performRequest(request, reply))
         return -1;
     return handleServerResponse(reply);
 }
@@ -286,10 +273,11 @@ int CardDigitalVideo::setTimeDate()
     char date[64];
     std::snprintf(date, sizeof date, "%02d%02d%02d%02d%04d.%02d", now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min,
         now.tm_year + 1900, now.tm_sec);
-    if (initRequest("util", -1) != 0)
+    Request request = initRequest("util", -1);
+    if (!request)
         return -1;
     addQueryParam("date", date);
-    const int result = sendRequest();
+    const int result = sendRequest(request);
     if (result == 0)
         Logger::Instance()->Print("CardDigitalVideo::setTimeDate() date set to %s", date);
     return result;
@@ -305,8 +293,8 @@ bool CardDigitalVideo::checkStatus(bool force)
             "Skipping check status because a successful command was issued %d ms ago", static_cast<int>(elapsed));
         return m_lastRequestOk;
     }
-    if (initRequest("status", 0) == 0)
-        sendRequest();
+    if (Request request = initRequest("status", 0))
+        sendRequest(request);
     return m_lastRequestOk;
 }
 
@@ -321,11 +309,12 @@ void CardDigitalVideo::onBoxFound()
 
 void CardDigitalVideo::setInput(int input)
 {
-    if (initRequest("setvideomode", -1) != 0)
+    Request request = initRequest("setvideomode", -1);
+    if (!request)
         return;
     if (const char* mode = modeOfInput(input))
         addQueryParam("mode", mode);
-    sendRequest();
+    sendRequest(request);
 }
 
 int CardDigitalVideo::setInputResCommand(const char* text)
@@ -338,61 +327,65 @@ int CardDigitalVideo::setInputResCommand(const char* text)
     char word[16] = "";
     std::sscanf(text, "%dx%d@%d %15s", &width, &height, &rate, word);
     log->Print("setInputResCommand width=%d height=%d rate=%d %s", width, height, rate, word);
-    if (initRequest("setvideomode", -1) == 0)
-        sendRequest();
+    if (Request request = initRequest("setvideomode", -1))
+        sendRequest(request);
     return 0;
 }
 
 void CardDigitalVideo::startStream(const char* text)
 {
     const GfString value = text != nullptr && *text != '\0' ? GfString(text) : getAudioVideoMode();
-    const bool begun = initRequest("stream", -1) == 0;
+    Request request = initRequest("stream", -1);
     Logger::Instance()->Log(LogCat::Card, LogLevel::Diag, "CardDigitalVideo::startStream %s (requesting %s)",
         text ? text : "", value.c_str());
-    if (!begun)
+    if (!request)
         return;
     addQueryParam("start", value.c_str());
-    if (sendRequest() < 0)
+    if (sendRequest(request) < 0)
         Logger::Instance()->Print(">>>> Failed to execute Curl command!!");
 }
 
 void CardDigitalVideo::stopStream()
 {
     Logger::Instance()->Log(LogCat::Card, LogLevel::Diag, ">>>> CardDigitalVideo::stopStream");
-    if (initRequest("stream", -1) != 0)
+    Request request = initRequest("stream", -1);
+    if (!request)
         return;
     addQueryParam("stop", "1");
-    sendRequest();
+    sendRequest(request);
 }
 
 void CardDigitalVideo::setVideoMode(const char* format, const char* resolution)
 {
     Logger::Instance()->Print(">>>> CardDigitalVideo::setVideoMode format=[%s], resolution=[%s]", format, resolution);
-    if (initRequest("video", -1) != 0)
+    Request request = initRequest("video", -1);
+    if (!request)
         return;
     addQueryParam("format", format);
     addQueryParam("resolution", resolution);
     manager()->host()->restartStream(GfString(c_streamUrl));
-    sendRequest();
+    sendRequest(request);
 }
 
 void CardDigitalVideo::setVideoInputOnOff(const GfString& value)
 {
     Logger::Instance()->Log(LogCat::Card, LogLevel::Diag,
         "CardDigitalVideo::setVideoInputOnOff Setting video input to [%s]", value.c_str());
-    if (initRequest("util", -1) != 0)
+    Request request = initRequest("util", -1);
+    if (!request)
         return;
     addQueryParam("input", value.c_str());
-    sendRequest();
+    sendRequest(request);
 }
 
 int CardDigitalVideo::reboot(const char* image)
 {
-    if (initRequest("reboot", -1) != 0)
+    Request request = initRequest("reboot", -1);
+    if (!request)
         return 0;
     if (image != nullptr && *image != '\0')
         addQueryParam("image", image);
-    if (sendRequest() == 0)
+    if (sendRequest(request) == 0)
         Logger::Instance()->Print("CardDigitalVideo::reboot image=%s", image ? image : "");
     return 0;
 }
@@ -502,8 +495,8 @@ int CardDigitalVideo::executeCommand(int id, const char* text)
     case Server:
         return setServer(text);
     case Url:
-        if (initRequest(text, -1) == 0)
-            sendRequest();
+        if (Request request = initRequest(text, -1))
+            sendRequest(request);
         return 0;
     default:
         return 0;

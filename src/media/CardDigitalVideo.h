@@ -92,18 +92,21 @@ public:
     int getSwitch(int index) const;
 
 private:
-    int initRequest(const char* path, long timeoutMs);
+    // The request lock, held from initRequest to the end of performRequest.
+    using Request = std::unique_lock<std::recursive_timed_mutex>;
+    // A request begun (owns its lock), or one that is not: the box is
+    // switched off, or the lock was not had within timeoutMs (-1 waits).
+    Request initRequest(const char* path, long timeoutMs);
     int addQueryParam(const char* key, const char* value);
-    // The reply's bytes go to reply, copied under the request lock.
-    bool performRequest(std::string& reply);
+    // The reply's bytes go to reply, copied under the request lock, which is
+    // given back before the return.
+    bool performRequest(Request& request, std::string& reply);
     int handleServerResponse(const std::string& reply);
     // Around the parse of the first reply after onBoxFound: the names that
     // reply does not carry are dropped after it.
     bool beginReplacingStatus();
     void endReplacingStatus();
-    int sendRequest();
-    // Only by the thread that holds it.
-    void releaseRequestLock();
+    int sendRequest(Request& request);
     bool boxEnabled() const;
     static size_t writeReply(char* data, size_t size, size_t count, void* card);
 
@@ -123,7 +126,6 @@ private:
     char m_errorBuffer[256] = {};
     GfString m_baseUrl;
     std::recursive_timed_mutex m_requestLock;
-    bool m_requestLockHeld = false;
     std::atomic<int64_t> m_lastRequestMs { 0 };
     std::atomic<bool> m_lastRequestOk { false };
     std::map<GfString, GfString> m_statusValues;

@@ -180,7 +180,8 @@ int IMXCameraEncoder::start()
         log()->Print("ERROR! IMXCameraEncoder::start Pipeline exists!");
         return GST_STATE_CHANGE_SUCCESS;
     }
-    if (lock(c_lockMs) != 0) {
+    KvMutexLocker held = lockFor(c_lockMs);
+    if (!held.locked()) {
         log()->Log(LogCat::Phal, LogLevel::Error, "Failed to get lock when starting camera");
         return GST_STATE_CHANGE_FAILURE;
     }
@@ -195,13 +196,13 @@ int IMXCameraEncoder::start()
         log()->Print("IMXCameraEncoder::play!");
         result = play();
     }
-    unlock();
     return result;
 }
 
 int IMXCameraEncoder::play()
 {
-    if (lock(c_lockMs) != 0) {
+    KvMutexLocker held = lockFor(c_lockMs);
+    if (!held.locked()) {
         log()->Log(LogCat::Phal, LogLevel::Error, "Failed to get lock when playing the camera");
         return GST_STATE_CHANGE_FAILURE;
     }
@@ -216,13 +217,13 @@ int IMXCameraEncoder::play()
         result = IMXDecoder::play();
         startSending(c_discardHost, c_discardPort);
     }
-    unlock();
     return result;
 }
 
 int IMXCameraEncoder::stop()
 {
-    if (lock(c_lockMs) != 0) {
+    KvMutexLocker held = lockFor(c_lockMs);
+    if (!held.locked()) {
         log()->Log(LogCat::Phal, LogLevel::Error, "Failed to get lock when stopping the camera");
         return GST_STATE_CHANGE_FAILURE;
     }
@@ -230,7 +231,6 @@ int IMXCameraEncoder::stop()
     if (camera->stopCapture())
         camera->closeCamera();
     const int result = IMXDecoder::stop();
-    unlock();
     return result;
 }
 
@@ -238,12 +238,12 @@ bool IMXCameraEncoder::startSending(const char* host, int port)
 {
     if (!m_pipeline)
         return false;
-    if (lock(c_lockMs) != 0) {
+    KvMutexLocker held = lockFor(c_lockMs);
+    if (!held.locked()) {
         log()->Print("IMXCameraEncoder::startSending failed");
         return false;
     }
     if (!m_udpSink || !m_rtpPay || !m_rtpParse || !m_rtpEntry) {
-        unlock();
         return false;
     }
     g_object_set(m_udpSink, "host", host, "port", port, "sync", FALSE, "ttl-mc", c_multicastTtl, nullptr);
@@ -251,7 +251,6 @@ bool IMXCameraEncoder::startSending(const char* host, int port)
     gst_element_set_state(m_rtpPay, GST_STATE_PLAYING);
     gst_element_set_state(m_rtpParse, GST_STATE_PLAYING);
     startSending(m_rtpEntry);
-    unlock();
     return true;
 }
 

@@ -16,6 +16,10 @@
 namespace {
 
 constexpr int c_lockMs = 1000;
+// Where a wait for the decoder's mutex reports, whoever takes it.
+constexpr const char* c_lockFile = "src/PHAL/IMXDecoder.h";
+constexpr int c_lockLine = 132;
+constexpr const char* c_lockFunction = "int IMXDecoder::lock(int)";
 constexpr int c_statePolls = 20;
 constexpr const char* c_boxAddress = "169.254.11.12";
 
@@ -129,7 +133,12 @@ void IMXDecoder::initMembers()
 
 int IMXDecoder::lock(int ms)
 {
-    return kvMutexLock(m_lock.get(), ms, "src/PHAL/IMXDecoder.h", __LINE__, "int IMXDecoder::lock(int)", "");
+    return kvMutexLock(m_lock.get(), ms, c_lockFile, c_lockLine, c_lockFunction, "");
+}
+
+KvMutexLocker IMXDecoder::lockFor(int ms)
+{
+    return KvMutexLocker(m_lock.get(), c_lockFile, c_lockLine, c_lockFunction, "", ms);
 }
 
 void IMXDecoder::unlock()
@@ -177,14 +186,14 @@ void IMXDecoder::connectDefaultBusHandler()
 int IMXDecoder::play()
 {
     Logger* log = Logger::Instance();
-    if (lock(c_lockMs) != 0) {
+    KvMutexLocker held = lockFor(c_lockMs);
+    if (!held.locked()) {
         log->Log(LogCat::Phal, LogLevel::Error, "Failed to lock mutex in IMXDecoder::play()");
         return GST_STATE_CHANGE_FAILURE;
     }
     if (!m_pipeline || isPlaying()) {
         log->Print("IMXDecoder::play Pipeline [%p] doesn't exist to play or already playing [%d]",
             static_cast<void*>(m_pipeline), m_pipeline ? 1 : 0);
-        unlock();
         return GST_STATE_CHANGE_SUCCESS;
     }
     log->Log(LogCat::Phal, LogLevel::Diag, "IMXDecoder::play");
@@ -206,7 +215,6 @@ int IMXDecoder::play()
             shownServer(), returnName(change.result), stateName(change.current), stateName(GST_STATE_PLAYING),
             stateName(change.pending));
     setStartTime();
-    unlock();
     return change.result;
 }
 
@@ -227,7 +235,8 @@ void IMXDecoder::logStateChange(const char* operation, GstState target, const St
 int IMXDecoder::pause()
 {
     Logger* log = Logger::Instance();
-    if (lock(c_lockMs) != 0) {
+    KvMutexLocker held = lockFor(c_lockMs);
+    if (!held.locked()) {
         log->Log(LogCat::Phal, LogLevel::Error, "IMXDecoder::pause Failed to lock mutex in IMXDecoder::pause()");
         return GST_STATE_CHANGE_FAILURE;
     }
@@ -242,7 +251,6 @@ int IMXDecoder::pause()
         logStateChange("pause", GST_STATE_PAUSED, change);
         result = change.result;
     }
-    unlock();
     return result;
 }
 
@@ -250,7 +258,8 @@ int IMXDecoder::stop()
 {
     Logger* log = Logger::Instance();
     log->Log(LogCat::Phal, LogLevel::Diag, "IMXDecoder::stop()");
-    if (lock(c_lockMs) != 0) {
+    KvMutexLocker held = lockFor(c_lockMs);
+    if (!held.locked()) {
         log->Log(LogCat::Phal, LogLevel::Error, "Failed to lock mutex in IMXDecoder::stop()");
         return GST_STATE_CHANGE_FAILURE;
     }
@@ -269,14 +278,14 @@ int IMXDecoder::stop()
     }
     m_frameCount.store(0);
     m_lastFrameCount.store(0);
-    unlock();
     return result;
 }
 
 void IMXDecoder::cleanup()
 {
     Logger* log = Logger::Instance();
-    if (lock(c_lockMs) != 0) {
+    KvMutexLocker held = lockFor(c_lockMs);
+    if (!held.locked()) {
         log->Log(LogCat::Phal, LogLevel::Error, "IMXDecoder::cleanup Failed to lock mutex in IMXDecoder::cleanup()");
         return;
     }
@@ -307,7 +316,6 @@ void IMXDecoder::cleanup()
     m_audioSink = nullptr;
     m_videoPad = nullptr;
     m_audioPad = nullptr;
-    unlock();
 }
 
 bool IMXDecoder::isPlaying()

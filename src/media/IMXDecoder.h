@@ -19,6 +19,7 @@
 #include "base/GfString.h"
 #include "graphics/GfRect.h"
 #include "kv/KvLockPtr.h"
+#include "kv/KvMutex.h"
 
 #include <gst/gst.h>
 
@@ -99,6 +100,8 @@ public:
     // 0 when taken within ms milliseconds.
     int lock(int ms);
     void unlock();
+    // lock(ms) held for a scope; locked() says whether it was taken.
+    KvMutexLocker lockFor(int ms);
     void connectDefaultBusHandler();
     static GstBusSyncReply defaultBusHandler(GstBus* bus, GstMessage* message, gpointer userData);
     // The stream of the video expansion box at its fixed link-local address.

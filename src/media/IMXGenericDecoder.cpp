@@ -59,7 +59,8 @@ int IMXGenericDecoder::start()
         log->Print("IMXGenericDecoder::start Warning! Pipeline exists!");
         return play();
     }
-    if (lock(1000) != 0) {
+    KvMutexLocker held = lockFor(1000);
+    if (!held.locked()) {
         log->Log(LogCat::Phal, LogLevel::Error, "Failed to get lock when starting generic decoder");
         return GST_STATE_CHANGE_FAILURE;
     }
@@ -72,7 +73,6 @@ int IMXGenericDecoder::start()
             gst_object_unref(pipeline);
         if (sink)
             gst_object_unref(sink);
-        unlock();
         return GST_STATE_CHANGE_FAILURE;
     }
     m_pipeline = GST_ELEMENT(gst_object_ref_sink(pipeline));
@@ -108,7 +108,7 @@ int IMXGenericDecoder::start()
     if (pad)
         gst_object_unref(pad);
 
-    unlock();
+    held.unlock();
     log->Log(LogCat::Phal, LogLevel::Diag, "Generic decoder created.  Activating to detect stream");
     return play();
 }

@@ -98,7 +98,8 @@ int IMXMJpegDecoder::start()
         g_object_set(source, "automatic-redirect", FALSE, nullptr);
     g_object_set(source, "extra-headers", headers, nullptr);
     gst_structure_free(headers);
-    if (lock(1000) != 0) {
+    KvMutexLocker held = lockFor(1000);
+    if (!held.locked()) {
         log->Log(LogCat::Phal, LogLevel::Error, "Failed to get lock when starting mjpeg decoder");
         gst_object_unref(source);
         gst_object_unref(demux);
@@ -117,7 +118,7 @@ int IMXMJpegDecoder::start()
     gst_object_unref(bus);
     if (g_signal_connect(demux, "pad-added", G_CALLBACK(&IMXMJpegDecoder::decoder_pad_added), this) == 0)
         std::printf("Failed to connect to demuxer\n");
-    unlock();
+    held.unlock();
     log->Log(LogCat::Phal, LogLevel::Diag, "MJpeg decoder created.  Activating to detect stream");
     return play();
 }

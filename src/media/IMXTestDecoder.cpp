@@ -46,7 +46,8 @@ int IMXTestDecoder::start()
         return play();
     }
     initMembers();
-    if (lock(1000) != 0) {
+    KvMutexLocker held = lockFor(1000);
+    if (!held.locked()) {
         log->Log(LogCat::Phal, LogLevel::Diag, "IMXTestDecoder - unable to acquire lock");
         return GST_STATE_CHANGE_FAILURE;
     }
@@ -58,7 +59,6 @@ int IMXTestDecoder::start()
         for (GstElement* element : { pipeline, source, sink })
             if (element)
                 gst_object_unref(element);
-        unlock();
         return GST_STATE_CHANGE_FAILURE;
     }
     m_pipeline = GST_ELEMENT(gst_object_ref_sink(pipeline));
@@ -85,6 +85,5 @@ int IMXTestDecoder::start()
     log->Print("videotestsrc Decoder created -- activating pipeline to detect streams");
     log->Log(LogCat::Phal, LogLevel::Diag, "IMXTestDecoder created.  Activating to detect stream");
     const int result = play();
-    unlock();
     return result;
 }

@@ -104,7 +104,8 @@ int IMXVideoComDecoder::start()
             LogCat::Phal, LogLevel::Warn, "IMXVideoComDecoder::start ERROR! IMXVideoComDecoder Pipeline exists!\n");
         return play();
     }
-    if (lock(c_lockMs) != 0) {
+    KvMutexLocker held = lockFor(c_lockMs);
+    if (!held.locked()) {
         log->Log(LogCat::Phal, LogLevel::Error, "Failed to get lock when starting rtp decoder");
         return GST_STATE_CHANGE_FAILURE;
     }
@@ -118,7 +119,6 @@ int IMXVideoComDecoder::start()
         for (GstElement* element : { pipeline, source, filter, depay, decoder })
             if (element)
                 gst_object_unref(element);
-        unlock();
         return GST_STATE_CHANGE_FAILURE;
     }
     m_pipeline = GST_ELEMENT(gst_object_ref_sink(pipeline));
@@ -141,7 +141,7 @@ int IMXVideoComDecoder::start()
     connectDefaultBusHandler();
     if (!gst_element_link_many(source, filter, depay, decoder, nullptr))
         log->Print("failed to link the rtp rx elements");
-    unlock();
+    held.unlock();
     log->Log(LogCat::Phal, LogLevel::Diag, "rtp decoder created.  Activating to detect stream");
     return play();
 }

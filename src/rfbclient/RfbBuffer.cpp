@@ -65,7 +65,7 @@ bool RfbBuffer::resize(int w, int h)
 {
     Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbBuffer::resize() %dx%d", w, h);
     if (m_image == nullptr || w != m_width || h != m_height) {
-        takeMutexImage();
+        RfbImageLock replacing(*this);
         delete m_image;
         m_image = GfImage::getFactory()->create(w, h, 32, false, GfString(), 0, 0, 0, 0);
         if (m_image != nullptr && !m_image->hasPixels()) {
@@ -76,7 +76,7 @@ bool RfbBuffer::resize(int w, int h)
             m_image->setAlphaState(GfImage::c_opaque);
         m_width = m_image != nullptr ? w : 0;
         m_height = m_image != nullptr ? h : 0;
-        giveMutexImage();
+        replacing.release();
         if (m_image == nullptr) {
             Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error, "RfbBuffer::resize() no image of %dx%d", w, h);
             std::lock_guard<std::mutex> lock(m_dirtyLock);
@@ -91,7 +91,7 @@ bool RfbBuffer::resize(int w, int h)
 
 void RfbBuffer::reset()
 {
-    takeMutexImage();
+    RfbImageLock clearing(*this);
     {
         std::lock_guard<std::mutex> lock(m_dirtyLock);
         m_bounds = GfRect { 0, 0, m_width - 1, m_height - 1 };
@@ -101,7 +101,6 @@ void RfbBuffer::reset()
         m_image->beginPixelWrite();
         m_image->fill(0xFF000000u);
     }
-    giveMutexImage();
 }
 
 bool RfbBuffer::inside(int x, int y, int w, int h) const
@@ -138,7 +137,8 @@ int RfbBuffer::copyRect(int dx, int dy, int w, int h, int sx, int sy)
     if ((dx == sx && dy == sy) || w == 0 || h == 0)
         return 0;
     m_image->beginPixelWrite();
-    unsigned char* base = m_image->lockMemBuf();
+    RfbImagePixels pixels(*m_image);
+    unsigned char* base = pixels.get();
     if (base == nullptr)
         return 1;
     const int stride = m_image->getStride();
@@ -152,7 +152,6 @@ int RfbBuffer::copyRect(int dx, int dy, int w, int h, int sx, int sy)
         for (int row = h - 1; row >= 0; --row)
             std::memmove(rowAt(dy + row) + dx, rowAt(sy + row) + sx, size_t(w) * 4);
     }
-    m_image->unlockMemBuf();
     return 0;
 }
 
@@ -160,10 +159,8 @@ uint32_t RfbBuffer::pixel(int x, int y) const
 {
     if (!inside(x, y, 1, 1))
         return 0;
-    const unsigned char* base = m_image->lockMemBuf();
-    const uint32_t value = reinterpret_cast<const uint32_t*>(base + size_t(y) * m_image->getStride())[x];
-    m_image->unlockMemBuf();
-    return value;
+    RfbImagePixels pixels(*m_image);
+    return reinterpret_cast<const uint32_t*>(pixels.get() + size_t(y) * m_image->getStride())[x];
 }
 
 void RfbBuffer::addDirty(int x, int y, int w, int h)

@@ -24,6 +24,7 @@
 
 #include "base/GfString.h"
 #include "graphics/GfRect.h"
+#include "kv/KvHeld.h"
 #include "kv/KvLockPtr.h"
 
 #include <atomic>
@@ -122,3 +123,6 @@ private:
     int m_pipe[2] = { -1, -1 };
     char m_pipeText[c_pipeTextSize + 1] = {};
 };
+
+// The image mutex held for one scope.
+using RfbImageLock = KvHeld<&RfbBuffer::takeMutexImage, &RfbBuffer::giveMutexImage>;

@@ -15,21 +15,15 @@ RfbRectWriter::RfbRectWriter(RfbBuffer* buffer, int x, int y, int w, int h)
         return;
     buffer->addDirty(x, y, w, h);
     image->beginPixelWrite();
-    m_base = image->lockMemBuf();
+    m_pixels.emplace(*image);
+    m_base = m_pixels->get();
     if (m_base == nullptr)
         return;
-    m_image = image;
     m_stride = image->getStride();
     m_left = x;
     m_top = y;
     m_right = x + w;
     m_bottom = y + h;
-}
-
-RfbRectWriter::~RfbRectWriter()
-{
-    if (m_image != nullptr)
-        m_image->unlockMemBuf();
 }
 
 bool RfbRectWriter::covers(int x, int y, int w, int h) const

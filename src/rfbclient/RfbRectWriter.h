@@ -7,16 +7,21 @@
 // first refused write, as the primitives alone would.
 #pragma once
 
+#include "graphics/GfImage.h"
+#include "kv/KvHeld.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
-class GfImage;
 class RfbBuffer;
+
+// An image's pixels held from lockMemBuf to unlockMemBuf for one scope.
+using RfbImagePixels = KvHeld<&GfImage::lockMemBuf, &GfImage::unlockMemBuf>;
 
 class RfbRectWriter {
 public:
     RfbRectWriter(RfbBuffer* buffer, int x, int y, int w, int h);
-    ~RfbRectWriter();
     RfbRectWriter(const RfbRectWriter&) = delete;
     RfbRectWriter& operator=(const RfbRectWriter&) = delete;
 
@@ -47,7 +52,7 @@ private:
     bool covers(int x, int y, int w, int h) const;
 
     RfbBuffer* m_buffer;
-    GfImage* m_image = nullptr;
+    std::optional<RfbImagePixels> m_pixels;
     unsigned char* m_base = nullptr;
     int m_stride = 0;
     int m_left = 0;

@@ -50,9 +50,9 @@ VirtualPcView::~VirtualPcView()
     // The buffer keeps a plain pointer to the view attached last.
     if (VpcManager* manager = VpcManager::get()) {
         const GfString host = getHost();
-        if (RfbBuffer* buffer = manager->getBuffer(host, m_vpcPort.load()))
+        VpcBufferLock held(manager, host, m_vpcPort.load());
+        if (RfbBuffer* buffer = held.get())
             buffer->detachView(this);
-        manager->giveMutexData();
     }
 }
 
@@ -275,11 +275,12 @@ void VirtualPcView::draw(GfPainter& painter)
     if (isVisible() && isOnScreen()) {
         const uint8_t alpha = getAlpha();
         VpcManager* manager = VpcManager::get();
-        RfbBuffer* buffer = manager != nullptr ? manager->getBuffer(m_vpcHost, m_vpcPort.load()) : nullptr;
+        VpcBufferLock held(manager, m_vpcHost, m_vpcPort.load());
+        RfbBuffer* buffer = held.get();
         const int state = buffer != nullptr ? buffer->state() : RfbBuffer::c_stateNone;
         if (buffer != nullptr && state == RfbBuffer::c_stateConnected) {
             calcScale(buffer);
-            buffer->takeMutexImage();
+            RfbImageLock drawn(*buffer);
             if (GfImage* image = buffer->image()) {
                 const GfFixed s = m_scale.load();
                 if (s == c_scaleOne)
@@ -288,12 +289,10 @@ void VirtualPcView::draw(GfPainter& painter)
                     painter.drawScaleImage(
                         left, top, image, alpha, s, s, m_panX.load(), m_panY.load(), width(), height());
             }
-            buffer->giveMutexImage();
         } else {
             drawStatus(painter, state, alpha);
         }
-        if (manager != nullptr)
-            manager->giveMutexData();
+        held.release();
         drawCodeOverlay(painter);
     }
     painter.setClip(clip);

@@ -60,10 +60,10 @@ void VirtualPcView::sendPointer(uint8_t mask, const GfPoint& remote)
     if (manager == nullptr)
         return;
     // Queued whatever the state: the transport drops it while not connected.
-    if (RfbBuffer* buffer = manager->getBuffer(getHost(), m_vpcPort.load()))
+    VpcBufferLock held(manager, getHost(), m_vpcPort.load());
+    if (RfbBuffer* buffer = held.get())
         buffer->proto()->sendPointerEvent(
             mask, uint16_t(std::clamp(remote.x, 0, 0xFFFF)), uint16_t(std::clamp(remote.y, 0, 0xFFFF)));
-    manager->giveMutexData();
 }
 
 bool VirtualPcView::connected()
@@ -71,10 +71,9 @@ bool VirtualPcView::connected()
     VpcManager* manager = VpcManager::get();
     if (manager == nullptr)
         return false;
-    RfbBuffer* buffer = manager->getBuffer(getHost(), m_vpcPort.load());
-    const bool on = buffer != nullptr && buffer->state() == RfbBuffer::c_stateConnected;
-    manager->giveMutexData();
-    return on;
+    VpcBufferLock held(manager, getHost(), m_vpcPort.load());
+    RfbBuffer* buffer = held.get();
+    return buffer != nullptr && buffer->state() == RfbBuffer::c_stateConnected;
 }
 
 void VirtualPcView::sendKey(bool down, uint32_t symbol)
@@ -82,10 +81,10 @@ void VirtualPcView::sendKey(bool down, uint32_t symbol)
     VpcManager* manager = VpcManager::get();
     if (manager == nullptr)
         return;
-    RfbBuffer* buffer = manager->getBuffer(getHost(), m_vpcPort.load());
+    VpcBufferLock held(manager, getHost(), m_vpcPort.load());
+    RfbBuffer* buffer = held.get();
     if (buffer != nullptr && buffer->state() == RfbBuffer::c_stateConnected)
         buffer->proto()->sendKeyEvent(down, symbol);
-    manager->giveMutexData();
 }
 
 void VirtualPcView::userInputKey(KeyboardEvent& key, int state)

@@ -95,9 +95,9 @@ void VirtualPcView::setFocus(bool gained)
     if (KeyboardRouter* router = keyboard())
         router->resetShiftState();
     if (VpcManager* manager = VpcManager::get()) {
-        if (RfbBuffer* buffer = manager->getBuffer(getHost(), m_vpcPort.load()))
+        VpcBufferLock held(manager, getHost(), m_vpcPort.load());
+        if (RfbBuffer* buffer = held.get())
             buffer->attachView(this);
-        manager->giveMutexData();
     }
     syncControllers();
 }

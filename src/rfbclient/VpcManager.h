@@ -84,3 +84,34 @@ private:
     KvSemPtr m_removedSem;
     std::map<GfString, std::unique_ptr<VpcEntry>> m_entries;
 };
+
+// The buffer of host and port with the manager's data mutex held for one
+// scope, as getBuffer and giveMutexData pair it; a null manager holds nothing
+// and gives a null buffer.
+class VpcBufferLock {
+public:
+    VpcBufferLock(VpcManager* manager, const GfString& host, unsigned port)
+        : m_manager(manager)
+        , m_buffer(manager != nullptr ? manager->getBuffer(host, port) : nullptr)
+    {
+    }
+    ~VpcBufferLock() { release(); }
+    VpcBufferLock(const VpcBufferLock&) = delete;
+    VpcBufferLock& operator=(const VpcBufferLock&) = delete;
+
+    // Null when there is no such entry, and once released.
+    RfbBuffer* get() const { return m_buffer; }
+    // Gives the data mutex before the scope ends.
+    void release()
+    {
+        m_buffer = nullptr;
+        if (VpcManager* manager = m_manager) {
+            m_manager = nullptr;
+            manager->giveMutexData();
+        }
+    }
+
+private:
+    VpcManager* m_manager;
+    RfbBuffer* m_buffer;
+};

@@ -9,12 +9,31 @@
 #include "event/StringCommandDispatcher.h"
 #include "graphics/GfBuffer.h"
 #include "graphics/GfGraphic.h"
+#include "kv/KvHeld.h"
 #include "rfbserver/SrfbPixelConvert.h"
 #include "settings/LocalInfo.h"
 
+#include <memory>
+
 namespace {
 constexpr uint16_t c_MasterPort = 1;
-}
+
+// The engine's paint mutex held for one scope, reported at the given site.
+class PaintHeld {
+public:
+    PaintHeld(GfGraphic& graphic, const char* file, int line, const char* function)
+    {
+        graphic.takePaintMutex(file, line, function);
+        m_held.reset(&graphic);
+    }
+
+private:
+    struct Give {
+        void operator()(GfGraphic* graphic) const { graphic->givePaintMutex(); }
+    };
+    std::unique_ptr<GfGraphic, Give> m_held;
+};
+} // namespace
 
 SrfbPanelHost::SrfbPanelHost(GfGraphic& graphic, App& app, StringCommandDispatcher& strings)
     : m_graphic(graphic)
@@ -45,15 +64,16 @@ void SrfbPanelHost::screenSize(int& width, int& height) const
 // while they are converted.
 bool SrfbPanelHost::copyScreen(const GfRect& rect, const rfbColorMode& mode, uint8_t* dst, size_t dstStride)
 {
-    GfGraphic* g = &m_graphic;
-    g->takePaintMutex(__FILE__, __LINE__, "void SrfbGraphic::copyScreen(const GfRect&)");
-    GfBuffer* buffer = g->getCaptureBuffer();
-    GfRgb* base = buffer != nullptr ? buffer->lockMemBuf() : nullptr;
-    if (base != nullptr) {
+    PaintHeld paint(m_graphic, __FILE__, __LINE__, "void SrfbGraphic::copyScreen(const GfRect&)");
+    GfBuffer* buffer = m_graphic.getCaptureBuffer();
+    if (buffer == nullptr)
+        return false;
+    // Given whatever the lock returned: a blitter buffer holds its mutex
+    // from the lock on, even when the lock failed.
+    KvHeld<&GfBuffer::lockMemBuf, &GfBuffer::unlockMemBuf> pixels(*buffer);
+    GfRgb* base = pixels.get();
+    if (base != nullptr)
         srfbConvertRect([&](int y) { return buffer->scanLine(base, y); }, rect, mode, dst, dstStride);
-        buffer->unlockMemBuf();
-    }
-    g->givePaintMutex();
     return base != nullptr;
 }
 

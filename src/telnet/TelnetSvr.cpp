@@ -237,14 +237,14 @@ void TelnetSvr::connectionLost(int index, int socket)
     char text[INET_ADDRSTRLEN];
     Logger::Instance()->Log(LogCat::Telnet, LogLevel::Diag, "Closed Telnet connection:socket=%d addr=%s port=%d",
         entry.socket, dotted(entry.address, text), entry.port);
-    bool locked = false;
-    for (int attempt = 0; attempt < 10 && !locked; ++attempt)
-        locked = m_tableLock.try_lock_for(std::chrono::milliseconds(1000));
+    std::unique_lock<std::timed_mutex> lock(m_tableLock, std::defer_lock);
+    for (int attempt = 0; attempt < 10 && !lock.owns_lock(); ++attempt)
+        lock.try_lock_for(std::chrono::milliseconds(1000));
     entry.port = 0;
     entry.address = 0;
     entry.socket = 0;
-    if (locked)
-        m_tableLock.unlock();
+    if (lock.owns_lock())
+        lock.unlock();
     m_wake.notify_all();
 }
 

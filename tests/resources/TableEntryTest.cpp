@@ -1,4 +1,6 @@
 #include "resources/TableEntry.h"
+
+#include "kv/KvHeld.h"
 #include "resources/TableManager.h"
 #include "support/CategoryLogLines.h"
 
@@ -337,6 +339,8 @@ TEST_F(TableManagerTest, RemovedTableLeavesNoStaleName)
     EXPECT_EQ(manager->getTableByName(W("one")), manager->getTable(2, 6));
 }
 
+using EntryHeld = KvHeld<&TableManager::takeEntryMutex, &TableManager::releaseEntryMutex>;
+
 // A box reads under the entry mutex while the command thread changes the
 // table; each read must see a whole row (the key and its cell agree).
 TEST_F(TableManagerTest, ReaderSeesWholeCommands)
@@ -347,7 +351,7 @@ TEST_F(TableManagerTest, ReaderSeesWholeCommands)
     std::thread reader([&] {
         std::vector<std::uint32_t> out;
         while (!done) {
-            manager->takeEntryMutex();
+            EntryHeld held(*manager);
             if (TableEntry* table = manager->getTable(1, 5)) {
                 table->findRows(out, TableEntry::SortRows, { 0 }, 0, GfWideString());
                 for (std::uint32_t position : out) {
@@ -355,11 +359,10 @@ TEST_F(TableManagerTest, ReaderSeesWholeCommands)
                         ++torn;
                 }
             }
-            manager->releaseEntryMutex();
         }
     });
     for (int i = 0; i < 2000; ++i) {
-        manager->takeEntryMutex();
+        EntryHeld held(*manager);
         TableEntry* table = manager->getTable(1, 5);
         std::string key = "k" + std::to_string(i % 50);
         table->addRow(makeRow(2, { key.c_str(), key.c_str() }));
@@ -367,7 +370,6 @@ TEST_F(TableManagerTest, ReaderSeesWholeCommands)
             table->deleteRow(0);
         if (i % 11 == 0)
             table->moveRow(0, 1);
-        manager->releaseEntryMutex();
     }
     done = true;
     reader.join();

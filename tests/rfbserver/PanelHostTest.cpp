@@ -4,10 +4,14 @@
 #include "event/MouseEvent.h"
 #include "event/StringCommandDispatcher.h"
 #include "graphics/GfGraphic.h"
+#include "phal/PHALKeeper.h"
 #include "rfbserver/SrfbPanelHost.h"
+#include "support/FakePhal.h"
+#include "support/MemoryFrameBuffer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -83,6 +87,54 @@ TEST(SrfbPanelHost, WithoutSetupPagesTheViewerCountGoesNowhere)
     App app;
     SrfbPanelHost host = hostOn(app);
     host.connectCount(1);
+}
+
+// A screen whose pixels cannot be had: the lock of its capture buffer fails,
+// and the buffer counts the locks not given back (a blitter buffer holds its
+// mutex from the lock on, even when the lock failed).
+class LockFailingScreen : public MemoryFrameBuffer {
+public:
+    class Capture : public GfBuffer {
+    public:
+        GfRgb* lockMemBuf() override
+        {
+            ++held;
+            return nullptr;
+        }
+        void unlockMemBuf() override { --held; }
+        std::atomic<int> held { 0 };
+    };
+
+    LockFailingScreen()
+        : MemoryFrameBuffer(16, 16)
+    {
+    }
+    GfBuffer* getBuffer() override { return &capture; }
+    Capture capture;
+};
+
+class LockFailingPhal : public FakePhal {
+public:
+    GfFrameBuffer* resizeFrameBuffer() override
+    {
+        screen = std::make_unique<LockFailingScreen>();
+        return screen.get();
+    }
+    std::unique_ptr<LockFailingScreen> screen;
+};
+
+TEST(SrfbPanelHost, AScreenCopyGivesTheCaptureLockBackWhenItsPixelsCannotBeHad)
+{
+    LockFailingPhal phal;
+    PHALKeeper::getInstance()->m_pPhal = &phal;
+    GfGraphic::getInstance()->init();
+    App app;
+    SrfbPanelHost host = hostOn(app);
+    std::vector<uint8_t> pixels(16 * 16 * 2);
+    EXPECT_FALSE(host.copyScreen({ 0, 0, 15, 15 }, rfbColorMode {}, pixels.data(), 16 * 2));
+    EXPECT_EQ(phal.screen->capture.held.load(), 0);
+    phal.screen.reset();
+    PHALKeeper::getInstance()->m_pPhal = nullptr;
 }
 
 } // namespace
