@@ -61,7 +61,7 @@ void StatManager::createInstance()
         m_StatManagerInstance.store(new StatManager(), std::memory_order_release);
 }
 
-StatManager::StatManager(TimerManager* timers, StatManagerSystem* system)
+StatManager::StatManager(TimerManager& timers, StatManagerSystem* system)
     : TimerInterface(timers)
     , m_system(system ? system : StatManagerSystem::defaults())
     , m_mutex(makeKvMutex())

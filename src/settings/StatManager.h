@@ -87,7 +87,7 @@ public:
 
     // Timers go to the program's TimerManager and the machine is asked
     // through the defaults, or through the given ones (tests; not owned).
-    explicit StatManager(TimerManager* timers = nullptr, StatManagerSystem* system = nullptr);
+    explicit StatManager(TimerManager& timers = programTimers(), StatManagerSystem* system = nullptr);
     ~StatManager() override;
 
     // The name the dumps print; "" for an id outside the table.

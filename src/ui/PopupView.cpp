@@ -41,7 +41,7 @@ private:
 
 } // namespace
 
-PopupView::PopupView(Popup* popup, TimerManager* timers)
+PopupView::PopupView(Popup* popup, TimerManager& timers)
     : PageView(popup)
     , m_popup(popup)
     , m_imageMutex(makeKvMutex())

@@ -48,7 +48,7 @@ protected:
     std::unique_ptr<LocalInfo> settings;
     App app;
     TimerManager timers;
-    Panel panel { &timers };
+    Panel panel { timers };
     // The program's parser without its thread: the hooks that reach it are
     // not asked here.
     AddressCommandReceiver addresses { AddressDispatcher::getInstance() };
@@ -144,7 +144,7 @@ public:
     // clock; the application owns it.
     MatrixInputManager* addSensor()
     {
-        auto* sensor = new MatrixInputManager(nullptr, *settings, true, &timers, [this] { return sensorSeconds; });
+        auto* sensor = new MatrixInputManager(nullptr, *settings, true, timers, [this] { return sensorSeconds; });
         app.setMatrixInterface(sensor);
         return sensor;
     }
