@@ -61,7 +61,7 @@ void reportJitter(benchmark::State& state, const std::vector<Steady::time_point>
 
 class Recorder : public TimerInterface {
 public:
-    explicit Recorder(TimerManager* manager)
+    explicit Recorder(TimerManager& manager)
         : TimerInterface(manager)
     {
         fires.reserve(c_fires);
@@ -83,7 +83,7 @@ void TimerJitter20ms(benchmark::State& state)
     TimerManager manager;
     manager.startThreads();
     for (auto _ : state) {
-        Recorder r(&manager);
+        Recorder r(manager);
         r.timerStart(20, 0, 1);
         while (r.count.load() < c_fires)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -124,7 +124,7 @@ uint64_t manualClock()
 
 class Counter : public TimerInterface {
 public:
-    explicit Counter(TimerManager* manager)
+    explicit Counter(TimerManager& manager)
         : TimerInterface(manager)
     {
     }
@@ -158,7 +158,7 @@ void timerLoop(benchmark::State& state, int timers)
         state.PauseTiming();
         g_now = 1000;
         TimerManager manager(manualClock);
-        Counter c(&manager);
+        Counter c(manager);
         c.start = g_now;
         for (int id = 0; id < timers; ++id)
             c.timerStart(periodOf(id), 0, id);
@@ -197,7 +197,7 @@ void TimerLoopOneTimerSameFires(benchmark::State& state)
         state.PauseTiming();
         g_now = 1000;
         TimerManager manager(manualClock);
-        Counter c(&manager);
+        Counter c(manager);
         c.start = g_now;
         c.timerStart(TimerThread::c_minimumPeriod, 0, 1);
         state.ResumeTiming();

@@ -33,7 +33,7 @@ const char* nameOf(const char* const* names, unsigned count, unsigned value)
 
 } // namespace
 
-Annotation::Annotation(Model* parent, TimerManager* timers)
+Annotation::Annotation(Model* parent, TimerManager& timers)
     : Button(parent)
     , m_timers(timers)
 {

@@ -27,7 +27,7 @@ public:
     static constexpr uint16_t c_queryEvent = 1501;
 
     // The views' timers go to the given manager (tests), else the program's.
-    explicit Annotation(Model* parent, TimerManager* timers = nullptr);
+    explicit Annotation(Model* parent, TimerManager& timers = programTimers());
     ~Annotation() override;
 
     ModelView* createView(ModelView* parentView) override;
@@ -58,6 +58,6 @@ private:
     GfString m_host;
     uint32_t m_port = c_defaultPort;
     bool m_annotate = true;
-    TimerManager* m_timers;
+    TimerManager& m_timers;
     AnnotationColorPicker::Maker m_pickerMaker;
 };

@@ -23,7 +23,7 @@ void print(const char* format, const char* text, int value = 0)
 
 } // namespace
 
-AnnotationConnection::AnnotationConnection(Owner* owner, TimerManager* timers)
+AnnotationConnection::AnnotationConnection(Owner* owner, TimerManager& timers)
     : TimerInterface(timers)
     , m_owner(owner)
     , m_socketMutex(makeKvMutex())

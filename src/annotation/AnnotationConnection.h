@@ -36,7 +36,7 @@ public:
     static constexpr unsigned c_idleTicks = 60;
     static constexpr size_t c_rxSize = 1024;
 
-    explicit AnnotationConnection(Owner* owner, TimerManager* timers = nullptr);
+    explicit AnnotationConnection(Owner* owner, TimerManager& timers = programTimers());
     ~AnnotationConnection() override;
 
     void connect(const GfString& host, unsigned port);

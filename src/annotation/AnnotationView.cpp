@@ -8,7 +8,7 @@
 #include "ui/ModelPanelInterface.h"
 #include "ui/VideoWindowInputController.h"
 
-AnnotationView::AnnotationView(Annotation* model, View* parent, TimerManager* timers)
+AnnotationView::AnnotationView(Annotation* model, View* parent, TimerManager& timers)
     : ButtonView(model, parent)
     , TimerInterface(timers)
     , m_annotationMode(model->allowsAnnotation())

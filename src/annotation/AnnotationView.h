@@ -30,7 +30,7 @@ public:
     static constexpr int c_opacityTimerId = 1;
     static constexpr uint32_t c_opacityMs = 250;
 
-    AnnotationView(Annotation* model, View* parent, TimerManager* timers = nullptr);
+    AnnotationView(Annotation* model, View* parent, TimerManager& timers = programTimers());
     ~AnnotationView() override;
 
     bool isAnnotation() const override { return true; }

@@ -14,7 +14,7 @@ bool isAnnotationMessage(uint32_t id)
 
 } // namespace
 
-DesktopAnnotation::DesktopAnnotation(Button& button, TimerManager* timers)
+DesktopAnnotation::DesktopAnnotation(Button& button, TimerManager& timers)
     : m_button(button)
     , m_timers(timers)
     , m_settings(std::make_unique<Annotation>(button.getParent(), timers))

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "annotation/AnnotationColorPicker.h"
+#include "base/TimerInterface.h"
 #include "ui/AnnotationLayer.h"
 
 #include <memory>
@@ -19,7 +20,7 @@ class TimerManager;
 class DesktopAnnotation : public AnnotationLayer {
 public:
     // The button is not owned and outlives the layer (its model owns it).
-    explicit DesktopAnnotation(Button& button, TimerManager* timers = nullptr);
+    explicit DesktopAnnotation(Button& button, TimerManager& timers = programTimers());
     ~DesktopAnnotation() override;
 
     // Each view's colour picker; set before the view is made.
@@ -46,6 +47,6 @@ public:
 
 private:
     Button& m_button;
-    TimerManager* m_timers;
+    TimerManager& m_timers;
     std::unique_ptr<Annotation> m_settings;
 };

@@ -3,7 +3,7 @@
 #include "ui/Button.h"
 
 DesktopAnnotationView::DesktopAnnotationView(
-    Annotation* settings, Button* button, AnnotationLayer::Surface* surface, TimerManager* timers)
+    Annotation* settings, Button* button, AnnotationLayer::Surface* surface, TimerManager& timers)
     : AnnotationView(settings, nullptr, timers)
     , m_button(button)
     , m_surface(surface)

@@ -14,8 +14,8 @@ class Button;
 class DesktopAnnotationView : public AnnotationView {
 public:
     // Neither the button nor the surface is owned; both outlive this view.
-    DesktopAnnotationView(
-        Annotation* settings, Button* button, AnnotationLayer::Surface* surface, TimerManager* timers = nullptr);
+    DesktopAnnotationView(Annotation* settings, Button* button, AnnotationLayer::Surface* surface,
+        TimerManager& timers = programTimers());
 
     bool usable() const override { return m_surface->surfaceUsable(); }
     void syncControllers() override;

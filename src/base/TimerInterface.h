@@ -15,10 +15,14 @@
 
 class TimerManager;
 
+// The program's timer service, made on first use.
+TimerManager& programTimers();
+
 class TimerInterface {
 public:
-    // Timers go to the program's TimerManager, or to the given one (tests).
-    explicit TimerInterface(TimerManager* manager = nullptr);
+    // The default is evaluated where the object is made: the program's
+    // service is made on first use.
+    explicit TimerInterface(TimerManager& manager = programTimers());
     virtual ~TimerInterface();
     TimerInterface(const TimerInterface&) = delete;
     TimerInterface& operator=(const TimerInterface&) = delete;
@@ -40,5 +44,5 @@ protected:
     uint64_t timerNow() const;
 
 private:
-    TimerManager* m_manager;
+    TimerManager& m_manager;
 };

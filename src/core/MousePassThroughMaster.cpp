@@ -7,7 +7,7 @@ namespace {
 constexpr int c_buttonCount = 8;
 }
 
-MousePassThroughMaster::MousePassThroughMaster(StringCommandDispatcher* strings, TimerManager* timers)
+MousePassThroughMaster::MousePassThroughMaster(StringCommandDispatcher* strings, TimerManager& timers)
     : EventHandler(Join::Later)
     , TimerInterface(timers)
     , m_dataLock(makeKvMutex())

@@ -35,8 +35,8 @@ public:
     static constexpr int c_moveTimer = 0;
 
     // strings: the dispatcher the mouse texts go to (not owned); timers: the
-    // program's timer service when null.
-    explicit MousePassThroughMaster(StringCommandDispatcher* strings, TimerManager* timers = nullptr);
+    // timer service.
+    explicit MousePassThroughMaster(StringCommandDispatcher* strings, TimerManager& timers = programTimers());
     ~MousePassThroughMaster() override;
 
     void event(Event* event) override;

@@ -115,7 +115,7 @@ public:
         std::function<int64_t()> clock;
         // The frame buffer; the platform's getOpenGLFrameBuffer when empty.
         std::function<GfFrameBuffer*()> frameBuffer;
-        TimerManager* timers = nullptr;
+        TimerManager& timers = programTimers();
         // How long startAnimation waits for the thread's answer.
         int startWaitMs = c_startWaitMs;
     };

@@ -72,7 +72,7 @@ bool replaceFile(const std::string& path, const uint8_t* data, size_t length)
 
 } // namespace
 
-IMXNvInterface::IMXNvInterface(TimerManager* timers)
+IMXNvInterface::IMXNvInterface(TimerManager& timers)
     : TimerInterface(timers)
     , m_mutex(makeKvMutex())
     , m_eepromPath(kvSysPath(c_eepromPath))

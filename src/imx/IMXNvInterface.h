@@ -39,7 +39,7 @@ public:
 
     // Opens the working copy at once (eeOpen). The delayed write runs on the
     // program's timer service, or on the given one (tests).
-    explicit IMXNvInterface(TimerManager* timers = nullptr);
+    explicit IMXNvInterface(TimerManager& timers = programTimers());
     // A pending EEPROM write is done now rather than lost.
     ~IMXNvInterface() override;
 

@@ -9,7 +9,7 @@
 
 class IMXSleepManager : public SleepManager {
 public:
-    explicit IMXSleepManager(TimerManager* timers = nullptr)
+    explicit IMXSleepManager(TimerManager& timers = programTimers())
         : SleepManager(timers)
     {
     }

@@ -17,7 +17,7 @@ Logger* logger()
 
 } // namespace
 
-CalibrationProcedure::CalibrationProcedure(CalibratedTouchHandler& handler, TimerManager* timers)
+CalibrationProcedure::CalibrationProcedure(CalibratedTouchHandler& handler, TimerManager& timers)
     : TimerInterface(timers)
     , m_handler(handler)
 {

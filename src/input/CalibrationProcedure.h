@@ -38,7 +38,7 @@ public:
     static constexpr int c_countdownSeconds = 15;
     static constexpr int c_countdownTimer = 0;
 
-    explicit CalibrationProcedure(CalibratedTouchHandler& handler, TimerManager* timers = nullptr);
+    explicit CalibrationProcedure(CalibratedTouchHandler& handler, TimerManager& timers = programTimers());
     ~CalibrationProcedure() override;
 
     // Shows the page with the top-left target lit and takes the reports.

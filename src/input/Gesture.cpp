@@ -47,7 +47,7 @@ Logger* log()
 
 } // namespace
 
-Gesture::Gesture(uint16_t minLength, std::unique_ptr<GestureNet> net, int screenHeight, TimerManager* timers)
+Gesture::Gesture(uint16_t minLength, std::unique_ptr<GestureNet> net, int screenHeight, TimerManager& timers)
     : TimerInterface(timers)
     , m_net(std::move(net))
     , m_screenHeight(screenHeight)

@@ -50,7 +50,7 @@ public:
     // the gesture network of the weights file); screenHeight 0: the
     // platform's touch resolution.
     Gesture(uint16_t minLength, std::unique_ptr<GestureNet> net = nullptr, int screenHeight = 0,
-        TimerManager* timers = nullptr);
+        TimerManager& timers = programTimers());
     ~Gesture() override;
 
     // Where the external-button events, the master reports and the time come

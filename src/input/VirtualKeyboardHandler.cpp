@@ -16,7 +16,7 @@ const VirtualKeyboardHandler::Modifier VirtualKeyboardHandler::c_modifiers[4] = 
     { &VirtualKeyboardHandler::m_shiftLatched, 42, 54 },
 };
 
-VirtualKeyboardHandler::VirtualKeyboardHandler(ChannelDispatcher* channels, TimerManager* timers)
+VirtualKeyboardHandler::VirtualKeyboardHandler(ChannelDispatcher* channels, TimerManager& timers)
     : KeyboardHandler(c_inputBufferSize)
     , TimerInterface(timers)
     , m_channels(channels)

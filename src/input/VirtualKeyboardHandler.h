@@ -31,7 +31,7 @@ public:
 
     // Joins port 0 of the given dispatcher (not owned); timers on the given
     // manager (or the program's).
-    explicit VirtualKeyboardHandler(ChannelDispatcher* channels, TimerManager* timers = nullptr);
+    explicit VirtualKeyboardHandler(ChannelDispatcher* channels, TimerManager& timers = programTimers());
     ~VirtualKeyboardHandler() override;
 
     bool readData() override { return true; }

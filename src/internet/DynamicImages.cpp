@@ -3,7 +3,7 @@
 #include "internet/ImageBroker.h"
 #include "internet/URL.h"
 
-DynamicImages::DynamicImages(TimerManager* timers)
+DynamicImages::DynamicImages(TimerManager& timers)
     : m_timers(timers)
 {
 }

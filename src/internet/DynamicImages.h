@@ -3,6 +3,7 @@
 // queue drop to the image broker.
 #pragma once
 
+#include "base/TimerInterface.h"
 #include "ui/DynamicImageInterface.h"
 
 class TimerManager;
@@ -10,11 +11,11 @@ class TimerManager;
 class DynamicImages : public DynamicImageInterface {
 public:
     // Resources' timers on the program's manager, or on the given one.
-    explicit DynamicImages(TimerManager* timers = nullptr);
+    explicit DynamicImages(TimerManager& timers = programTimers());
 
     std::shared_ptr<URLInterface> createResource(const GfString& name) override;
     void clearResourceQueue() override;
 
 private:
-    TimerManager* m_timers;
+    TimerManager& m_timers;
 };

@@ -68,7 +68,7 @@ bool supportsDynamicImages()
 
 } // namespace
 
-ImageBrokerClassFactory::ImageBrokerClassFactory(TimerManager* timers)
+ImageBrokerClassFactory::ImageBrokerClassFactory(TimerManager& timers)
     : m_timers(timers)
 {
 }
@@ -131,7 +131,7 @@ void ImageBroker::stopFetches()
     getClassFactory()->stop();
 }
 
-ImageBroker::ImageBroker(TimerManager* timers, int maxRequests)
+ImageBroker::ImageBroker(TimerManager& timers, int maxRequests)
     : m_timers(timers)
     , m_mutex(makeKvMutex())
     , m_wakeSem(makeKvSem(0))

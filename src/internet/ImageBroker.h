@@ -20,6 +20,7 @@
 // told of a dropped load.
 #pragma once
 
+#include "base/TimerInterface.h"
 #include "internet/ResourceEntry.h"
 #include "kv/KvLockPtr.h"
 #include "kv/kvThread.h"
@@ -40,7 +41,7 @@ class URL;
 class ImageBrokerClassFactory {
 public:
     // Requests' timers on the program's manager, or on the given one.
-    explicit ImageBrokerClassFactory(TimerManager* timers = nullptr);
+    explicit ImageBrokerClassFactory(TimerManager& timers = programTimers());
     virtual ~ImageBrokerClassFactory();
     ImageBrokerClassFactory(const ImageBrokerClassFactory&) = delete;
     ImageBrokerClassFactory& operator=(const ImageBrokerClassFactory&) = delete;
@@ -51,7 +52,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    TimerManager* m_timers;
+    TimerManager& m_timers;
     bool m_stopped = false;
     std::unique_ptr<ImageBroker> m_instance;
 };
@@ -69,7 +70,7 @@ public:
     // Every fetch of the program's broker ends, for good (see stop).
     static void stopFetches();
 
-    explicit ImageBroker(TimerManager* timers = nullptr, int maxRequests = c_maxRequests);
+    explicit ImageBroker(TimerManager& timers = programTimers(), int maxRequests = c_maxRequests);
     virtual ~ImageBroker();
     ImageBroker(const ImageBroker&) = delete;
     ImageBroker& operator=(const ImageBroker&) = delete;
@@ -113,7 +114,7 @@ private:
         intptr_t self, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t);
     void run();
 
-    TimerManager* m_timers;
+    TimerManager& m_timers;
     KvTid m_threadId = KV_NO_THREAD;
     std::deque<std::unique_ptr<ResourceEntry>> m_queue;
     std::vector<std::unique_ptr<TcpRequest>> m_requests;

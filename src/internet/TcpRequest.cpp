@@ -36,7 +36,7 @@ unsigned pointerBits(const void* p)
 
 } // namespace
 
-TcpRequest::TcpRequest(ImageBroker& broker, TimerManager* timers)
+TcpRequest::TcpRequest(ImageBroker& broker, TimerManager& timers)
     : TimerInterface(timers)
     , m_broker(broker)
     , m_httpProto(std::make_unique<HttpProto>(*this))

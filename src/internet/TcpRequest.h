@@ -54,7 +54,7 @@ public:
     // The pause before a motion-JPEG stream that broke off is reopened.
     static constexpr long c_motionRetryMs = 250;
 
-    TcpRequest(ImageBroker& broker, TimerManager* timers = nullptr);
+    TcpRequest(ImageBroker& broker, TimerManager& timers = programTimers());
     ~TcpRequest() override;
     TcpRequest(const TcpRequest&) = delete;
     TcpRequest& operator=(const TcpRequest&) = delete;

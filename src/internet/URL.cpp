@@ -47,12 +47,12 @@ GfString lowered(const GfString& text)
 
 } // namespace
 
-std::shared_ptr<URL> URL::create(const GfString& name, TimerManager* timers)
+std::shared_ptr<URL> URL::create(const GfString& name, TimerManager& timers)
 {
     return std::shared_ptr<URL>(new URL(name, timers));
 }
 
-URL::URL(const GfString& name, TimerManager* timers)
+URL::URL(const GfString& name, TimerManager& timers)
     : TimerInterface(timers)
     , m_fieldMutex(makeKvMutex())
     , m_name(name)

@@ -65,7 +65,7 @@ public:
 
     // Made shared (the broker's loads hold it); timers on the program's
     // manager or the given one.
-    static std::shared_ptr<URL> create(const GfString& name, TimerManager* timers = nullptr);
+    static std::shared_ptr<URL> create(const GfString& name, TimerManager& timers = programTimers());
     ~URL() override;
 
     // URLInterface.
@@ -133,7 +133,7 @@ public:
     int getRetryDelayMs() const { return m_retryDelayMs.load(); }
 
 private:
-    URL(const GfString& name, TimerManager* timers);
+    URL(const GfString& name, TimerManager& timers);
     void queueLoad(const State* state);
     // The reload asked for while a load ran, once that load has ended.
     void refetchIfAsked(const GfString& imageName, bool ok, bool motion, bool retry);

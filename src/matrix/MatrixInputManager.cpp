@@ -31,7 +31,7 @@ int64_t monotonicSeconds()
 } // namespace
 
 MatrixInputManager::MatrixInputManager(
-    std::shared_ptr<MatrixInputHandler> handler, LocalInfo& settings, bool bulbTime, TimerManager* timers, Clock clock)
+    std::shared_ptr<MatrixInputHandler> handler, LocalInfo& settings, bool bulbTime, TimerManager& timers, Clock clock)
     : TimerInterface(timers)
     , m_handler(std::move(handler))
     , m_bulbTimeEnabled(bulbTime)

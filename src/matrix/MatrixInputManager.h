@@ -33,10 +33,10 @@ public:
     static constexpr size_t c_maxBlockRead = 257;
 
     // The settings hold the brightness and the lamp hours. bulbTime: keep the
-    // backlight's running time, updated every hour on the timer manager given
-    // (the program's when null). The clock is a monotonic one when not given.
+    // backlight's running time, updated every hour on the timer manager given.
+    // The clock is a monotonic one when not given.
     MatrixInputManager(std::shared_ptr<MatrixInputHandler> handler, LocalInfo& settings, bool bulbTime = false,
-        TimerManager* timers = nullptr, Clock clock = nullptr);
+        TimerManager& timers = programTimers(), Clock clock = nullptr);
     ~MatrixInputManager() override;
 
     // MatrixInterface.

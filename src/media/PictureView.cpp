@@ -62,7 +62,7 @@ void paint(Model& model)
 
 } // namespace
 
-PictureView::PictureView(PictureViewHost& host, TimerManager* timers)
+PictureView::PictureView(PictureViewHost& host, TimerManager& timers)
     : TimerInterface(timers)
     , m_host(host)
 {

@@ -41,7 +41,7 @@ const char* SleepManager::stateName(int state)
     return state >= 0 && state <= SLPMGR_HIBERNATE ? c_names[state] : "";
 }
 
-SleepManager::SleepManager(TimerManager* timers)
+SleepManager::SleepManager(TimerManager& timers)
     : TimerInterface(timers)
     , m_stateMutex(makeKvMutex())
 {

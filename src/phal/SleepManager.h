@@ -52,7 +52,7 @@ public:
 
     // The standby timers run on the program's timer service, or on the given
     // one (tests).
-    explicit SleepManager(TimerManager* timers = nullptr);
+    explicit SleepManager(TimerManager& timers = programTimers());
     ~SleepManager() override;
 
     void timerDone(int id) override;

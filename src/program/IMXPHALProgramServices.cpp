@@ -4,7 +4,7 @@
 #include "audio/IMXSipUserAgent.h"
 #include "audio/SoundManager.h"
 #include "base/Logger.h"
-#include "base/TimerManager.h"
+#include "base/TimerInterface.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
 #include "core/IRtpStreamManager.h"
@@ -234,7 +234,7 @@ void IMXPHALProgramServices::createSetup()
         *m_setupHost,
         [&app = app(), &panel = panel(), &stats = *StatManager::getInstance()](
             SetupPageId id, Setup& owner) { return makeProgramSetupPage(id, owner, app, panel, stats); },
-        m_settings, *TimerManager::instance());
+        m_settings, programTimers());
     app().setSetup(m_setup);
     m_colorPicker = std::make_unique<ColorPicker>(*m_setupHost);
 }

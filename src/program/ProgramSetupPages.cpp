@@ -1,7 +1,7 @@
 #include "program/ProgramSetupPages.h"
 
 #include "base/EventLogger.h"
-#include "base/TimerManager.h"
+#include "base/TimerInterface.h"
 #include "core/App.h"
 #include "core/SoundManagerInterface.h"
 #include "event/CommunicationDispatcher.h"
@@ -53,13 +53,13 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(
             security = std::make_unique<WirelessSecurity>(&owner.getHost(), *owner.getLocalInfo());
         return std::make_unique<SetupNetwork>(
             owner, std::make_unique<VorpSetupMasterLink>(programLinkServices()), std::move(security),
-            [] { return std::make_unique<VorpMeshRadio>(); }, *TimerManager::instance());
+            [] { return std::make_unique<VorpMeshRadio>(); }, programTimers());
     }
     case SetupPageId::Notify:
         // Made after the network page, whose master fields it refreshes.
         return std::make_unique<SetupNotify>(
             owner, owner.getSetupNetwork(), std::make_unique<VorpSetupMasterLink>(programLinkServices()),
-            [&app](const GfString& reason) { app.exitP7(reason); }, *TimerManager::instance());
+            [&app](const GfString& reason) { app.exitP7(reason); }, programTimers());
     case SetupPageId::Password:
         return std::make_unique<SetupPassword>(owner, *owner.getLocalInfo());
     case SetupPageId::Power:
@@ -91,12 +91,11 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(
         return std::make_unique<SetupCache>(owner, *owner.getLocalInfo(), *ImageCacheControl::program());
     case SetupPageId::Bluetooth:
         // The page owns the Bluetooth manager and starts it when realised.
-        return std::make_unique<SetupBluetooth>(
-            owner, &ProgramBtManager::make, *owner.getLocalInfo(), *TimerManager::instance());
+        return std::make_unique<SetupBluetooth>(owner, &ProgramBtManager::make, *owner.getLocalInfo(), programTimers());
     case SetupPageId::Diagnostics:
         return std::make_unique<SetupDiagnostics>(
             owner, stats, *EventLogger::instance(), [] { CommunicationDispatcher::getInstance()->sendMasterStatus(); },
-            *TimerManager::instance());
+            programTimers());
     case SetupPageId::EventHandler:
         return std::make_unique<SetupEventHandler>(
             owner, *owner.getLocalInfo(), *StringCommandDispatcher::getInstance(), [&app] {

@@ -29,7 +29,7 @@ uint32_t statusFont(int width)
 
 } // namespace
 
-VirtualPcView::VirtualPcView(VirtualPc* model, View* parent, TimerManager* timers)
+VirtualPcView::VirtualPcView(VirtualPc* model, View* parent, TimerManager& timers)
     : ButtonView(model, parent)
     , TimerInterface(timers)
     , m_model(model)

@@ -39,7 +39,7 @@ public:
     static constexpr int c_lastControlChannel = 329;
 
     // The pan timer goes to the given manager (tests), else the program's.
-    VirtualPcView(VirtualPc* model, View* parent, TimerManager* timers = nullptr);
+    VirtualPcView(VirtualPc* model, View* parent, TimerManager& timers = programTimers());
     ~VirtualPcView() override;
 
     using View::draw;

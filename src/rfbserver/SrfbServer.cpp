@@ -35,7 +35,7 @@ void log(int level, const char* format, auto... args)
 }
 } // namespace
 
-SrfbServer::SrfbServer(SrfbServerHost* host, TimerManager* timers)
+SrfbServer::SrfbServer(SrfbServerHost* host, TimerManager& timers)
     : TimerInterface(timers)
     , m_host(host)
 {

@@ -37,7 +37,7 @@ public:
     enum : int { c_MaxSlots = 4 };
 
     // Timers go to timers, or to the program's manager.
-    explicit SrfbServer(SrfbServerHost* host, TimerManager* timers = nullptr);
+    explicit SrfbServer(SrfbServerHost* host, TimerManager& timers = programTimers());
     ~SrfbServer() override;
 
     // The program's server, made on first use with the panel as its host

@@ -60,10 +60,10 @@ void StatManager::createInstance()
     // The program's answers, kept as long as the registry, which stays.
     static StatManagerSystem system;
     if (!m_StatManagerInstance.load(std::memory_order_relaxed))
-        m_StatManagerInstance.store(new StatManager(nullptr, system), std::memory_order_release);
+        m_StatManagerInstance.store(new StatManager(programTimers(), system), std::memory_order_release);
 }
 
-StatManager::StatManager(TimerManager* timers, StatManagerSystem& system)
+StatManager::StatManager(TimerManager& timers, StatManagerSystem& system)
     : TimerInterface(timers)
     , m_system(system)
     , m_mutex(makeKvMutex())

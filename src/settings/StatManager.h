@@ -85,10 +85,8 @@ public:
     static void createInstance();
     static std::atomic<StatManager*> m_StatManagerInstance;
 
-    // Timers go to the program's TimerManager, or to the given one (tests;
-    // not owned); the machine is asked through the system, which outlives
-    // the registry.
-    StatManager(TimerManager* timers, StatManagerSystem& system);
+    // The machine is asked through the system, which outlives the registry.
+    StatManager(TimerManager& timers, StatManagerSystem& system);
     ~StatManager() override;
 
     // The name the dumps print; "" for an id outside the table.

@@ -39,7 +39,7 @@ GfString eui64(const uint8_t (&bytes)[8])
 
 MeshInterface::MeshInterface(
     Setup& setup, SetupNetwork* network, std::unique_ptr<MeshRadio> radio, TimerManager& timers)
-    : TimerInterface(&timers)
+    : TimerInterface(timers)
     , m_setup(setup)
     , m_host(setup.host())
     , m_setupNetwork(network)

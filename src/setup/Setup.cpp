@@ -39,7 +39,7 @@ bool startsWith(const char* text, const char* prefix)
 } // namespace
 
 Setup::Setup(SetupHost& host, LocalInfo& settings, TimerManager& timers)
-    : TimerInterface(&timers)
+    : TimerInterface(timers)
     , m_host(host)
     , m_localInfo(&settings)
 {

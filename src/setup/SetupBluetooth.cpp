@@ -70,7 +70,7 @@ GfString SetupBluetooth::productPin()
 
 SetupBluetooth::SetupBluetooth(
     Setup& owner, ManagerFactory factory, LocalInfo& settings, TimerManager& timers, PinSource defaultPin)
-    : TimerInterface(&timers)
+    : TimerInterface(timers)
     , m_owner(owner)
     , m_localInfo(&settings)
     , m_list(std::make_unique<SiteSurveyBt>(owner))

@@ -45,7 +45,7 @@ GfString withoutLeadingSpaces(const GfString& line)
 
 SetupDiagnostics::SetupDiagnostics(
     Setup& owner, StatManager& stats, EventLogger& events, std::function<void()> sendMasterStatus, TimerManager& timers)
-    : TimerInterface(&timers)
+    : TimerInterface(timers)
     , m_owner(owner)
     , m_stats(stats)
     , m_events(events)

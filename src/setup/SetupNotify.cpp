@@ -38,7 +38,7 @@ constexpr const char* c_modeName[] = { "None", "Auto", "URL", "Listen", "URL-UDP
 
 SetupNotify::SetupNotify(
     Setup& setup, SetupNetwork* network, std::unique_ptr<SetupMasterLink> link, Exit exit, TimerManager& timers)
-    : TimerInterface(&timers)
+    : TimerInterface(timers)
     , m_setup(setup)
     , m_host(setup.getHost())
     , m_localInfo(setup.getLocalInfo())

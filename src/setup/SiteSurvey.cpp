@@ -17,7 +17,7 @@ std::string upper(const GfString& text)
 
 } // namespace
 
-SiteSurvey::SiteSurvey(SetupHost& host, TimerManager* timers, bool collect)
+SiteSurvey::SiteSurvey(SetupHost& host, TimerManager& timers, bool collect)
     : TimerInterface(timers)
     , m_list(host)
 {

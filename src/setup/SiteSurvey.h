@@ -34,7 +34,7 @@ public:
     static constexpr int c_weakestSignal = -99;
 
     // Starts the collector unless told not to (tests feed the list).
-    SiteSurvey(SetupHost& host, TimerManager* timers = nullptr, bool collect = true);
+    SiteSurvey(SetupHost& host, TimerManager& timers = programTimers(), bool collect = true);
     ~SiteSurvey() override;
 
     void timerDone(int id) override;

@@ -25,7 +25,7 @@ std::string key(const GfString& name)
 const ScanElementMesh SiteSurveyMesh::blankElement {};
 
 SiteSurveyMesh::SiteSurveyMesh(SetupHost& host, MeshRadio& radio, TimerManager& timers)
-    : TimerInterface(&timers)
+    : TimerInterface(timers)
     , m_host(host)
     , m_radio(radio)
     , m_list(host)

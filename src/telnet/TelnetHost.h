@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "base/TimerInterface.h"
 
 #include <cstdint>
 #include <ctime>
@@ -64,10 +65,10 @@ public:
     virtual bool sendTouchCalibration(int /*pressure*/, int /*resistance*/) { return false; }
     virtual void openTouchAdjustPage() { }
 
-    // Time: the session's inactivity logout, the timer service (null for the
-    // program's), the wall clock of the login-log records.
+    // Time: the session's inactivity logout, the timer service, the wall
+    // clock of the login-log records.
     virtual uint32_t inactivityMs() { return 900000; }
-    virtual TimerManager* timers() { return nullptr; }
+    virtual TimerManager& timers() { return programTimers(); }
     virtual time_t now() { return ::time(nullptr); }
     // The pause before a reboot or restart.
     virtual void pauseBeforeRestart();

@@ -39,10 +39,12 @@ void writeAll(int fd, const std::string& text)
         n = ::write(fd, text.data(), text.size());
 }
 
-TimerManager* timersOf(TelnetSvrBase* server)
+// A session without a host runs on the program's timers, as on its other
+// host-less defaults.
+TimerManager& timersOf(TelnetSvrBase* server)
 {
     TelnetHost* host = server ? server->host() : nullptr;
-    return host ? host->timers() : nullptr;
+    return host ? host->timers() : programTimers();
 }
 
 } // namespace

@@ -28,7 +28,7 @@ uint16_t rampOf(uint32_t tenths)
 
 } // namespace
 
-Bargraph::Bargraph(Model* parent, TimerManager* timers)
+Bargraph::Bargraph(Model* parent, TimerManager& timers)
     : Button(parent, timers)
 {
 }

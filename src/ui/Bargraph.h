@@ -58,7 +58,7 @@ public:
         SetSliderColour = 52
     };
 
-    explicit Bargraph(Model* parent, TimerManager* timers = nullptr);
+    explicit Bargraph(Model* parent, TimerManager& timers = programTimers());
     ~Bargraph() override;
 
     // VORPNotification: the channel's state plays no part in a bar.

@@ -27,7 +27,7 @@ uint16_t rampOf(uint32_t tenths)
 
 } // namespace
 
-Button::Button(Model* parent, TimerManager* timers)
+Button::Button(Model* parent, TimerManager& timers)
     : Model(parent)
     , TimerInterface(timers)
 {

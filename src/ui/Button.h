@@ -55,8 +55,8 @@ public:
         TransitionName = 97
     };
 
-    // timers: the timer manager (null: the program's).
-    explicit Button(Model* parent, TimerManager* timers = nullptr);
+    // timers: the timer manager.
+    explicit Button(Model* parent, TimerManager& timers = programTimers());
     ~Button() override;
 
     // VORPNotification.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-ButtonTicker::ButtonTicker(TimerManager* timers)
+ButtonTicker::ButtonTicker(TimerManager& timers)
     : TimerInterface(timers)
 {
 }

@@ -27,7 +27,7 @@ public:
     static constexpr int c_timerId = 0;
 
     // Timers on the given manager, or the program's.
-    explicit ButtonTicker(TimerManager* timers = nullptr);
+    explicit ButtonTicker(TimerManager& timers = programTimers());
     ~ButtonTicker() override;
 
     // The button is told at once, then on every tick.

@@ -1,6 +1,7 @@
 #include "ui/ButtonView.h"
 
 #include "base/Logger.h"
+#include "base/TimerInterface.h"
 #include "core/App.h"
 #include "core/SoundManagerInterface.h"
 #include "event/MouseEvent.h"
@@ -23,7 +24,13 @@
 
 namespace {
 
-std::atomic<TimerManager*> g_timers { nullptr };
+// The timers of the level controllers made from now on: the program's until
+// a test sets its own. Made with the first controller or setting.
+std::atomic<TimerManager*>& levelTimers()
+{
+    static std::atomic<TimerManager*> timers { &programTimers() };
+    return timers;
+}
 
 std::unique_ptr<ModelView> makeButtonView(Button& button, ModelView* parentView)
 {
@@ -70,9 +77,9 @@ void ButtonView::install()
     Button::setViewFactory(makeButtonView);
 }
 
-void ButtonView::setTimerManager(TimerManager* timers)
+void ButtonView::setTimerManager(TimerManager& timers)
 {
-    g_timers.store(timers);
+    levelTimers().store(&timers);
 }
 
 ButtonView::Controllers ButtonView::getControllers() const
@@ -121,7 +128,7 @@ void ButtonView::createControllers()
         Button* button = m_button;
         keep(c.channel, channel != 0, [button] { return std::make_shared<ChannelController>(button); });
         keep(c.directLevel, levelCode != 0,
-            [button] { return std::make_shared<DirectLevelController>(button, g_timers.load()); });
+            [button] { return std::make_shared<DirectLevelController>(button, *levelTimers().load()); });
         if (port != 0) {
             c.drag.reset();
         } else if (!c.drag && (channel == 70 || channel == 79)) {

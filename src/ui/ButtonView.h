@@ -40,8 +40,8 @@ public:
     // Installs the button view as the buttons' view factory.
     static void install();
     // The timer manager of the level controllers made from now on (tests;
-    // null: the program's).
-    static void setTimerManager(TimerManager* timers);
+    // programTimers() puts the program's back).
+    static void setTimerManager(TimerManager& timers);
 
     using View::draw;
     void draw(GfPainter& painter) override;

@@ -22,7 +22,7 @@ int32_t high(const DirectLevel& level)
 
 } // namespace
 
-DirectLevelController::DirectLevelController(Button* button, TimerManager* timers)
+DirectLevelController::DirectLevelController(Button* button, TimerManager& timers)
     : TimerInterface(timers)
     , m_button(button)
 {

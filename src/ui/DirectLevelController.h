@@ -24,8 +24,8 @@ public:
     static constexpr int c_repeatTimer = 2;
     static constexpr int32_t c_minPeriodMs = 30;
 
-    // timers: the timer manager (null: the program's).
-    explicit DirectLevelController(Button* button, TimerManager* timers = nullptr);
+    // timers: the timer manager.
+    explicit DirectLevelController(Button* button, TimerManager& timers = programTimers());
     ~DirectLevelController() override;
 
     void press(MouseEvent* event) override;

@@ -2,7 +2,7 @@
 
 #include "ui/ExtButtonView.h"
 
-ExtButton::ExtButton(TimerManager* timers)
+ExtButton::ExtButton(TimerManager& timers)
     : Button(nullptr, timers)
 {
 }

@@ -7,7 +7,7 @@
 
 class ExtButton : public Button {
 public:
-    explicit ExtButton(TimerManager* timers = nullptr);
+    explicit ExtButton(TimerManager& timers = programTimers());
     ~ExtButton() override;
 
     ModelView* createView(ModelView* parentView) override;

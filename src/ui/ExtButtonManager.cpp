@@ -46,7 +46,7 @@ int indexOf(int number)
 } // namespace
 
 ExtButtonManager::ExtButtonManager(
-    PanelPageStore& store, PanelPageControl& pages, PanelPower& power, PanelKeyboard& keyboard, TimerManager* timers)
+    PanelPageStore& store, PanelPageControl& pages, PanelPower& power, PanelKeyboard& keyboard, TimerManager& timers)
     : TimerInterface(timers)
     , m_store(store)
     , m_pages(pages)

@@ -41,9 +41,9 @@ public:
 
     // The popups come from the store and pages; a push wakes the panel
     // through power; the keypad focus is the keyboard router's. timers: the
-    // timer manager (null: the program's).
+    // timer manager.
     ExtButtonManager(PanelPageStore& store, PanelPageControl& pages, PanelPower& power, PanelKeyboard& keyboard,
-        TimerManager* timers = nullptr);
+        TimerManager& timers = programTimers());
     ~ExtButtonManager() override;
     ExtButtonManager(const ExtButtonManager&) = delete;
     ExtButtonManager& operator=(const ExtButtonManager&) = delete;

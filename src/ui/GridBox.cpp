@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-GridBox::GridBox(Model* parent, TimerManager* timers)
+GridBox::GridBox(Model* parent, TimerManager& timers)
     : TableBox(parent, timers)
 {
 }

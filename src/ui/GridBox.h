@@ -8,7 +8,7 @@
 
 class GridBox : public TableBox {
 public:
-    explicit GridBox(Model* parent, TimerManager* timers = nullptr);
+    explicit GridBox(Model* parent, TimerManager& timers = programTimers());
     ~GridBox() override;
 
     void realize() override;

@@ -6,7 +6,7 @@
 #include "ui/JoystickView.h"
 #include "xml/XmlParser.h"
 
-Joystick::Joystick(Model* parent, TimerManager* timers)
+Joystick::Joystick(Model* parent, TimerManager& timers)
     : Bargraph(parent, timers)
 {
     m_direction.store(Horizontal);

@@ -19,7 +19,7 @@ class Joystick : public Bargraph {
 public:
     enum JoystickToken : int { YInvertToken = 29, CursorNameToken = 41, CursorColourToken = 42 };
 
-    explicit Joystick(Model* parent, TimerManager* timers = nullptr);
+    explicit Joystick(Model* parent, TimerManager& timers = programTimers());
     ~Joystick() override;
 
     // VORPNotification: the X code sets the level, any other the Y level.

@@ -68,7 +68,7 @@ KeyboardRouter* KeyboardRouter::getInstance()
 }
 
 KeyboardRouter::KeyboardRouter(
-    PanelKeyboard& keyboard, PanelPageStore& store, PanelPageControl& pages, PanelFocus& focus, TimerManager* timers)
+    PanelKeyboard& keyboard, PanelPageStore& store, PanelPageControl& pages, PanelFocus& focus, TimerManager& timers)
     : TimerInterface(timers)
     , m_keyboard(keyboard)
     , m_store(store)

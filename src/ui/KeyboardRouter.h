@@ -76,7 +76,7 @@ public:
     // runs its commands and finds the entry fields, the store resolves the
     // popup names, pages shows and hides them, the focus takes the keys.
     KeyboardRouter(PanelKeyboard& keyboard, PanelPageStore& store, PanelPageControl& pages, PanelFocus& focus,
-        TimerManager* timers = nullptr);
+        TimerManager& timers = programTimers());
     ~KeyboardRouter() override;
     KeyboardRouter(const KeyboardRouter&) = delete;
     KeyboardRouter& operator=(const KeyboardRouter&) = delete;

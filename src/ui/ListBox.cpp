@@ -22,7 +22,7 @@ bool selectionFollowsNavigation()
 
 } // namespace
 
-ListBox::ListBox(Model* parent, TimerManager* timers)
+ListBox::ListBox(Model* parent, TimerManager& timers)
     : TableBox(parent, timers)
 {
 }

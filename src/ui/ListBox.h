@@ -12,7 +12,7 @@
 
 class ListBox : public TableBox {
 public:
-    explicit ListBox(Model* parent, TimerManager* timers = nullptr);
+    explicit ListBox(Model* parent, TimerManager& timers = programTimers());
     ~ListBox() override;
 
     void realize() override;

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-MultiStateBargraph::MultiStateBargraph(Model* parent, TimerManager* timers)
+MultiStateBargraph::MultiStateBargraph(Model* parent, TimerManager& timers)
     : Bargraph(parent, timers)
 {
 }

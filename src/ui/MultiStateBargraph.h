@@ -15,7 +15,7 @@ class MultiStateBargraph : public Bargraph {
 public:
     enum MultiStateToken : int { TouchMapToken = 71 };
 
-    explicit MultiStateBargraph(Model* parent, TimerManager* timers = nullptr);
+    explicit MultiStateBargraph(Model* parent, TimerManager& timers = programTimers());
     ~MultiStateBargraph() override;
 
     ModelView* createView(ModelView* parentView) override;

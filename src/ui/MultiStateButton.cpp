@@ -17,7 +17,7 @@ constexpr uint32_t c_visibleOnlyMs = 1000;
 
 } // namespace
 
-MultiStateButton::MultiStateButton(Model* parent, TimerManager* timers)
+MultiStateButton::MultiStateButton(Model* parent, TimerManager& timers)
     : Button(parent, timers)
 {
 }

@@ -25,7 +25,7 @@ public:
     enum MultiStateToken : int { LastState = 30, AutoRepeat = 37 };
     enum CommandId : uint32_t { Animate = 59 };
 
-    explicit MultiStateButton(Model* parent, TimerManager* timers = nullptr);
+    explicit MultiStateButton(Model* parent, TimerManager& timers = programTimers());
     ~MultiStateButton() override;
 
     void realize() override;

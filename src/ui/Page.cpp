@@ -21,7 +21,7 @@ void Page::setViewFactory(PageViewFactory factory)
     g_pageViewFactory.store(factory);
 }
 
-Page::Page(TimerManager* timers)
+Page::Page(TimerManager& timers)
     : Button(nullptr, timers)
     , m_pageMutex(makeKvMutex())
     , m_popupMutex(makeKvMutex())

@@ -65,7 +65,7 @@ public:
     using PageViewFactory = std::unique_ptr<ModelView> (*)(Page& page);
     static void setViewFactory(PageViewFactory factory);
 
-    explicit Page(TimerManager* timers = nullptr);
+    explicit Page(TimerManager& timers = programTimers());
     ~Page() override;
 
     // Model and Button.

@@ -54,7 +54,7 @@ Panel* Panel::Instance()
     return panel;
 }
 
-Panel::Panel(TimerManager* timers)
+Panel::Panel(TimerManager& timers)
     : EventHandler(Join::Later)
     , m_power(m_platformPower, m_setup, timers)
     , m_views(m_store, *this, m_keyboard, timers)

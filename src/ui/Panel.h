@@ -5,6 +5,7 @@
 // the pages on screen; none holds the panel.
 #pragma once
 
+#include "base/TimerInterface.h"
 #include "command/PanelCommandReceiver.h"
 #include "event/EventHandler.h"
 #include "ui/ModelPanelInterface.h"
@@ -49,7 +50,7 @@ public:
     // start-up, before other threads run).
     static Panel* Instance();
     // A panel of its own (tests): timers on the given manager.
-    explicit Panel(TimerManager* timers = nullptr);
+    explicit Panel(TimerManager& timers = programTimers());
     ~Panel() override;
     Panel(const Panel&) = delete;
     Panel& operator=(const Panel&) = delete;

@@ -53,7 +53,7 @@ bool mouseActsAsTouch()
 
 } // namespace
 
-PanelInput::PanelInput(const Parts& parts, TimerManager* timers)
+PanelInput::PanelInput(const Parts& parts, TimerManager& timers)
     : m_parts(parts)
     , m_extButtonManager(
           std::make_unique<ExtButtonManager>(parts.store, parts.pages, parts.power, parts.keyboard, timers))

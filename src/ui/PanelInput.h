@@ -46,7 +46,7 @@ public:
         Passcode* passcode;
     };
 
-    PanelInput(const Parts& parts, TimerManager* timers);
+    PanelInput(const Parts& parts, TimerManager& timers);
     ~PanelInput();
     PanelInput(const PanelInput&) = delete;
     PanelInput& operator=(const PanelInput&) = delete;

@@ -21,7 +21,7 @@ KeyboardRouter& PanelKeyboard::router()
 {
     std::lock_guard lock(m_routerMutex);
     if (!m_router)
-        m_router.reset(new KeyboardRouter(*this, m_store, m_pages, m_focus, m_timers));
+        m_router.reset(new KeyboardRouter(*this, m_store, m_pages, m_focus, *m_timers));
     return *m_router;
 }
 

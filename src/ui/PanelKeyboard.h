@@ -3,6 +3,7 @@
 // player of "^VKS" and the remote desktop's mouse router.
 #pragma once
 
+#include "base/TimerInterface.h"
 #include "ui/MouseRouter.h"
 #include "ui/MouseRouterSource.h"
 #include "ui/SendCommandKeyboardHandler.h"
@@ -25,21 +26,24 @@ public:
     using PromptDone = ViewPanelInterface::PromptDone;
 
     // The popups come from the store and pages, the text fields' focus from
-    // focus, the parser its commands go to from views.
-    PanelKeyboard(PanelPageStore& store, PanelPageControl& pages, PanelFocus& focus, const PanelViewLink& views)
+    // focus, the parser its commands go to from views; the router's timers
+    // from timers.
+    PanelKeyboard(PanelPageStore& store, PanelPageControl& pages, PanelFocus& focus, const PanelViewLink& views,
+        TimerManager& timers = programTimers())
         : m_store(store)
         , m_pages(pages)
         , m_focus(focus)
         , m_views(views)
+        , m_timers(&timers)
     {
     }
     PanelKeyboard(const PanelKeyboard&) = delete;
     PanelKeyboard& operator=(const PanelKeyboard&) = delete;
 
     // Made on first use (it joins the port-0 channels then), on the timers
-    // set before (null: the program's).
+    // set before.
     KeyboardRouter& router();
-    void setTimers(TimerManager* timers) { m_timers = timers; }
+    void setTimers(TimerManager& timers) { m_timers = &timers; }
     // The prompt's text goes to done once entered; an abandoned one drops it.
     void openPasswordEntry(const GfString& popup, PromptDone done);
 
@@ -71,7 +75,7 @@ private:
     std::unique_ptr<SendCommandKeyboardHandler> m_keyStringPlayer;
     std::unique_ptr<MouseRouter> m_mouseRouter;
     std::mutex m_routerMutex;
-    TimerManager* m_timers = nullptr;
+    TimerManager* m_timers; // never null
     std::unique_ptr<KeyboardRouter, RouterDeleter> m_router;
     std::mutex m_passwordMutex;
     PromptDone m_passwordDone;

@@ -25,7 +25,7 @@ uint32_t PanelPower::idleMinutes(uint32_t index)
     return index < c_idleMinutes.size() ? c_idleMinutes[index] : 0;
 }
 
-PanelPower::PanelPower(PanelPowerHost& host, const PanelSetup& setup, TimerManager* timers)
+PanelPower::PanelPower(PanelPowerHost& host, const PanelSetup& setup, TimerManager& timers)
     : TimerInterface(timers)
     , m_host(host)
     , m_setup(setup)

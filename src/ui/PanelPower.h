@@ -42,7 +42,7 @@ public:
 
     // Neither is owned; the setup's strings are read as they are when sent.
     // Timers go to the given manager, or the program's.
-    PanelPower(PanelPowerHost& host, const PanelSetup& setup, TimerManager* timers = nullptr);
+    PanelPower(PanelPowerHost& host, const PanelSetup& setup, TimerManager& timers = programTimers());
     ~PanelPower() override;
 
     void timerDone(int id) override;

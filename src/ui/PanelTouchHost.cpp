@@ -15,7 +15,7 @@
 #include <memory>
 
 PanelTouchHost::PanelTouchHost(
-    PanelInput& input, PanelPageControl& pages, PanelPower& power, PageTransitions& transitions, TimerManager* timers)
+    PanelInput& input, PanelPageControl& pages, PanelPower& power, PageTransitions& transitions, TimerManager& timers)
     : TimerInterface(timers)
     , m_input(input)
     , m_pages(pages)

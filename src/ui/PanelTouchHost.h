@@ -23,7 +23,7 @@ public:
     // The gesture recogniser is the input's (its owner), the view tree the
     // current page's. Timers go to the given manager, or the program's.
     PanelTouchHost(PanelInput& input, PanelPageControl& pages, PanelPower& power, PageTransitions& transitions,
-        TimerManager* timers = nullptr);
+        TimerManager& timers = programTimers());
     ~PanelTouchHost() override;
 
     // Where the HitDelay events go: the application's queue unless set

@@ -24,7 +24,7 @@ class PanelViewLink final : public ViewPanelInterface, public GraphicPanelInterf
 public:
     // The popup names come from the store, the current page from pages and
     // the password prompts and text entry from the keyboard.
-    PanelViewLink(PanelPageStore& store, PanelPageControl& pages, PanelKeyboard& keyboard, TimerManager* timers)
+    PanelViewLink(PanelPageStore& store, PanelPageControl& pages, PanelKeyboard& keyboard, TimerManager& timers)
         : m_store(store)
         , m_pages(pages)
         , m_keyboard(keyboard)

@@ -27,7 +27,7 @@ void Popup::setViewFactory(PopupViewFactory factory)
     g_popupViewFactory.store(factory);
 }
 
-Popup::Popup(TimerManager* timers)
+Popup::Popup(TimerManager& timers)
     : Page(timers)
 {
 }

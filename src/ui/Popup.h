@@ -63,7 +63,7 @@ public:
     using PopupViewFactory = std::unique_ptr<ModelView> (*)(Popup& popup);
     static void setViewFactory(PopupViewFactory factory);
 
-    explicit Popup(TimerManager* timers = nullptr);
+    explicit Popup(TimerManager& timers = programTimers());
     ~Popup() override;
 
     // Model, Button and Page.

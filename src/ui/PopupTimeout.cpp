@@ -4,7 +4,7 @@
 #include "ui/PagePanelInterface.h"
 #include "ui/Popup.h"
 
-PopupTimeout::PopupTimeout(Popup& popup, TimerManager* timers)
+PopupTimeout::PopupTimeout(Popup& popup, TimerManager& timers)
     : TimerInterface(timers)
     , m_popup(popup)
 {

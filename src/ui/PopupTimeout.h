@@ -23,8 +23,8 @@ class PopupTimeout : public TimerInterface {
 public:
     static constexpr int c_timerId = 0;
 
-    // timers: the timer manager (null: the program's).
-    explicit PopupTimeout(Popup& popup, TimerManager* timers = nullptr);
+    // timers: the timer manager.
+    explicit PopupTimeout(Popup& popup, TimerManager& timers = programTimers());
     ~PopupTimeout() override;
 
     void setOnScreen(bool on);

@@ -29,7 +29,7 @@ using ImageLock = KvHeld<&PopupView::takeImageMutex, &PopupView::giveImageMutex>
 
 } // namespace
 
-PopupView::PopupView(Popup* popup, TimerManager* timers)
+PopupView::PopupView(Popup* popup, TimerManager& timers)
     : PageView(popup)
     , m_popup(popup)
     , m_imageMutex(makeKvMutex())

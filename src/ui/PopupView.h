@@ -23,8 +23,8 @@ struct KvMutex;
 
 class PopupView : public PageView, public PopupViewInterface {
 public:
-    // timers: the timeout's timer manager (null: the program's).
-    explicit PopupView(Popup* popup, TimerManager* timers = nullptr);
+    // timers: the timeout's timer manager.
+    explicit PopupView(Popup* popup, TimerManager& timers = programTimers());
     ~PopupView() override;
 
     // Installs the popup view as the popups' view factory.

@@ -3,7 +3,7 @@
 #include "ui/ButtonView.h"
 #include "ui/SubpageView.h"
 
-Subpage::Subpage(TimerManager* timers)
+Subpage::Subpage(TimerManager& timers)
     : Page(timers)
 {
 }

@@ -12,7 +12,7 @@
 
 class Subpage : public Page {
 public:
-    explicit Subpage(TimerManager* timers = nullptr);
+    explicit Subpage(TimerManager& timers = programTimers());
     ~Subpage() override;
 
     ModelView* createView(ModelView* parentView) override;

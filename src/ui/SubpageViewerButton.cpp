@@ -28,7 +28,7 @@ uint32_t toNumber(const char* text)
 
 } // namespace
 
-SubpageViewerButton::SubpageViewerButton(Model* parent, TimerManager* timers)
+SubpageViewerButton::SubpageViewerButton(Model* parent, TimerManager& timers)
     : Button(parent, timers)
 {
 }

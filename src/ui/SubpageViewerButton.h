@@ -57,7 +57,7 @@ public:
         BarOffsetToken = 108
     };
 
-    explicit SubpageViewerButton(Model* parent, TimerManager* timers = nullptr);
+    explicit SubpageViewerButton(Model* parent, TimerManager& timers = programTimers());
     ~SubpageViewerButton() override;
 
     ModelView* createView(ModelView* parentView) override;

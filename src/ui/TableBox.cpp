@@ -105,7 +105,7 @@ void TableBox::send(const std::vector<Outgoing>& out)
     }
 }
 
-TableBox::TableBox(Model* parent, TimerManager* timers)
+TableBox::TableBox(Model* parent, TimerManager& timers)
     : Button(parent, timers)
 {
 }

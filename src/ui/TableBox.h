@@ -79,7 +79,7 @@ public:
         Reorder = 95
     };
 
-    explicit TableBox(Model* parent, TimerManager* timers = nullptr);
+    explicit TableBox(Model* parent, TimerManager& timers = programTimers());
     ~TableBox() override;
 
     // Model and Button.

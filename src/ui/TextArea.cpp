@@ -15,9 +15,9 @@ constexpr uint16_t c_cursorRight = 207;
 
 } // namespace
 
-TextArea::TextArea(Model* parent, TimerManager* timers)
+TextArea::TextArea(Model* parent, TimerManager& timers)
     : Button(parent, timers)
-    , m_viewTimers(timers)
+    , m_viewTimers(&timers)
 {
     parseFeedbackType("focus");
 }
@@ -44,7 +44,7 @@ void TextArea::realize()
 
 ModelView* TextArea::createView(ModelView* parentView)
 {
-    auto view = std::make_unique<TextAreaView>(this, dynamic_cast<View*>(parentView), m_viewTimers);
+    auto view = std::make_unique<TextAreaView>(this, dynamic_cast<View*>(parentView), *m_viewTimers);
     TextAreaView* made = view.get();
     setView(std::move(view));
     made->createControllers();

@@ -30,7 +30,7 @@ public:
     enum TextAreaToken : int { DisplayType = 46, PasswordChar = 47, MaxLength = 48, InputMaskText = 49 };
     enum CommandId : uint32_t { SetFocus = 65, Submit = 66, SetMaxLength = 69, SetInputMask = 70 };
 
-    explicit TextArea(Model* parent, TimerManager* timers = nullptr);
+    explicit TextArea(Model* parent, TimerManager& timers = programTimers());
     ~TextArea() override;
 
     void realize() override;
@@ -52,8 +52,8 @@ public:
     bool isSingleLine() const { return m_singleLine.load(); }
     uint16_t getMaxLength() const { return m_maxLength.load(); }
     void setMaxLength(uint16_t length) { m_maxLength.store(length); }
-    // The timers of the views made from now on (tests; null: the program's).
-    void setViewTimers(TimerManager* timers) { m_viewTimers = timers; }
+    // The timers of the views made from now on (tests).
+    void setViewTimers(TimerManager& timers) { m_viewTimers = &timers; }
     TextAreaView* getTextAreaView() const;
 
 private:
@@ -61,5 +61,5 @@ private:
     std::atomic<uint32_t> m_passwordChar { 0 };
     std::atomic<uint16_t> m_maxLength { 0 };
     std::unique_ptr<InputMask> m_inputMask;
-    TimerManager* m_viewTimers;
+    TimerManager* m_viewTimers; // never null
 };

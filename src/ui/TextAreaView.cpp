@@ -75,7 +75,7 @@ TextAreaView::EditScope::~EditScope()
         step();
 }
 
-TextAreaView::TextAreaView(TextArea* model, View* parent, TimerManager* timers)
+TextAreaView::TextAreaView(TextArea* model, View* parent, TimerManager& timers)
     : ButtonView(model, parent)
     , TimerInterface(timers)
     , m_textArea(model)

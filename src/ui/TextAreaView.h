@@ -72,8 +72,7 @@ public:
     // Gap between the field's text rectangle and the edited text, each side.
     static constexpr int c_inset = 3;
 
-    // timers: null for the program's.
-    TextAreaView(TextArea* model, View* parent, TimerManager* timers = nullptr);
+    TextAreaView(TextArea* model, View* parent, TimerManager& timers = programTimers());
     ~TextAreaView() override;
 
     bool isTextArea() const override { return true; }

@@ -51,7 +51,7 @@ protected:
 
     TimerManager timers; // never started: the test ticks the link itself
     Owner owner;
-    AnnotationConnection link { &owner, &timers };
+    AnnotationConnection link { &owner, timers };
     Host host;
 };
 

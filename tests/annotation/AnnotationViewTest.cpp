@@ -46,7 +46,7 @@ class AnnotationButton : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        model = std::make_unique<Annotation>(nullptr, &timers);
+        model = std::make_unique<Annotation>(nullptr, timers);
         for (auto [token, text] : std::initializer_list<std::pair<int, std::string>> { { Model::Left, "0" },
                  { Model::Top, "0" }, { Model::Width, "320" }, { Model::Height, "240" },
                  { Annotation::HostToken, "127.0.0.1" }, { Annotation::PortToken, std::to_string(host.port()) } })
@@ -171,7 +171,7 @@ TEST_F(AnnotationButton, WithoutFocusTheLinkStaysShutAndDrawingOffMeansNoLink)
 
     Annotation viewer(nullptr);
     viewer.setParameter(Annotation::EnableToken, "0", nullptr, 256, 256);
-    AnnotationView noDrawing(&viewer, nullptr, &timers);
+    AnnotationView noDrawing(&viewer, nullptr, timers);
     noDrawing.createControllers();
     EXPECT_EQ(noDrawing.annotationController(), nullptr);
     noDrawing.setFocus(true);

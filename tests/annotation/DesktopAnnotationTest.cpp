@@ -88,7 +88,7 @@ protected:
     Host host;
     Button button { nullptr };
     RecordingSurface surface;
-    DesktopAnnotation layer { button, &timers };
+    DesktopAnnotation layer { button, timers };
 };
 
 TEST_F(DesktopAnnotationTest, DrawingIsOffUnlessTheProjectTurnsItOn)

@@ -16,7 +16,7 @@ namespace {
 
 class ThreadClient : public TimerInterface {
 public:
-    explicit ThreadClient(TimerManager* manager)
+    explicit ThreadClient(TimerManager& manager)
         : TimerInterface(manager)
     {
     }
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(TimerServiceTest, TimersArmedBeforeStartFireOnTheirOwnThreads)
 {
-    ThreadClient c(&manager);
+    ThreadClient c(manager);
     c.timerStart(20, 0, 1);
     c.timerStart(250, 1, 2);
     manager.startThreads();
@@ -73,13 +73,28 @@ TEST_F(TimerServiceTest, DestructionWaitsForTheRunningCallback)
 {
     manager.startThreads();
     ThreadClient::SlowCallback probe;
-    auto* c = new ThreadClient(&manager);
+    auto* c = new ThreadClient(manager);
     c->slow = &probe;
     c->timerStart(20, 0, 3);
     ASSERT_TRUE(eventually([&] { return probe.inCallback.load(); }));
     delete c;
     EXPECT_TRUE(probe.done) << "the object outlived its running callback";
     EXPECT_EQ(manager.fastThread().size(), 0);
+}
+
+// A timed object made without a manager arms on the program's service, the
+// one every part made by the program shares.
+TEST_F(TimerServiceTest, AnObjectMadeWithoutAManagerIsOnTheProgramsService)
+{
+    class Plain : public TimerInterface {
+    public:
+        ~Plain() override { timerStopAll(); }
+        void timerDone(int) override { }
+    } plain;
+    EXPECT_EQ(&programTimers(), TimerManager::instance());
+    plain.timerStart(60000, 1, 1);
+    EXPECT_TRUE(TimerManager::instance()->isTimerRunning(&plain, 1));
+    EXPECT_FALSE(manager.isTimerRunning(&plain, 1));
 }
 
 TEST_F(TimerServiceTest, StopEndsTheLoopPromptly)

@@ -24,7 +24,7 @@ uint64_t manualClock()
 
 class Client : public TimerInterface {
 public:
-    explicit Client(TimerManager* manager)
+    explicit Client(TimerManager& manager)
         : TimerInterface(manager)
     {
     }
@@ -65,7 +65,7 @@ struct Harness {
     }
 
     TimerManager manager { manualClock };
-    Client client { &manager };
+    Client client { manager };
 };
 
 struct TimerRow {
@@ -201,7 +201,7 @@ const TimerRow c_rows[] = {
         } },
     { "StopAllForAllInterfacesEmptiesBothThreads",
         [](Harness& h, Client& c) {
-            Client other(&h.manager);
+            Client other(h.manager);
             c.timerStart(50, 0, 1);
             c.timerStart(5000, 0, 2);
             other.timerStart(60, 1, 1);
@@ -211,7 +211,7 @@ const TimerRow c_rows[] = {
         } },
     { "DestroyingAClientRemovesAllItsTimers",
         [](Harness& h, Client& c) {
-            auto* doomed = new Client(&h.manager);
+            auto* doomed = new Client(h.manager);
             doomed->timerStart(50, 0, 1);
             doomed->timerStart(60, 0, 2);
             doomed->timerStart(5000, 1, 3);
@@ -227,7 +227,7 @@ const TimerRow c_rows[] = {
         } },
     { "CallbackMayDeleteItsOwnObject",
         [](Harness& h, Client&) {
-            auto* self = new Client(&h.manager);
+            auto* self = new Client(h.manager);
             self->onFire = [self](int) { delete self; };
             self->timerStart(40, 0, 1);
             self->timerStart(400, 0, 2);
@@ -298,7 +298,7 @@ void runAgainstModel(const ModelRun& run)
 {
     g_now = 1000;
     TimerManager manager { manualClock };
-    Client client { &manager };
+    Client client { manager };
     TimerThread thread(TimerThread::Fast, manualClock);
     std::vector<ModelTimer> model;
     std::string expected;

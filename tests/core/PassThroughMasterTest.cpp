@@ -142,7 +142,7 @@ protected:
     StringCommandDispatcher strings;
     DispatchTestRouter link { "link", log };
     TimerManager timers { testClock };
-    MousePassThroughMaster master { &strings, &timers };
+    MousePassThroughMaster master { &strings, timers };
 };
 
 TEST_F(MousePassThrough, ButtonsGoingDownAndUpAreSentPerButtonInOrder)
@@ -223,7 +223,7 @@ TEST_F(PassThroughInTheApplication, PostedEventsReachTheMastersOnlyWhileTheyAreE
     strings.registerRouter(&link, 1);
     TimerManager timers { testClock };
     KeyboardPassThroughMaster keyboard(nullptr, &strings);
-    MousePassThroughMaster mouse(&strings, &timers);
+    MousePassThroughMaster mouse(&strings, timers);
     RecordingHandler witness; // after the masters in the handler list
     // As the input manager leaves them at start-up.
     keyboard.disableEvents();

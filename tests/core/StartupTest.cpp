@@ -130,7 +130,7 @@ uint64_t frozenClock()
 
 class IdleTimerClient : public TimerInterface {
 public:
-    explicit IdleTimerClient(TimerManager* timers)
+    explicit IdleTimerClient(TimerManager& timers)
         : TimerInterface(timers)
     {
     }
@@ -233,8 +233,8 @@ TEST_F(Startup, RunResetsTheCounterAndReturnsAfterExit)
 
 TEST_F(Startup, InitStartsTheTimerThreadsAndRunStopsEveryTimer)
 {
-    IdleTimerClient fast(&timers);
-    IdleTimerClient slow(&timers);
+    IdleTimerClient fast(timers);
+    IdleTimerClient slow(timers);
     fast.timerStart(50, 0, 1);
     slow.timerStart(1000, 0, 2);
     app->init("/r");

@@ -51,7 +51,7 @@ protected:
             std::filesystem::create_directories(std::filesystem::path(sysroot.path(path)).parent_path());
     }
     void advance(uint64_t ms) { m_timers.advance(ms); }
-    TimerManager* timers() { return m_timers.manager(); }
+    TimerManager& timers() { return m_timers.manager(); }
 
     TestTimers m_timers;
 };

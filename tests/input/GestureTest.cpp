@@ -59,7 +59,7 @@ protected:
         std::filesystem::create_directories(sysroot.path("/opt/qel"));
         sysroot.write("/opt/qel/gesture.weights",
             std::string(reinterpret_cast<const char*>(weights.data()), weights.size() * sizeof(float)));
-        gesture = std::make_unique<Gesture>(20, std::make_unique<GestureNet>(), c_height, &timers);
+        gesture = std::make_unique<Gesture>(20, std::make_unique<GestureNet>(), c_height, timers);
         ASSERT_EQ(gesture->getState(), Gesture::Ready);
         gesture->setClock([this] { return now; });
         gesture->setPoster([this](Event* event) {

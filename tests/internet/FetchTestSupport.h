@@ -131,7 +131,7 @@ protected:
     }
 
     std::shared_ptr<URL> resource(const std::string& name, const std::string& host, const std::string& path,
-        const std::string& file, TimerManager* timers = nullptr)
+        const std::string& file, TimerManager& timers = programTimers())
     {
         std::shared_ptr<URL> url = URL::create(GfString(name.c_str()), timers);
         url->parseXmlToken(URL::Protocol, "http");

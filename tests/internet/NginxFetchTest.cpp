@@ -105,7 +105,7 @@ TEST_F(NginxFetch, RefreshGivesOneLoadAndOneEventPerPeriod)
 {
     TimerManager timers(manualClock);
     timers.startThreads();
-    std::shared_ptr<URL> url = resource("still", host, "dir", "still.jpg", &timers);
+    std::shared_ptr<URL> url = resource("still", host, "dir", "still.jpg", timers);
     url->parseXmlToken(URL::Refresh, "10");
     url->parseXmlToken(URL::Complete, "on");
     Button& b = button("still", 2);
@@ -134,7 +134,7 @@ TEST_F(NginxFetch, CompleteOnceGivesOneEvent)
 {
     TimerManager timers(manualClock);
     timers.startThreads();
-    std::shared_ptr<URL> url = resource("still", host, "dir", "still.jpg", &timers);
+    std::shared_ptr<URL> url = resource("still", host, "dir", "still.jpg", timers);
     url->parseXmlToken(URL::Refresh, "10");
     url->parseXmlToken(URL::Complete, "once");
     Button& b = button("still", 1);
@@ -168,7 +168,7 @@ TEST_F(NginxFetch, LeavingTheScreenStopsTheRefresh)
 {
     TimerManager timers(manualClock);
     timers.startThreads();
-    std::shared_ptr<URL> url = resource("still", host, "dir", "still.jpg", &timers);
+    std::shared_ptr<URL> url = resource("still", host, "dir", "still.jpg", timers);
     url->parseXmlToken(URL::Refresh, "10");
     Button& b = button("still", 1);
     show(b);

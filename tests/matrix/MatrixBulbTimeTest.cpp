@@ -17,7 +17,7 @@ protected:
     void TearDown() override { App::m_pInstance = nullptr; }
     std::unique_ptr<MatrixInputManager> make()
     {
-        return std::make_unique<MatrixInputManager>(nullptr, settings, true, &timers, [this] { return seconds; });
+        return std::make_unique<MatrixInputManager>(nullptr, settings, true, timers, [this] { return seconds; });
     }
 
     App app;

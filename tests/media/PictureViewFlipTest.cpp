@@ -68,7 +68,7 @@ protected:
         for (const char* name : { "Start", "Home", "Other" })
             panel.pageStore().addPage(makePage(name));
         // App owns the viewer; it stops it when it lets it go.
-        viewer = new PictureView(host, &timers);
+        viewer = new PictureView(host, timers);
         viewer->createPictureViewPage(800, 480);
         viewer->addSearchPath("/mnt/user_sda1", true);
         App::getInstance()->setPictureView(viewer);
@@ -79,7 +79,7 @@ protected:
 
     std::unique_ptr<Page> makePage(const char* name)
     {
-        auto made = std::make_unique<Page>(&timers);
+        auto made = std::make_unique<Page>(timers);
         made->setParameterNoScale(Page::PageName, name, nullptr);
         made->setParameterNoScale(Page::PageWidth, "800", nullptr);
         made->setParameterNoScale(Page::PageHeight, "480", nullptr);
@@ -100,7 +100,7 @@ protected:
     TimerManager timers;
     // Before the panel: the display page's buttons outlive its page.
     PanelHost host;
-    Panel panel { &timers };
+    Panel panel { timers };
     PictureView* viewer = nullptr;
 };
 

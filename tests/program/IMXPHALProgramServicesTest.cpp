@@ -49,7 +49,7 @@ protected:
     App app;
     IMXPHALProgramServices::AppMaker madeApp = [this]() -> App& { return app; };
     TimerManager timers;
-    Panel panel { &timers };
+    Panel panel { timers };
     // The program's parser without its thread: the hooks that reach it are
     // not asked here.
     AddressCommandReceiver addresses { AddressDispatcher::getInstance() };
@@ -160,7 +160,7 @@ public:
     // clock; the application owns it.
     MatrixInputManager* addSensor()
     {
-        auto* sensor = new MatrixInputManager(nullptr, *settings, true, &timers, [this] { return sensorSeconds; });
+        auto* sensor = new MatrixInputManager(nullptr, *settings, true, timers, [this] { return sensorSeconds; });
         app.setMatrixInterface(sensor);
         return sensor;
     }

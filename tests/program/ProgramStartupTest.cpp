@@ -163,7 +163,7 @@ TEST_F(ProgramStart, FifthStartReadsOnlyTheSystemFiles)
 
 TEST_F(ProgramStart, ThePanelIsWhatPagesModelsViewsAndTheLoaderAsk)
 {
-    Panel panel(&timers);
+    Panel panel(timers);
     TelnetLink* noLink = TelnetLink::get();
     FileTransferRoom* noRoom = FileTransferRoom::get();
     startup.installPanel(&panel);

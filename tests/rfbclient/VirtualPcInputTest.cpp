@@ -63,7 +63,7 @@ protected:
                  { Model::Top, "0" }, { Model::Width, "640" }, { Model::Height, "480" },
                  { VirtualPc::HostToken, "127.0.0.1" }, { VirtualPc::PortToken, std::to_string(port) } })
             model->setParameter(token, text.c_str(), nullptr, 256, 256);
-        view = std::make_unique<VirtualPcView>(model.get(), nullptr, viewTimers);
+        view = std::make_unique<VirtualPcView>(model.get(), nullptr, *viewTimers);
         view->createControllers();
         view->calcRect();
         view->setOnScreen(true);
@@ -100,7 +100,7 @@ protected:
         EXPECT_EQ(input.keysym, keysym) << std::hex << "0x" << keysym;
     }
 
-    TimerManager* viewTimers = nullptr; // the program's
+    TimerManager* viewTimers = &programTimers();
     uint16_t port = 0;
     std::unique_ptr<XDisplay> x;
     std::unique_ptr<XInputWatch> watch;

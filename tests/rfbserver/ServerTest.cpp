@@ -243,7 +243,7 @@ protected:
         settings.webPassword = password;
         settings.webName = "Panel";
         settings.webMaxConnect = maxConnect;
-        server = std::make_unique<SrfbServer>(&host, &timers);
+        server = std::make_unique<SrfbServer>(&host, timers);
         server->init(settings);
     }
 
@@ -457,7 +457,7 @@ TEST_F(ServerTest, TwoClientsExpiringTogetherGoOnConsecutiveTicks)
     settings.webPort = port;
     settings.webMaxTimeout = 1;
     settings.webMaxConnect = 2;
-    server = std::make_unique<SrfbServer>(&host, &stopped);
+    server = std::make_unique<SrfbServer>(&host, stopped);
     server->init(settings);
     Viewer viewers[2];
     // A frame shows that the server has finished the viewer's handshake.

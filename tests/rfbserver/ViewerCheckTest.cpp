@@ -317,7 +317,7 @@ protected:
         settings.webPort = m_port;
         settings.webPassword = password;
         settings.webName = "Panel";
-        m_server = std::make_unique<SrfbServer>(&m_host, &m_timers);
+        m_server = std::make_unique<SrfbServer>(&m_host, m_timers);
         m_server->init(settings);
         if (*password != 0)
             writePasswordFile(passwordFile(), password);

@@ -71,7 +71,7 @@ protected:
         setenv("TZ", "UTC0", 1);
         tzset();
         g_nowMs.store(0);
-        stats = std::make_unique<StatManager>(&timers, machine);
+        stats = std::make_unique<StatManager>(timers, machine);
     }
     void TearDown() override
     {

@@ -589,7 +589,7 @@ TEST_F(SetupRefresh, DuringACallTheOutputTakesTheVoipVolume)
 
 TEST_F(SetupRefresh, TheTimeoutsGoToTheSleepManager)
 {
-    SleepManager sleep(&timers);
+    SleepManager sleep(timers);
     phal.m_sleep = &sleep;
     settings.setPanelTimeoutIndex(4, 0);
     settings.setShutdown(2, 0);

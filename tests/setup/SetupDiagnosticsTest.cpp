@@ -46,7 +46,7 @@ protected:
     void step() { page->timerDone(SetupDiagnostics::c_testTimerId); }
 
     QuietSystem system;
-    StatManager stats { &timers, system };
+    StatManager stats { timers, system };
     EventLogger events;
     bool answering = true;
     std::unique_ptr<SetupDiagnostics> page;

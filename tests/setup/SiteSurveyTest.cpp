@@ -108,7 +108,7 @@ protected:
     SetupRecord record;
     RecordingSetupHost host { record };
     TimerManager timers { stoppedClock };
-    SiteSurvey survey { host, &timers, false };
+    SiteSurvey survey { host, timers, false };
 };
 
 TEST_F(SiteSurveyList, AnAccessPointLeavesAfterTheThirdScanWithoutIt)

@@ -16,7 +16,7 @@ public:
     TestTimers(const TestTimers&) = delete;
     TestTimers& operator=(const TestTimers&) = delete;
 
-    TimerManager* manager() { return &m_manager; }
+    TimerManager& manager() { return m_manager; }
 
     void advance(uint64_t ms)
     {

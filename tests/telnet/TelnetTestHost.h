@@ -11,7 +11,7 @@
 
 class TelnetTestHost : public TelnetHost {
 public:
-    explicit TelnetTestHost(TimerManager* timers = nullptr)
+    explicit TelnetTestHost(TimerManager& timers = programTimers())
         : m_timers(timers)
     {
     }
@@ -44,7 +44,7 @@ public:
         categories.emplace_back(name);
     }
     uint32_t inactivityMs() override { return inactivity; }
-    TimerManager* timers() override { return m_timers; }
+    TimerManager& timers() override { return m_timers; }
     time_t now() override { return clock ? clock : ::time(nullptr); }
     void pauseBeforeRestart() override { }
 
@@ -66,5 +66,5 @@ public:
     std::vector<std::string> categories;
 
 private:
-    TimerManager* m_timers;
+    TimerManager& m_timers;
 };

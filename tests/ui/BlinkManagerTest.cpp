@@ -76,7 +76,7 @@ protected:
     }
 
     TimerManager clocked { blinkClock };
-    BlinkManager blink { &clocked };
+    BlinkManager blink { clocked };
 };
 
 TEST_F(BlinkManagerTest, AButtonJoiningInTheOffPhaseStartsOff)

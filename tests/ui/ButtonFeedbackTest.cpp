@@ -127,7 +127,7 @@ class MomentaryFeedback : public ButtonFeedback {
 protected:
     std::unique_ptr<Button> momentary(uint16_t number)
     {
-        auto button = std::make_unique<Button>(nullptr, &timers);
+        auto button = std::make_unique<Button>(nullptr, timers);
         button->setParameterNoScale(Model::Width, "50", nullptr);
         button->setParameterNoScale(Model::Height, "50", nullptr);
         for (int i = 0; i < 2; ++i)

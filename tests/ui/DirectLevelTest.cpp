@@ -83,7 +83,7 @@ protected:
         level.repeatInterval = setup.repeat;
         button->realize();
         setPresent(present);
-        controller = std::make_unique<DirectLevelController>(button.get(), &timers);
+        controller = std::make_unique<DirectLevelController>(button.get(), timers);
     }
     void setPresent(int value)
     {
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(DirectLevels, NoRange,
 TEST_F(DirectLevels, WithoutALevelRecordNothingHappens)
 {
     button = makeButton(nullptr, 0, 0, 10, 10);
-    controller = std::make_unique<DirectLevelController>(button.get(), &timers);
+    controller = std::make_unique<DirectLevelController>(button.get(), timers);
     press();
     controller->timerDone(DirectLevelController::c_rampTimer);
     release();

@@ -65,7 +65,7 @@ protected:
     void SetUp() override
     {
         PanelFixture::SetUp();
-        subject.keyboard().setTimers(&timers);
+        subject.keyboard().setTimers(timers);
         subject.views().setCommandParser(&parser);
         ChannelDispatcher::getInstance()->registerRouter(&bank, 0);
         LevelDispatcher::getInstance()->registerRouter(&bank, 0);

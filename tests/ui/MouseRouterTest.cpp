@@ -116,7 +116,7 @@ class PanelMouseRouter : public pagetest::PageTest { };
 
 TEST_F(PanelMouseRouter, InitMakesTheRouterOfTheProgramsPortZero)
 {
-    Panel panel(&timers);
+    Panel panel(timers);
     EXPECT_EQ(panel.keyboard().mouseRouter(), nullptr);
     panel.init();
     ASSERT_NE(panel.keyboard().mouseRouter(), nullptr);

@@ -51,7 +51,7 @@ protected:
     MultiStateButton& make(
         int states, std::initializer_list<std::pair<int, const char*>> tokens, int left = 0, int width = 40)
     {
-        auto button = std::make_unique<MultiStateButton>(nullptr, &clocked);
+        auto button = std::make_unique<MultiStateButton>(nullptr, clocked);
         button->setParameterNoScale(Model::Left, std::to_string(left).c_str(), nullptr);
         button->setParameterNoScale(Model::Top, "4", nullptr);
         button->setParameterNoScale(Model::Width, std::to_string(width).c_str(), nullptr);

@@ -298,7 +298,7 @@ TEST_F(PageFlipperTest, IdleTimeoutFlipsToTheIdlePage)
     PanelSetup setup;
     setup.apply(9, "idle");
     IdleFlipHost host(flipper, setup);
-    PanelPower power(host, setup, &timers);
+    PanelPower power(host, setup, timers);
     flip("A");
     power.setIdleTimeout(PanelPower::idleMinutes(1));
     for (int i = 0; i < 60; ++i) {

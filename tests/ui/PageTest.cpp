@@ -141,7 +141,7 @@ class PageModel : public PageTest { };
 
 TEST_F(PageModel, TokensSetNameGeometryAndCodes)
 {
-    Page made(&timers);
+    Page made(timers);
     made.setParameterNoScale(Page::PageName, "Kitchen", nullptr);
     setNumber(made, Page::PageWidth, 640);
     setNumber(made, Page::PageHeight, 400);
@@ -171,7 +171,7 @@ TEST_P(PageClip, ToScreen)
 {
     panel.width = 1024;
     panel.height = 600;
-    std::unique_ptr<Page> made = GetParam().popup ? std::make_unique<Popup>(&timers) : std::make_unique<Page>(&timers);
+    std::unique_ptr<Page> made = GetParam().popup ? std::make_unique<Popup>(timers) : std::make_unique<Page>(timers);
     setNumber(*made, Page::PageWidth, GetParam().width);
     setNumber(*made, Page::PageHeight, GetParam().height);
     made->clipToScreen();
@@ -251,7 +251,7 @@ TEST_F(PageModel, PopupCommandsChangeTheNextShowAndHide)
 
 TEST_F(PageModel, ScaledSlideLinesDropTheFraction)
 {
-    Popup popup(&timers);
+    Popup popup(timers);
     popup.setParameter(Page::ShowLocX, "101", nullptr, 384, 256);
     popup.setParameter(Page::HideLocY, "101", nullptr, 256, 128);
     EXPECT_EQ(popup.getSettings().showLocX, 151);

@@ -187,7 +187,7 @@ protected:
 
     std::unique_ptr<Page> makePage(const char* name)
     {
-        auto made = std::make_unique<Page>(&timers);
+        auto made = std::make_unique<Page>(timers);
         made->setParameterNoScale(Page::PageName, name, nullptr);
         setNumber(*made, Page::PageWidth, 800);
         setNumber(*made, Page::PageHeight, 480);
@@ -207,7 +207,7 @@ protected:
     // The same without a view.
     Popup* makeBarePopup(const char* name, int l, int t, int w, int h, const char* group = "")
     {
-        auto made = std::make_unique<Popup>(&timers);
+        auto made = std::make_unique<Popup>(timers);
         made->setParameterNoScale(Page::PageName, name, nullptr);
         setNumber(*made, Page::PageLeft, l);
         setNumber(*made, Page::PageTop, t);

@@ -244,7 +244,7 @@ protected:
                 posted.add(std::to_string(static_cast<int>(mouse->getType())) + " "
                     + std::to_string(mouse->getPoint().x) + "," + std::to_string(mouse->getPoint().y));
         });
-        auto dialog = std::make_unique<Popup>(&timers);
+        auto dialog = std::make_unique<Popup>(timers);
         dialog->setParameterNoScale(Page::PageName, "Dialog", nullptr);
         pagetest::setNumber(*dialog, Page::PageLeft, 100);
         pagetest::setNumber(*dialog, Page::PageTop, 40);
@@ -287,7 +287,7 @@ protected:
     Texts send(const std::string& text) { return send(std::vector<std::string> { text }); }
     static LocalInfo* settings() { return LocalInfo::getInstance(); }
 
-    Panel panel { &timers };
+    Panel panel { timers };
     TextPhal phal;
     RecordingSetup* setup = nullptr;
     RebootRecorder platform;

@@ -202,9 +202,9 @@ protected:
         ButtonView::install();
         PageView::install();
         PopupView::install();
-        ButtonView::setTimerManager(&timers);
+        ButtonView::setTimerManager(timers);
 
-        panel = std::make_unique<Panel>(&timers);
+        panel = std::make_unique<Panel>(timers);
         panel->input().setEventPoster([this](Event* event) {
             std::unique_ptr<Event> owned(event);
             if (auto* mouse = dynamic_cast<MouseEvent*>(event))
@@ -486,7 +486,7 @@ TEST_F(PanelDeviceCommandTest, PanelFieldsOfTheCommands)
 
 TEST_F(PanelDeviceCommandTest, SetupFlipsToTheSetupPage)
 {
-    auto setup = std::make_unique<Page>(&timers);
+    auto setup = std::make_unique<Page>(timers);
     setup->setParameterNoScale(Page::PageName, "__setup", nullptr);
     setup->setParameterNoScale(Page::PageWidth, "800", nullptr);
     setup->setParameterNoScale(Page::PageHeight, "480", nullptr);
@@ -534,7 +534,7 @@ namespace {
 TEST_F(PanelDeviceCommandTest, TouchesFeedTheGestureRecogniserAndGceSwitchesItsReport)
 {
     auto made
-        = std::make_unique<Gesture>(20, std::make_unique<GestureNet>("/nonexistent/gesture.weights"), 480, &timers);
+        = std::make_unique<Gesture>(20, std::make_unique<GestureNet>("/nonexistent/gesture.weights"), 480, timers);
     ASSERT_EQ(made->getState(), Gesture::Ready);
     std::vector<std::pair<uint32_t, uint16_t>> buttons;
     int reports = 0;

@@ -112,9 +112,9 @@ protected:
         installButtonViews();
         PageView::install();
         PopupView::install();
-        ButtonView::setTimerManager(&timers);
+        ButtonView::setTimerManager(timers);
 
-        panel = std::make_unique<Panel>(&timers);
+        panel = std::make_unique<Panel>(timers);
         panel->input().setEventPoster([this](Event* event) {
             std::lock_guard lock(m_postedMutex);
             m_posted.emplace_back(event);

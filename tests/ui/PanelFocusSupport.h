@@ -81,7 +81,7 @@ protected:
     }
     Popup* addPopup(const char* name, std::initializer_list<const char*> names = {}, bool modal = false)
     {
-        auto made = std::make_unique<Popup>(&timers);
+        auto made = std::make_unique<Popup>(timers);
         made->setParameterNoScale(Page::PageName, name, nullptr);
         pagetest::setNumber(*made, Page::PageWidth, 100);
         pagetest::setNumber(*made, Page::PageHeight, 100);
@@ -97,7 +97,7 @@ protected:
     static PageView* pageViewOf(Page* page) { return dynamic_cast<PageView*>(page->getView()); }
     static FieldView* fieldOf(Model* model) { return dynamic_cast<FieldView*>(model->getView()); }
 
-    Panel subject { &timers };
+    Panel subject { timers };
     // Before the panel's pages go: the buttons refer to them.
     std::vector<std::unique_ptr<Button>> buttons;
 };

@@ -46,7 +46,7 @@ protected:
 
     void addPopup(const char* name, const char* group)
     {
-        auto made = std::make_unique<Popup>(&timers);
+        auto made = std::make_unique<Popup>(timers);
         made->setParameterNoScale(Page::PageName, name, nullptr);
         pagetest::setNumber(*made, Page::PageWidth, 100);
         pagetest::setNumber(*made, Page::PageHeight, 100);
@@ -78,7 +78,7 @@ protected:
         return out;
     }
 
-    Panel panel { &timers };
+    Panel panel { timers };
     AddressCommandReceiver addresses { AddressDispatcher::getInstance() };
     CommandParser parser { &addresses, false };
     uint16_t m_track = 0;

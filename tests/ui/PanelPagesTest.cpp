@@ -58,7 +58,7 @@ protected:
     }
     Popup* addPopup(const char* name)
     {
-        auto made = std::make_unique<Popup>(&timers);
+        auto made = std::make_unique<Popup>(timers);
         made->setParameterNoScale(Page::PageName, name, nullptr);
         pagetest::setNumber(*made, Page::PageWidth, 100);
         pagetest::setNumber(*made, Page::PageHeight, 100);
@@ -88,7 +88,7 @@ protected:
         return out;
     }
 
-    Panel panel { &timers };
+    Panel panel { timers };
     uint16_t m_track = 0;
 };
 
@@ -229,7 +229,7 @@ TEST_F(PanelPagesTest, TheIdleTimeoutStartsThePictureFrameInsteadOfTheIdlePageOn
         { std::nullopt, 0, false, "Screensaver" },
     };
     FakePhal phal;
-    StateSleepManager sleep(&timers);
+    StateSleepManager sleep(timers);
     PHAL* previous = PHALKeeper::getInstance()->m_pPhal;
     PHALKeeper::getInstance()->m_pPhal = &phal;
     addPages({ "Home", "Screensaver" });
@@ -265,7 +265,7 @@ TEST_F(PanelPagesTest, ADarkScreenFlipsWithoutATransition)
     PHAL* previous = PHALKeeper::getInstance()->m_pPhal;
     PHALKeeper::getInstance()->m_pPhal = &phal;
     {
-        Panel lit { &timers };
+        Panel lit { timers };
         for (const char* name : { "Home", "Lights", "Music" }) {
             auto made = makePage(name);
             made->setView(std::make_unique<PlainPageView>(made.get()));

@@ -30,7 +30,7 @@ public:
 
 class RecordingPowerHost : public PanelPowerHost {
 public:
-    explicit RecordingPowerHost(TimerManager* timers)
+    explicit RecordingPowerHost(TimerManager& timers)
         : sleep(timers)
     {
     }
@@ -73,9 +73,9 @@ protected:
     }
 
     TimerManager timers { fakeClock };
-    RecordingPowerHost host { &timers };
+    RecordingPowerHost host { timers };
     PanelSetup setup;
-    PanelPower power { host, setup, &timers };
+    PanelPower power { host, setup, timers };
 };
 
 TEST_F(PanelPowerTest, SleepSendsTheSleepStringAndTurnsTheScreenOff)

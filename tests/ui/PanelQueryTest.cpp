@@ -175,7 +175,7 @@ protected:
     }
     void addPopup(const char* name, int left, int top, int width, int height)
     {
-        auto made = std::make_unique<Popup>(&timers);
+        auto made = std::make_unique<Popup>(timers);
         made->setParameterNoScale(Page::PageName, name, nullptr);
         pagetest::setNumber(*made, Page::PageLeft, left);
         pagetest::setNumber(*made, Page::PageTop, top);
@@ -191,7 +191,7 @@ protected:
         return replies.taken();
     }
 
-    Panel panel { &timers };
+    Panel panel { timers };
     QueryPhal phal;
     ReplyRouter replies;
 

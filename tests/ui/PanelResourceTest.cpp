@@ -95,7 +95,7 @@ protected:
 
     RecordingService service;
     TimerManager timers { stillClock };
-    Panel panel { &timers };
+    Panel panel { timers };
 };
 
 TEST_F(PanelResources, ProjectRecordsBecomeResources)

@@ -120,7 +120,7 @@ protected:
     }
 
     SoundPhal phal;
-    Panel panel { &timers };
+    Panel panel { timers };
     RecordingSound* sound = nullptr;
     PushLog pushes;
 

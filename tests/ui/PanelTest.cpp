@@ -29,7 +29,7 @@ uint64_t stillClock()
 class PanelTest : public SysRootTest {
 protected:
     TimerManager timers { stillClock };
-    Panel panel { &timers };
+    Panel panel { timers };
 };
 
 TEST_F(PanelTest, SettingsReachTheDispatchersAndTheProjectInfo)

@@ -132,7 +132,7 @@ protected:
     }
     void send(const std::string& text) { parser.Command(1, text.c_str(), static_cast<uint16_t>(text.size())); }
 
-    Panel panel { &timers };
+    Panel panel { timers };
     VideoCallPhal phal;
     Calls videoCalls;
     Calls viewerCalls;

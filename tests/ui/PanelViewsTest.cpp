@@ -95,7 +95,7 @@ protected:
     }
 
     TimerManager clocked { viewsClock };
-    Panel panel { &clocked };
+    Panel panel { clocked };
 };
 
 TEST_F(PanelViewsTest, TheBlinkPhaseTogglesOnTheListedButtonsAtTheProjectsRate)
@@ -199,7 +199,7 @@ TEST_F(PanelViewsTest, ThePasswordPromptIsTheProjectsOverrideOfTheSetupPopup)
     EXPECT_EQ(panel.views().passwordPopupName(true), "__keypadPrivate");
     EXPECT_EQ(panel.views().passwordPopupName(false), "__keyboardPrivate");
     panel.pageStore().addPage(makePage("Home"));
-    auto keypad = std::make_unique<Popup>(&timers);
+    auto keypad = std::make_unique<Popup>(timers);
     keypad->setParameterNoScale(Page::PageName, "_keypadPrivate", nullptr);
     keypad->addState(std::make_unique<State>(keypad.get()), 0);
     keypad->setPopupView(std::make_unique<pagetest::RecordingPopupView>());

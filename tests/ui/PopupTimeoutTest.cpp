@@ -18,7 +18,7 @@ uint64_t fakeClock()
 // A popup view whose countdown is the real one, on a fake clock.
 class CountdownView : public ModelView, public PopupViewInterface {
 public:
-    CountdownView(Popup& popup, TimerManager* timers)
+    CountdownView(Popup& popup, TimerManager& timers)
         : timeout(popup, timers)
     {
     }
@@ -43,11 +43,11 @@ protected:
     {
         PageTest::SetUp();
         g_now.store(0);
-        popup = std::make_unique<Popup>(&timers);
+        popup = std::make_unique<Popup>(timers);
         popup->setParameterNoScale(Page::PageName, "Lights", nullptr);
         setNumber(*popup, Page::PageWidth, 100);
         setNumber(*popup, Page::PageHeight, 100);
-        auto made = std::make_unique<CountdownView>(*popup, &clocked);
+        auto made = std::make_unique<CountdownView>(*popup, clocked);
         view = made.get();
         popup->setPopupView(std::move(made));
     }

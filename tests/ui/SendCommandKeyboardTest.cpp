@@ -160,7 +160,7 @@ protected:
 
 TEST_F(PanelKeyStrings, PlayedAfterInitIntoTheApplicationsQueue)
 {
-    Panel panel(&timers);
+    Panel panel(timers);
     panel.keyboard().playKeyString("a");
     EXPECT_EQ(app->queuedEventCount(), 0);
     panel.init();
@@ -176,7 +176,7 @@ TEST_F(PanelKeyStrings, PlayedAfterInitIntoTheApplicationsQueue)
 
 TEST_F(PanelKeyStrings, TheMastersKeyStringCommandPlaysThroughThePanel)
 {
-    Panel panel(&timers);
+    Panel panel(timers);
     panel.init();
     AddressCommandReceiver receiver(AddressDispatcher::getInstance());
     CommandParser parser(&receiver, false);

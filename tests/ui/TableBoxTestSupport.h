@@ -93,7 +93,7 @@ protected:
         ChannelDispatcher::getInstance()->registerRouter(&recorder, c_actionPort);
         LevelDispatcher::getInstance()->registerRouter(&recorder, c_listPort);
         StringCommandDispatcher::getInstance()->registerRouter(&recorder, c_boxPort);
-        page = std::make_unique<Page>(&timers);
+        page = std::make_unique<Page>(timers);
     }
     void TearDown() override
     {
@@ -118,7 +118,7 @@ protected:
     template <class Box>
     Box& makeBox(uint32_t rows, uint32_t columns, const std::vector<std::pair<int, std::string>>& extra = {})
     {
-        auto made = std::make_unique<Box>(page.get(), &clocked);
+        auto made = std::make_unique<Box>(page.get(), clocked);
         Box& result = *made;
         set(result, Model::AddressPort, std::to_string(c_boxPort));
         set(result, Model::AddressCode, std::to_string(c_boxAddress));

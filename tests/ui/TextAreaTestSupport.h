@@ -77,7 +77,7 @@ protected:
         g_now.store(0);
         ViewPanelInterface::set(&subject.views());
         ModelPanelInterface::set(&subject);
-        subject.keyboard().setTimers(&timers);
+        subject.keyboard().setTimers(timers);
         home = makePage("Home");
     }
     void TearDown() override
@@ -91,7 +91,7 @@ protected:
     // A field of the page (before show), with its tokens and its two states.
     TextArea* field(const Tokens& tokens = {}, int left = 10, int top = 10, int width = 200, int height = 30)
     {
-        auto made = std::make_unique<TextArea>(home.get(), &clock);
+        auto made = std::make_unique<TextArea>(home.get(), clock);
         pagetest::setNumber(*made, Model::Left, left);
         pagetest::setNumber(*made, Model::Top, top);
         pagetest::setNumber(*made, Model::Width, width);

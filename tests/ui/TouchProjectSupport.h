@@ -27,7 +27,7 @@ inline void prepareTouchProject(const TempSysRoot& root)
 // After the panel of the project has gone.
 inline void releaseTouchProject()
 {
-    ButtonView::setTimerManager(nullptr);
+    ButtonView::setTimerManager(programTimers());
     XmlDataPaths::getInstance()->clearSupportFileNames();
     PageFileList::getInstance()->clear();
 }

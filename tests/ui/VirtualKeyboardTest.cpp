@@ -79,7 +79,7 @@ protected:
     {
         g_virtualNow.store(0);
         channels.registerRouter(&recorder, 0);
-        keyboard = std::make_unique<TypedKeys>(&channels, &timers);
+        keyboard = std::make_unique<TypedKeys>(&channels, timers);
     }
     void TearDown() override
     {
