@@ -11,6 +11,7 @@
 #include "graphics/GfImageCacheManager.h"
 #include "phal/PHALVideoRGB.h"
 #include "settings/LocalInfo.h"
+#include "ui/DrawingLock.h"
 #include "ui/HeldImage.h"
 #include "ui/Model.h"
 #include "ui/State.h"
@@ -140,6 +141,11 @@ bool View::hitTest(const GfPoint& p)
 
 bool View::activeTouchTest(const GfPoint& p)
 {
+    // A bordered state is tested on its composed picture, drawn from the
+    // image caches the drawing thread paints from: drawn here without the
+    // drawing lock, it could drop from a cache an image that thread is
+    // painting with. The lock comes before the model's, as in a drawing pass.
+    DrawingLock drawing;
     ModelLock lock(*m_model);
     State* state = m_model->getCurrentState();
     if (!state)

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -200,6 +201,18 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return true;
+    }
+
+    // Runs open, then waits until the popup it opens is on screen. A popup
+    // that comes with an effect is on screen once the effect is over: until
+    // then a touch goes to what lies under it, even while the picture shows
+    // the popup whole in its place.
+    bool openedOnScreen(const std::string& popup, const std::function<void()>& open, int ms)
+    {
+        const std::string line = "PopupView::setOnScreen(1) " + popup + "\n";
+        const size_t before = outputCount(line);
+        open();
+        return waitOutputCount(line, before + 1, ms);
     }
 
     // The master's last custom event once it is this one with this value

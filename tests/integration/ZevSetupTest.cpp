@@ -30,6 +30,8 @@ constexpr ZevPanelTest::Area c_keypadOne { 264, 142, 84, 50 };
 constexpr ZevPanelTest::Area c_keypadNine { 452, 262, 84, 50 };
 constexpr ZevPanelTest::Area c_keypadEight { 358, 262, 84, 50 };
 constexpr ZevPanelTest::Area c_keypadOk { 452, 322, 84, 50 };
+// The private keypad, which slides in over the setup page.
+constexpr const char* c_passcodePopup = "__keypadPrivate";
 constexpr const char* c_cpuLoadLine = "CPU load is 0.15, 0.10, 0.05";
 // "Status" (channel 1212) and "Colour" (channel 68) of the setup page, "Back"
 // of the status page; on the colour picker popup the first swatch (channel
@@ -121,8 +123,12 @@ TEST_F(ZevSetup, TheSetupButtonOpensThePagesWithThePanelsOwnInformation)
     EXPECT_TRUE(golden::fileMatches("integration/setup_page.png", sysroot.path("/tmp/setup.png")));
 
     // "Protected" asks for Password 5 first: the demo's is all digits, so
-    // the private keypad comes with the prompt "Password" over the setup page.
-    press(c_protectedButton);
+    // the private keypad comes with the prompt "Password" over the setup page;
+    // its keys take touches once it is on screen.
+    ASSERT_TRUE(openedOnScreen(
+        c_passcodePopup, [&] { press(c_protectedButton); }, testDeadlineMs(30000)))
+        << "no passcode was asked for\n"
+        << output();
     std::vector<GfRgb> typed = steady(
         c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
         [&](const std::vector<GfRgb>& picture) { return picture != setup; });
@@ -228,7 +234,10 @@ TEST_F(ZevSetup, TheStatusPageAndTheColourPickerComeFromTheSetupPage)
     const std::vector<GfRgb> back = next(status);
     ASSERT_FALSE(back.empty()) << output();
 
-    press(c_colourButton);
+    ASSERT_TRUE(openedOnScreen(
+        "__colorPicker", [&] { press(c_colourButton); }, testDeadlineMs(30000)))
+        << "the colour picker did not come\n"
+        << output();
     const std::vector<GfRgb> picker = next(back);
     ASSERT_FALSE(picker.empty()) << "the colour picker did not come\n" << output();
     EXPECT_TRUE(golden::fileMatches("integration/setup_color_picker.png", sysroot.path("/tmp/setup.png")));
@@ -655,21 +664,35 @@ TEST_F(ZevCalibrateKey, HeldItOpensTheTouchTestPressedItCalibrates)
     const std::vector<GfRgb> touchTest = next([&](const std::vector<GfRgb>& picture) { return picture != shown; });
     ASSERT_FALSE(touchTest.empty()) << "the master's flip to the touch test did not come\n" << output();
 
-    // Through "Protected" and Password 5, as a user comes.
+    // Through "Protected" and Password 5, as a user comes. The keys go once
+    // the keypad is on screen: a changed picture is no sign of it, since the
+    // setup page changes by itself too (the CPU load, 5 s after the setup
+    // object starts).
     command("PAGE-__setup");
     shown = next([&](const std::vector<GfRgb>& picture) { return picture != touchTest; });
     ASSERT_FALSE(shown.empty()) << output();
-    simulated(c_protectedButton, 2);
+    ASSERT_TRUE(openedOnScreen(
+        c_passcodePopup, [&] { simulated(c_protectedButton, 2); }, testDeadlineMs(30000)))
+        << "no passcode was asked for\n"
+        << output();
     shown = next([&](const std::vector<GfRgb>& picture) { return picture != shown; });
-    ASSERT_FALSE(shown.empty()) << "no passcode was asked for\n" << output();
+    ASSERT_FALSE(shown.empty()) << output();
     for (const Area& key : { c_keypadOne, c_keypadNine, c_keypadEight, c_keypadEight, c_keypadOk })
         simulated(key, 2);
-    const std::vector<GfRgb> protectedPage
-        = next([&](const std::vector<GfRgb>& picture) { return picture != shown && picture != touchTest; });
+    // The protected page once its "Calibrate" key shows: the keypad, with
+    // the code's stars, goes before the flip and may stay a while (its hide
+    // effect is prepared first), so a changed picture is no sign of the page.
+    // A row across the key's text has one colour on the setup page.
+    const Area calibrate { 600, 22, 176, 44 };
+    const Area calibrateText = onScreen({ 600, 44, 176, 1 }, 1024, 600);
+    const auto showsCalibrate
+        = [&](const std::vector<GfRgb>& picture) { return drawn(picture, 1024, 600, calibrateText); };
+    const std::vector<GfRgb> protectedPage = next([&](const std::vector<GfRgb>& picture) {
+        return picture != shown && picture != touchTest && showsCalibrate(picture);
+    });
     ASSERT_FALSE(protectedPage.empty()) << "the protected page did not come\n" << output();
     EXPECT_TRUE(golden::fileMatches("integration/setup_protected_1024x600.png", sysroot.path("/tmp/setup.png")));
 
-    const Area calibrate { 600, 22, 176, 44 };
     simulated(calibrate, 1);
     EXPECT_FALSE(next([&](const std::vector<GfRgb>& picture) { return picture == touchTest; }).empty())
         << "holding the key did not open the touch test\n"
@@ -681,8 +704,12 @@ TEST_F(ZevCalibrateKey, HeldItOpensTheTouchTestPressedItCalibrates)
 
     command("PAGE-__protected");
     ASSERT_FALSE(next([&](const std::vector<GfRgb>& picture) { return picture == protectedPage; }).empty()) << output();
+    // The calibration once the key has gone (its pressed look is no sign).
     simulated(calibrate, 2);
-    EXPECT_FALSE(next([&](const std::vector<GfRgb>& picture) { return picture != protectedPage; }).empty()) << output();
+    EXPECT_FALSE(next([&](const std::vector<GfRgb>& picture) {
+        return picture != protectedPage && !showsCalibrate(picture);
+    }).empty())
+        << output();
     EXPECT_TRUE(
         golden::fileMatches("integration/setup_calibrate_started_1024x600.png", sysroot.path("/tmp/setup.png")));
 

@@ -8,13 +8,19 @@
 #include "graphics/BorderData.h"
 #include "graphics/BorderSource.h"
 #include "graphics/GfBuffer.h"
+#include "graphics/GfGraphic.h"
 #include "graphics/GfImageCacheManager.h"
 #include "graphics/GfPainter.h"
 #include "resources/FontEntry.h"
 #include "resources/FontList.h"
 #include "support/DrawCanvas.h"
+#include "support/Eventually.h"
 #include "support/GoldenImage.h"
 #include "ui/BorderStyleSource.h"
+#include "ui/DrawingLock.h"
+
+#include <atomic>
+#include <thread>
 
 using namespace viewtest;
 
@@ -152,6 +158,27 @@ TEST_F(ButtonDraw, ABorderedStateIsHitWhereItsComposedImageIsOpaque)
     EXPECT_FALSE(view(framed)->hitTest(GfPoint { 20, 20 })) << "outside the rounded corner";
     EXPECT_TRUE(view(framed)->hitTest(GfPoint { 40, 35 }));
     EXPECT_TRUE(view(framed)->hitTest(GfPoint { 59, 35 }));
+}
+
+// The composed picture of a hit test comes from the caches the drawing
+// thread paints from: the test draws it only once it holds the drawing lock.
+TEST_F(ButtonDraw, ABorderedHitTestDrawsUnderTheDrawingLock)
+{
+    Button& framed = add(20, 20, 40, 30, 0xFF3060C0);
+    state(framed).setBorderStyle(GfString("frame"));
+    std::atomic<bool> done { false };
+    std::thread tester;
+    {
+        DrawingLock drawing;
+        tester = std::thread([&] {
+            view(framed)->hitTest(GfPoint { 40, 35 });
+            done = true;
+        });
+        EXPECT_TRUE(eventually([&] { return done || GfGraphic::getInstance()->paintMutexWaiters() == 1; }));
+        EXPECT_FALSE(done) << "the hit test drew while the drawing lock was held elsewhere";
+    }
+    tester.join();
+    EXPECT_TRUE(done);
 }
 
 TEST_F(ButtonDraw, AMaskShapesTheComposedImage)
