@@ -94,6 +94,33 @@ protected:
         }
         return true;
     }
+
+    // Sends the master's line that shows (shown) or hides popup, and waits
+    // until the program has ended that show or hide. A popup with an effect
+    // slides or fades in steps a loaded machine may hold for longer than two
+    // shots apart, so a picture unchanged from one shot to the next is no
+    // sign that the popup is in place, or gone.
+    bool popupCommand(const std::string& line, const std::string& popup, bool shown, int ms)
+    {
+        const std::string onScreen = "PopupView::setOnScreen(1) " + popup + "\n";
+        const std::string detach = "Popup::detachPopup " + popup + " @ ";
+        const std::string effectEnd = "PageView::setEffect(0) " + popup + "\n";
+        const size_t shows = outputCount(onScreen);
+        const size_t hides = outputCount(detach);
+        const size_t effectEnds = outputCount(effectEnd);
+        command(line);
+        if (shown)
+            return waitOutputCount(onScreen, shows + 1, ms);
+        if (!waitOutputCount(detach, hides + 1, ms))
+            return false;
+        // The hide's line names its effect: without one the popup is gone
+        // by then.
+        const std::string log = output();
+        const size_t kind = log.find(" eff=", log.rfind(detach));
+        if (kind == std::string::npos || std::atoi(log.c_str() + kind + 5) == 0)
+            return true;
+        return waitOutputCount(effectEnd, effectEnds + 1, ms);
+    }
 };
 
 TEST_F(ZevSetup, TheSetupButtonOpensThePagesWithThePanelsOwnInformation)
@@ -447,7 +474,7 @@ TEST_P(ZevSetupScreens, ThePopupsFitTheScreen)
     for (const char* popup : { "", "__warningMessage", "__confirmationDialog" }) {
         SCOPED_TRACE(popup);
         if (*popup != '\0')
-            command(std::string("@PPN-") + popup);
+            ASSERT_TRUE(popupCommand(std::string("@PPN-") + popup, popup, true, testDeadlineMs(30000))) << output();
         const std::vector<GfRgb> shown = steady(
             c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
             [&](const std::vector<GfRgb>& picture) { return picture != previous; });
@@ -455,7 +482,7 @@ TEST_P(ZevSetupScreens, ThePopupsFitTheScreen)
         if (*popup != '\0') {
             EXPECT_TRUE(golden::fileMatches(std::string("integration/setup") + popup + "_" + GetParam().size + ".png",
                 sysroot.path("/tmp/setup.png")));
-            command(std::string("@PPK-") + popup);
+            ASSERT_TRUE(popupCommand(std::string("@PPK-") + popup, popup, false, testDeadlineMs(30000))) << output();
         }
         previous = *popup != '\0' ? steady(
                        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
@@ -593,7 +620,11 @@ TEST_P(ZevSetupScreens, EverySetupPageFitsTheScreen)
         SCOPED_TRACE(row.page);
         const bool popup = row.page[0] == '@';
         const std::string name = row.page + (popup ? 1 : 0);
-        command((popup ? "@PPN-" : "PAGE-") + name);
+        if (popup)
+            ASSERT_TRUE(popupCommand("@PPN-" + name, name, true, testDeadlineMs(30000))) << "the popup did not come\n"
+                                                                                         << output();
+        else
+            command("PAGE-" + name);
         const std::vector<GfRgb> shown = steady(
             c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
             [&](const std::vector<GfRgb>& picture) { return picture != previous; });
@@ -605,7 +636,8 @@ TEST_P(ZevSetupScreens, EverySetupPageFitsTheScreen)
         EXPECT_TRUE(golden::fileMatches("integration/setup_pages/" + name + "_" + GetParam().size + ".png", shot));
         previous = shown;
         if (popup) {
-            command("@PPK-" + name);
+            ASSERT_TRUE(popupCommand("@PPK-" + name, name, false, testDeadlineMs(30000))) << "the popup did not go\n"
+                                                                                          << output();
             previous = steady(
                 c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
                 [&](const std::vector<GfRgb>& picture) { return picture != shown; });
