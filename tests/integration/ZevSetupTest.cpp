@@ -102,15 +102,14 @@ protected:
     // sign that the popup is in place, or gone.
     bool popupCommand(const std::string& line, const std::string& popup, bool shown, int ms)
     {
-        const std::string onScreen = "PopupView::setOnScreen(1) " + popup + "\n";
+        if (shown)
+            return openedOnScreen(
+                popup, [&] { command(line); }, ms);
         const std::string detach = "Popup::detachPopup " + popup + " @ ";
         const std::string effectEnd = "PageView::setEffect(0) " + popup + "\n";
-        const size_t shows = outputCount(onScreen);
         const size_t hides = outputCount(detach);
         const size_t effectEnds = outputCount(effectEnd);
         command(line);
-        if (shown)
-            return waitOutputCount(onScreen, shows + 1, ms);
         if (!waitOutputCount(detach, hides + 1, ms))
             return false;
         // The hide's line names its effect: without one the popup is gone

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -487,7 +488,14 @@ TEST_F(SipCallSipp, TransferSendsSipfragNotifiesToTheReferrer)
     EXPECT_EQ(referrer.wait(*stack, 20000), 0) << referrer.output() << referrer.messages();
     EXPECT_EQ(callee.wait(*stack, 5000), 0) << callee.output() << callee.messages();
     ASSERT_NE(transfer, nullptr);
-    EXPECT_EQ(sent("NOTIFY ").size(), 2u);
+    // A NOTIFY whose answer came late on a loaded machine goes again over
+    // UDP, under the same CSeq: each status is one CSeq.
+    std::set<std::string> notifies;
+    for (const std::string& m : sent("NOTIFY ")) {
+        const size_t at = m.find("\nCSeq:");
+        notifies.insert(at == std::string::npos ? m : m.substr(at, m.find('\n', at + 1) - at));
+    }
+    EXPECT_EQ(notifies.size(), 2u);
 }
 
 } // namespace
