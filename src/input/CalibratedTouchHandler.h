@@ -68,7 +68,6 @@ public:
     // A report while calibrating: the sample is the raw point of a release.
     virtual bool addSample(const EventPoint& raw, bool pressed) { return m_procedure.addSample(raw, pressed); }
     CalibrationProcedure& calibrationProcedure() { return m_procedure; }
-    void setCalibrationHost(CalibrationHost* host) { m_procedure.setHost(host); }
 
     // The touch controller's pressure and resistance (microcontroller link).
     virtual bool sendPacket(const uint8_t* /*bytes*/, size_t /*count*/) { return false; }

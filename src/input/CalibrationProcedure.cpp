@@ -28,12 +28,6 @@ CalibrationProcedure::~CalibrationProcedure()
     timerStopAll();
 }
 
-CalibrationHost& CalibrationProcedure::host() const
-{
-    CalibrationHost* host = m_host.load();
-    return host ? *host : *CalibrationHost::program();
-}
-
 bool CalibrationProcedure::running() const
 {
     std::lock_guard lock(m_mutex);

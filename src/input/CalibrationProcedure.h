@@ -60,10 +60,8 @@ public:
     // A press seen and its release not yet: the release still comes here.
     bool touching() const;
 
-    // Null: the program's host.
-    void setHost(CalibrationHost* host) { m_host.store(host); }
-    // The host set, or the program's.
-    CalibrationHost& host() const;
+    // The program's host: the one installed, or the default.
+    static CalibrationHost& host() { return *CalibrationHost::program(); }
 
 private:
     enum class Step { Ignore, Wait, Next, Confirm, Finish };
@@ -78,7 +76,6 @@ private:
     void instruction(const char* text);
 
     CalibratedTouchHandler& m_handler;
-    std::atomic<CalibrationHost*> m_host { nullptr };
     std::atomic<int> m_countdown { c_countdownSeconds };
     mutable std::mutex m_mutex;
     bool m_running = false;

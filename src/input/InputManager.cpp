@@ -307,7 +307,7 @@ void InputManager::event(Event* event)
     Event::EventType type = event->getType();
     if (!(type & c_touchMask))
         return;
-    if (m_systemPage ? m_systemPage() : CalibrationHost::program()->systemPageShown())
+    if (CalibrationHost::program()->systemPageShown())
         return;
     const EventPoint& point = static_cast<MouseEvent*>(event)->getPoint();
     const char* word = actionWord(type);

@@ -126,11 +126,9 @@ public:
     void stopSocketTouchServer();
     SocketTouchServer& socketTouch() { return m_socketTouch; }
 
-    // Where a TOP string goes (the master, port 1, by default) and whether a
-    // system page ("__...") is up (the panel's calibration host says so by
-    // default).
+    // Where a TOP string goes (the master, port 1, by default). Whether a
+    // system page ("__...") is up the calibration host says.
     void setTopSink(std::function<void(const char*)> sink) { m_topSink = std::move(sink); }
-    void setSystemPageCheck(std::function<bool()> check) { m_systemPage = std::move(check); }
     // Where the cursor is shown and hidden (the graphics engine by default).
     void setCursorControl(std::function<void(bool)> control) { m_cursorControl = std::move(control); }
 
@@ -153,7 +151,6 @@ private:
     std::unique_ptr<MousePassThroughMaster> m_mousePassThrough;
     SocketTouchServer m_socketTouch;
     std::function<void(const char*)> m_topSink;
-    std::function<bool()> m_systemPage;
     std::function<void(bool)> m_cursorControl;
 
     void cursor(bool show);

@@ -46,6 +46,11 @@ std::string KeyboardLayout::fileOf(unsigned code)
     return {};
 }
 
+int KeyboardLayout::programLoader(const std::string& path)
+{
+    return KvSystemCallProxyInterface::getInstance()->loadkeys(path.c_str());
+}
+
 void KeyboardLayout::set(unsigned code)
 {
     const uint16_t chosen = static_cast<uint16_t>(code < c_MaxKeyboards ? code : c_MaxKeyboards);
@@ -79,7 +84,7 @@ void KeyboardLayout::load()
     }
     const std::string path = std::string(c_keymapFolder) + "/" + file;
     Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "KeyboardLayout::load %s", path.c_str());
-    const int result = loader ? loader(path) : KvSystemCallProxyInterface::getInstance()->loadkeys(path.c_str());
+    const int result = loader(path);
     if (result == -1)
         Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "KeyboardLayout::load %s failed!!!", path.c_str());
 }

@@ -38,9 +38,10 @@ public:
     // The keymap file of a code (empty for 7).
     static std::string fileOf(unsigned code);
 
-    // The loader (the system-call helper's load-keys request by default);
-    // given a keymap file path, -1 on failure.
+    // The loader, given a keymap file path; -1 on failure.
     using Loader = std::function<int(const std::string& path)>;
+    // The program's loader: the system-call helper's load-keys request.
+    static int programLoader(const std::string& path);
     void setLoader(Loader loader);
 
 private:
@@ -50,5 +51,5 @@ private:
     uint16_t m_layout = c_MaxKeyboards;
     bool m_changed = false;
     std::map<uint16_t, GfString> m_names;
-    Loader m_loader;
+    Loader m_loader = programLoader;
 };

@@ -20,22 +20,18 @@ constexpr int c_screenSizes[16] = { 15, 12, 17, 8, 8, 8, 7, 10, 0, 8, 15, 12, 17
 
 } // namespace
 
-namespace {
-
-int64_t monotonicSeconds()
+int64_t MatrixInputManager::monotonicSeconds()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
-} // namespace
 
 MatrixInputManager::MatrixInputManager(
     std::shared_ptr<MatrixInputHandler> handler, LocalInfo& settings, bool bulbTime, TimerManager& timers, Clock clock)
     : TimerInterface(timers)
     , m_handler(std::move(handler))
     , m_bulbTimeEnabled(bulbTime)
-    , m_clock(clock ? std::move(clock) : Clock(monotonicSeconds))
+    , m_clock(std::move(clock))
     , m_settings(settings)
     , m_initialTime(m_clock())
     , m_wakeTime(m_initialTime)

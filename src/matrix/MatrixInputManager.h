@@ -29,14 +29,15 @@ public:
     static constexpr uint32_t c_bulbPeriodMs = 3600000;
     // Seconds of a monotonic clock.
     using Clock = std::function<int64_t()>;
+    // The steady clock's seconds: the program's clock.
+    static int64_t monotonicSeconds();
     static constexpr size_t c_maxNvWrite = 251;
     static constexpr size_t c_maxBlockRead = 257;
 
     // The settings hold the brightness and the lamp hours. bulbTime: keep the
     // backlight's running time, updated every hour on the timer manager given.
-    // The clock is a monotonic one when not given.
     MatrixInputManager(std::shared_ptr<MatrixInputHandler> handler, LocalInfo& settings, bool bulbTime = false,
-        TimerManager& timers = programTimers(), Clock clock = nullptr);
+        TimerManager& timers = programTimers(), Clock clock = monotonicSeconds);
     ~MatrixInputManager() override;
 
     // MatrixInterface.

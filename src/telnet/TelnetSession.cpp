@@ -39,12 +39,11 @@ void writeAll(int fd, const std::string& text)
         n = ::write(fd, text.data(), text.size());
 }
 
-// A session without a host runs on the program's timers, as on its other
-// host-less defaults.
+// Sessions are made by a server that started, and only one with a host
+// starts: the session runs on the host's timers.
 TimerManager& timersOf(TelnetSvrBase* server)
 {
-    TelnetHost* host = server ? server->host() : nullptr;
-    return host ? host->timers() : programTimers();
+    return server->host()->timers();
 }
 
 } // namespace

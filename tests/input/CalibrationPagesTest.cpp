@@ -1,6 +1,7 @@
 // The calibration on the setup pages as the examples ship them, read by the
 // file loader into a panel: the targets are found by their channels, the
 // page comes up and goes again, and taps at the targets store the record.
+#include "InstalledCalibrationHost.h"
 #include "WrittenTouchHandler.h"
 #include "core/App.h"
 #include "event/ChannelDispatcher.h"
@@ -36,7 +37,6 @@ protected:
         loader()->setTargets(&panel.loadTargets());
         PagePanelInterface::set(&panel);
         handler.setNvData(&nv);
-        handler.setCalibrationHost(&host);
         handler.setGeometrySource([] { return TouchGeometry { 800, 480, 0, 0, 0 }; });
     }
     void TearDown() override
@@ -56,6 +56,7 @@ protected:
     LocalInfo settings;
     Panel panel;
     PanelCalibrationHost host { panel.pageStore(), panel, panel.power() };
+    InstalledCalibrationHost installed { host };
     MemoryNvStore store;
     NvData nv { &store };
     WrittenTouchHandler handler;

@@ -2,6 +2,7 @@
 // delivers them: a host that records what the calibration asks of the panel,
 // a handler whose reports the test writes, and the non-volatile block in
 // memory.
+#include "InstalledCalibrationHost.h"
 #include "PostedTouches.h"
 #include "TouchRecords.h"
 #include "WrittenTouchHandler.h"
@@ -79,7 +80,6 @@ protected:
     {
         App::m_pInstance = &app;
         handler.setNvData(&nv);
-        handler.setCalibrationHost(&host);
         handler.setGeometrySource([] { return TouchGeometry { 800, 480, 0, 0, 0 }; });
     }
     void TearDown() override { App::m_pInstance = nullptr; }
@@ -93,6 +93,7 @@ protected:
     MemoryNvStore store;
     NvData nv { &store };
     RecordingHost host;
+    InstalledCalibrationHost installed { host };
     WrittenTouchHandler handler;
 };
 
@@ -260,7 +261,6 @@ TEST_F(Calibration, TheManagerCancelsWithoutComputingAndShowsThePages)
     nv.setNv("cal", c_example);
     auto* owned = new WrittenTouchHandler;
     owned->setNvData(&nv);
-    owned->setCalibrationHost(&host);
     owned->setGeometrySource([] { return TouchGeometry { 800, 480, 0, 0, 0 }; });
     manager.setTouchHandler(owned);
     manager.startCalibration();
@@ -284,7 +284,6 @@ TEST_F(Calibration, RecordsInTheDeviceCalibrateOnTheTouchThread)
     ASSERT_EQ(::mkfifo(sysroot.path(InputManager::c_touchDevice).c_str(), 0600), 0);
     auto* device = new EventDeviceTouchHandler(InputManager::c_touchDevice, 1);
     device->setNvData(&nv);
-    device->setCalibrationHost(&host);
     device->setGeometrySource([] { return TouchGeometry { 800, 480, 0, 0, 0 }; });
     InputManager manager;
     manager.setTouchHandler(device);
@@ -323,7 +322,7 @@ TEST_F(Calibration, OverlappingStartsEndsAndTouchesLeaveTheModeBack)
         void holdSleep(bool hold) override { holds += hold ? 1 : -1; }
         std::atomic<int> holds { 0 };
     } counting;
-    handler.setCalibrationHost(&counting);
+    InstalledCalibrationHost installedCounting(counting);
     std::atomic<bool> done { false };
     std::thread touches([&] {
         for (int i = 0; !done.load(); ++i)

@@ -24,7 +24,7 @@ protected:
         layout->load();
         loaded.clear();
     }
-    void TearDown() override { layout->setLoader(nullptr); }
+    void TearDown() override { layout->setLoader(KeyboardLayout::programLoader); }
 
     KeyboardLayout* layout = KeyboardLayout::getInstance();
     std::vector<std::string> loaded;
@@ -86,7 +86,7 @@ TEST_F(Layouts, AFailedLoadIsNotRepeated)
 
 TEST_F(Layouts, TheProgramsLoaderIsRecordedUnderTheSystemRoot)
 {
-    layout->setLoader(nullptr);
+    layout->setLoader(KeyboardLayout::programLoader);
     layout->set(0);
     layout->load();
     const std::string record = sysroot.read("/var/log/hostActions.log");

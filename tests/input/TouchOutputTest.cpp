@@ -1,6 +1,6 @@
+#include "InstalledCalibrationHost.h"
 #include "core/App.h"
 #include "event/MouseEvent.h"
-#include "input/CalibrationHost.h"
 #include "input/InputManager.h"
 #include "support/Eventually.h"
 #include "support/LineCollector.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
@@ -19,6 +20,12 @@
 namespace {
 
 constexpr int c_deadlineMs = 10000;
+
+// The panel's host tells whether one of its own pages is up.
+struct SystemPageHost : CalibrationHost {
+    bool systemPageShown() override { return shown.load(); }
+    std::atomic<bool> shown { true };
+};
 
 class TouchOutput : public SysRootTest {
 protected:
@@ -149,23 +156,18 @@ TEST_F(TouchOutput, NothingWhileASystemPageIsUp)
 {
     std::vector<std::string> top;
     manager->setTopSink([&](const char* line) { top.push_back(line); });
-    manager->setSystemPageCheck([] { return true; });
+    SystemPageHost host;
+    InstalledCalibrationHost installed(host);
     manager->setTopMode(3);
     touch(Event::TouchPress, 1, 2);
     EXPECT_TRUE(top.empty());
 }
 
-// The panel's host tells; the stream stays quiet on its own pages too.
+// The stream stays quiet on the panel's own pages too.
 TEST_F(TouchOutput, NoStreamWhileThePanelShowsASystemPage)
 {
-    struct SystemPageHost : CalibrationHost {
-        bool systemPageShown() override { return shown.load(); }
-        std::atomic<bool> shown { true };
-    } host;
-    struct Installed {
-        explicit Installed(CalibrationHost* h) { CalibrationHost::install(h); }
-        ~Installed() { CalibrationHost::install(nullptr); }
-    } installed(&host);
+    SystemPageHost host;
+    InstalledCalibrationHost installed(host);
     uint16_t port = freePort();
     ASSERT_TRUE(manager->startSocketTouchServer(port));
     int client = connectTo(port);
