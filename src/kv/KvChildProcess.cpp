@@ -157,7 +157,7 @@ bool KvChildProcess::wait(long ms)
         }
         long left = ms < 0
             ? -1
-            : static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+            : static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
         if (ms >= 0 && left <= 0) {
             errno = ETIMEDOUT;
             return false;

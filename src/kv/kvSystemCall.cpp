@@ -172,7 +172,7 @@ int kvSystemCall(const char* command, int timeoutSeconds, int outputFd, int* exi
 
         int left = -1;
         if (limited) {
-            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (ms <= 0) {
                 if (outputFd > 0)
                     kvWriteNoSigpipe(outputFd, "Error - command timed out\r\n", 27);

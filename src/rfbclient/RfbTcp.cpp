@@ -266,8 +266,8 @@ int RfbTcp::connectWithin(int fd, const sockaddr_in& address)
         return errno;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvScaledMs(c_connectMs));
     while (m_txState == 0) {
-        const auto left
-            = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        // Rounded up: a truncated rest would end the wait before its limit.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
         if (left <= 0)
             return ETIMEDOUT;
         pollfd wait { fd, POLLOUT, 0 };
