@@ -3,6 +3,7 @@
 #include "base/Logger.h"
 #include "graphics/GfCacheSettings.h"
 #include "graphics/GfImageFactory.h"
+#include "graphics/HeldImage.h"
 #include "kv/KvSystemStream.h"
 #include "kv/kvFile.h"
 #include "kv/kvFs.h"
@@ -481,8 +482,8 @@ GfImage* GfImageCacheManager::getImageFile(const GfString& fileName)
     int32_t key = insertImageFile(fileName, true);
     if (key == 0)
         return nullptr;
-    ImageHold held(*this, key);
-    return held.image;
+    const HeldImage held(*this, key);
+    return held.image();
 }
 
 bool GfImageCacheManager::removeImage(int32_t key)

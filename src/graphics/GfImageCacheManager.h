@@ -183,20 +183,6 @@ private:
     using StateLock = KvHeld<&GfImageCacheManager::takeStateMutex, &GfImageCacheManager::giveStateMutex>;
     using ColorizedLock = KvHeld<&GfImageCacheManager::takeColorizedMutex, &GfImageCacheManager::giveColorizedMutex>;
     using BorderLock = KvHeld<&GfImageCacheManager::takeBorderMutex, &GfImageCacheManager::giveBorderMutex>;
-    // An image of getImage and the image lock it came with, for one scope.
-    struct ImageHold {
-        ImageHold(GfImageCacheManager& manager, int32_t key)
-            : manager(manager)
-            , image(manager.getImage(key))
-        {
-        }
-        ~ImageHold() { manager.releaseImageMutex(image); }
-        ImageHold(const ImageHold&) = delete;
-        ImageHold& operator=(const ImageHold&) = delete;
-
-        GfImageCacheManager& manager;
-        GfImage* const image;
-    };
 
     // getImage's look-up under the image lock: the cached image, else the
     // file's, loaded and inserted; null when there is none.

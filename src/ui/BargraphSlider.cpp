@@ -8,9 +8,9 @@
 #include "graphics/GfImageFactory.h"
 #include "graphics/GfOffscreenPainter.h"
 #include "graphics/GfOffscreenPainterFactory.h"
+#include "graphics/HeldImage.h"
 #include "resources/SliderManager.h"
 #include "ui/Border.h"
-#include "ui/HeldImage.h"
 #include "ui/LevelController.h"
 #include "xml/XmlDataPaths.h"
 

@@ -13,11 +13,11 @@
 #include "graphics/GfOffscreenPainterFactory.h"
 #include "graphics/GfPainter.h"
 #include "graphics/GfPainterArea.h"
+#include "graphics/HeldImage.h"
 #include "resources/FontList.h"
 #include "settings/LocalInfo.h"
 #include "ui/BorderStyleSource.h"
 #include "ui/Button.h"
-#include "ui/HeldImage.h"
 #include "ui/StateBorderPainter.h"
 
 #include <atomic>

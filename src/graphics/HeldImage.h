@@ -11,14 +11,15 @@ class HeldImage {
 public:
     // Key 0 holds nothing.
     explicit HeldImage(int32_t key)
-        : m_image(key != 0 ? GfImageCacheManager::getInstance()->getImage(key) : nullptr)
+        : HeldImage(*GfImageCacheManager::getInstance(), key)
     {
     }
-    ~HeldImage()
+    HeldImage(GfImageCacheManager& cache, int32_t key)
+        : m_cache(cache)
+        , m_image(key != 0 ? cache.getImage(key) : nullptr)
     {
-        if (m_image)
-            GfImageCacheManager::getInstance()->releaseImageMutex(m_image);
     }
+    ~HeldImage() { m_cache.releaseImageMutex(m_image); }
     HeldImage(const HeldImage&) = delete;
     HeldImage& operator=(const HeldImage&) = delete;
 
@@ -28,5 +29,6 @@ public:
     GfImage* get() const { return m_image && m_image->hasPixels() ? m_image : nullptr; }
 
 private:
+    GfImageCacheManager& m_cache;
     GfImage* m_image;
 };
