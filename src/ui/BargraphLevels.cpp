@@ -118,7 +118,9 @@ nVariant BargraphView::centerValue() const
 
 bool BargraphView::hasLevelCode(const GfWideString& text)
 {
-    return text.find(L'$') != GfWideString::npos;
+    // As a state's level format: a "$" alone is the character itself (a
+    // keyboard's key that types it).
+    return text.size() > 1 && text.find(L'$') != GfWideString::npos;
 }
 
 namespace {

@@ -70,17 +70,6 @@ KvUniqueFd connectLoopback(uint16_t port)
 
 class ZevPanelCommands : public ZevPanelTest {
 protected:
-    bool waitString(const std::string& text, int ms)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < end) {
-            auto last = master->ask("master-last name=String_DM");
-            if (last.ok && last.fields.count("text") != 0 && last["text"] == hexOf(text))
-                return true;
-            std::this_thread::sleep_for(c_pollInterval);
-        }
-        return false;
-    }
     void tap(Point p)
     {
         touch(p.x, p.y, true);
@@ -157,12 +146,14 @@ TEST_F(ZevPanelCommands, ThePrivateKeyboardOpensAndTypedTextReachesTheMaster)
 }
 
 // The keypads the master opens besides the keyboard and keypad, in the
-// middle of the screen: four keys a row, 84 x 50 pixels 94 and 60 apart,
-// under the prompt and the entry line.
-Point keypadKey(int column, int row, int cells = 1)
+// middle of the screen: four keys a row, keys width x 50 pixels 10 apart,
+// under the prompt and the entry line (the telephone keypad's are 100 wide,
+// for the letters beside the digits).
+Point keypadKey(int column, int row, int cells = 1, int width = 84)
 {
-    const int left = (800 - 394) / 2 + 14 + column * 94;
-    return Point { left + (cells * 84 + (cells - 1) * 10) / 2, 44 + 98 + row * 60 + 25 };
+    const int popup = 4 * width + 3 * 10 + 28;
+    const int left = (800 - popup) / 2 + 14 + column * (width + 10);
+    return Point { left + (cells * width + (cells - 1) * 10) / 2, 44 + 98 + row * 60 + 25 };
 }
 
 struct KeypadRow {
@@ -204,8 +195,9 @@ TEST_P(ZevMasterKeypads, OpenAndTypeToTheMaster)
 INSTANTIATE_TEST_SUITE_P(Commands, ZevMasterKeypads,
     ::testing::Values(KeypadRow { "Extended", "@EKP",
                           { keypadKey(0, 0), keypadKey(0, 3), keypadKey(1, 0), keypadKey(2, 3, 2) }, "1.2" },
-        KeypadRow {
-            "Telephone", "@TKP", { keypadKey(0, 3), keypadKey(1, 3), keypadKey(2, 3), keypadKey(3, 3) }, "*0#" }),
+        KeypadRow { "Telephone", "@TKP",
+            { keypadKey(0, 3, 1, 100), keypadKey(1, 3, 1, 100), keypadKey(2, 3, 1, 100), keypadKey(3, 3, 1, 100) },
+            "*0#" }),
     [](const ::testing::TestParamInfo<KeypadRow>& row) { return std::string(row.param.name); });
 
 // "@VKB" shows the virtual keyboard and opens no entry: its "Hide" key

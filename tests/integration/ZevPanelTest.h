@@ -127,6 +127,19 @@ protected:
         }
     }
 
+    // Until the last string the master received is this one.
+    bool waitString(const std::string& text, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            auto last = master->ask("master-last name=String_DM");
+            if (last.ok && last.fields.count("text") != 0 && last["text"] == hexOf(text))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
     // The last custom event the master received once it is this event.
     VorpCodecPeer::Answer waitEvent(int eventType, int ms)
     {

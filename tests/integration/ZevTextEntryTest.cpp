@@ -48,19 +48,6 @@ Point keypadDigit(int digit)
 
 class ZevTextEntry : public ZevPanelTest {
 protected:
-    // Until the last string the master received is this one.
-    bool waitString(const std::string& text, int ms)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < end) {
-            auto last = master->ask("master-last name=String_DM");
-            if (last.ok && last.fields.count("text") != 0 && last["text"] == hexOf(text))
-                return true;
-            std::this_thread::sleep_for(c_shotInterval);
-        }
-        return false;
-    }
-
     void tap(Point p)
     {
         touch(p.x, p.y, true);

@@ -26,17 +26,6 @@ constexpr std::chrono::milliseconds c_gap { 150 };
 
 class ZevUsbKeyboard : public ZevPanelTest {
 protected:
-    bool waitString(const std::string& text, int ms)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < end) {
-            auto last = master->ask("master-last name=String_DM");
-            if (last.ok && last.fields.count("text") != 0 && last["text"] == hexOf(text))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
     bool waitOutput(const std::string& line, int ms)
     {
         const auto end = Clock::now() + std::chrono::milliseconds(ms);

@@ -76,6 +76,15 @@ INSTANTIATE_TEST_SUITE_P(Bargraph, LevelCodes,
         CodeRow { "Several", L"$V/$H", 60, 1, L"60/210" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A "$" alone is shown as it is; one in a longer text starts a code.
+TEST(BargraphCodes, ALoneDollarIsNoCode)
+{
+    EXPECT_FALSE(BargraphView::hasLevelCode(GfWideString(L"$")));
+    EXPECT_FALSE(BargraphView::hasLevelCode(GfWideString(L"a")));
+    EXPECT_TRUE(BargraphView::hasLevelCode(GfWideString(L"$$")));
+    EXPECT_TRUE(BargraphView::hasLevelCode(GfWideString(L"a$")));
+}
+
 TEST(BargraphCodes, HalfOfAByteRangeIsFiftyPercent)
 {
     const Bargraph::Range range { 0, 255, eVariantUByte, 255, false };
