@@ -24,6 +24,7 @@
 #include "program/ProgramLibraryCaches.h"
 #include "program/ProgramOptions.h"
 #include "program/ProgramPhalHost.h"
+#include "program/ProgramSettingsHost.h"
 #include "program/ProgramShutdown.h"
 #include "program/ProgramStartup.h"
 #include "program/ProgramWiring.h"
@@ -136,7 +137,9 @@ int main(int argc, char** argv)
     u_setDataDirectory(kvSysPath("/opt/qel/icu").c_str());
     CHeap::PrepareSystemMemory();
 
-    // Declared before the platform so that they outlive it.
+    // Declared before the platform so that they outlive it; the settings
+    // host before the settings store, whose making asks it.
+    ProgramSettingsHost settingsHost;
     ProgramPhalHost host;
     ProgramCacheSettings cacheSettings(*LocalInfo::getInstance());
     // The application is made by the platform's first hook that needs it,

@@ -65,6 +65,18 @@ bool MatrixInputManager::enableLowPowerMode()
     return send({ 'P', 1 }) && sendFilters();
 }
 
+bool MatrixInputManager::lockCradle(bool codesRequired)
+{
+    Logger::Instance()->Print("MatrixInputManager::lockCradle");
+    return send({ 'V', 1, static_cast<uint8_t>(codesRequired ? 1 : 0) });
+}
+
+bool MatrixInputManager::unlockCradle(bool codesRequired)
+{
+    Logger::Instance()->Print("MatrixInputManager::unlockCradle");
+    return send({ 'V', 0, static_cast<uint8_t>(codesRequired ? 1 : 0) });
+}
+
 // The screen's first light on two boards needs the backlight raised for a
 // moment; a sleep, not a spin on the wall clock, covers the 150 ms.
 bool MatrixInputManager::disableLowPowerMode()

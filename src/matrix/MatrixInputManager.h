@@ -86,6 +86,10 @@ public:
     // Low power: the screen goes off ('P' 1) and on ('P' 0); the awake time
     // is the backlight's running time.
     bool enableLowPowerMode();
+    // The docking cradle's latch; the message carries whether codes are
+    // required to undock (the passcode store's enable flag).
+    bool lockCradle(bool codesRequired);
+    bool unlockCradle(bool codesRequired);
     bool disableLowPowerMode();
     void timerDone(int id) override;
     // The larger of the non-volatile "backlight" value and "lampHours".

@@ -68,6 +68,18 @@ protected:
                 return "error: " + answer.error;
         }
     }
+    // The master's last string once it is this one.
+    bool waitString(const std::string& text, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            auto last = master->ask("master-last name=String_DM");
+            if (last.ok && last.fields.count("text") != 0 && last["text"] == hexOf(text))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
     bool waitOutput(const std::string& line, int ms)
     {
         const auto end = Clock::now() + std::chrono::milliseconds(ms);
@@ -178,6 +190,47 @@ TEST_F(ZevSensorLink, TheSensorFirmwareFromTheMasterIsDownloadedIntoTheMicrocont
         std::string::npos)
         << output();
     EXPECT_EQ(outputCount("Starting MicroController communications"), 2u) << output();
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// The docking cradle, with codes required and reporting on: the panel's
+// arrival is told to the master as "dock"; a press of a cradle release
+// button (external button 130) with no code set releases the latch at once
+// (the microcontroller's 'V' 0 with the codes-required flag) and tells the
+// master "undock-none". With a code set it asks for the code on the private
+// keypad and leaves the latch shut.
+TEST_F(ZevSensorLink, TheCradleLatchAndTheDockStringsGoThroughTheMicrocontrollerAndTheMaster)
+{
+    sysroot.write("/opt/qel/passcode.leq",
+        "<?xml version=\"1.0\" ?>\n<root>\n  <passcode>\n    <enable>1</enable>\n    <report>1</report>\n"
+        "  </passcode>\n</root>\n");
+    MatrixSimulator sim(sysroot.path(""));
+    ASSERT_TRUE(sim.ready());
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    std::string line;
+    ASSERT_TRUE(sim.waitLine("rx short 510000000000", std::chrono::milliseconds(testDeadlineMs(20000)), &line))
+        << skipped(sim) << output();
+    // The master takes the panel's strings on port 1 from here.
+    command("RXON");
+
+    ASSERT_TRUE(sim.command("short O 1"));
+    EXPECT_TRUE(waitString("dock", testDeadlineMs(10000))) << output();
+    ASSERT_TRUE(sim.command("short G 130 0"));
+    EXPECT_TRUE(sim.waitLine("rx short 560001", std::chrono::milliseconds(testDeadlineMs(10000)), &line))
+        << skipped(sim) << output();
+    EXPECT_TRUE(waitString("undock-none", testDeadlineMs(10000))) << output();
+
+    // A user's code: the release asks for it and the latch stays shut.
+    command("^LPS-1234,ann");
+    ASSERT_TRUE(waitOutput("Passcode::updateFile Write", testDeadlineMs(10000))) << output();
+    EXPECT_TRUE(openedOnScreen(
+        "__keypadPrivate", [&] { ASSERT_TRUE(sim.command("short G 129 0")); }, testDeadlineMs(20000)))
+        << output();
+    EXPECT_EQ(outputCount("MatrixInputManager::unlockCradle"), 1u) << output();
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
