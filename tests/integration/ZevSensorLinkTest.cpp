@@ -68,18 +68,6 @@ protected:
                 return "error: " + answer.error;
         }
     }
-    // The master's last string once it is this one.
-    bool waitString(const std::string& text, int ms)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < end) {
-            auto last = master->ask("master-last name=String_DM");
-            if (last.ok && last.fields.count("text") != 0 && last["text"] == hexOf(text))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
     bool waitOutput(const std::string& line, int ms)
     {
         const auto end = Clock::now() + std::chrono::milliseconds(ms);
