@@ -453,6 +453,12 @@ GfImage* GfImageCacheManager::cachedOrLoaded(int32_t key)
         return nullptr;
     GfString fileName = it->second;
     Logger* log = Logger::Instance();
+    const GfFailedImages::Stamp stamp = GfFailedImages::of(fileName);
+    if (m_failedImages.failedAsIs(key, stamp)) {
+        log->Log(LogCat::Cache, LogLevel::Diag, "GfImageCacheManager::getImage %s did not decode and is unchanged",
+            fileName.c_str());
+        return nullptr;
+    }
     log->Log(LogCat::Cache, LogLevel::Diag, "GfImageCacheManager::getImage caching %s", fileName.c_str());
     GfImage* image = GfImage::getFactory()->create(fileName);
     if (!image) {
@@ -462,8 +468,10 @@ GfImage* GfImageCacheManager::cachedOrLoaded(int32_t key)
     }
     if (!image->hasPixels()) {
         delete image;
+        m_failedImages.remember(key, stamp);
         return nullptr;
     }
+    m_failedImages.forget(key);
     log->Log(LogCat::Cache, LogLevel::Diag, "GfImageCacheManager::getImage cache of %s complete", fileName.c_str());
     // A RAM level always takes an object (one as large as the whole cache
     // empties it), so the image is the cache's from here on.
@@ -489,6 +497,7 @@ GfImage* GfImageCacheManager::getImageFile(const GfString& fileName)
 bool GfImageCacheManager::removeImage(int32_t key)
 {
     ImageLock held(*this);
+    m_failedImages.forget(key);
     bool removed = m_imageCache->remove(key);
     return removed;
 }
@@ -497,6 +506,8 @@ bool GfImageCacheManager::removeImageFile(const GfString& fileName)
 {
     ImageLock held(*this);
     auto it = m_imageKeys.find(fileName);
+    if (it != m_imageKeys.end())
+        m_failedImages.forget(it->second);
     bool removed = it != m_imageKeys.end() && m_imageCache->remove(it->second);
     return removed;
 }
@@ -693,6 +704,7 @@ void GfImageCacheManager::purgeCache(int mask)
         log->Log(LogCat::Cache, LogLevel::Diag, "GfImageCacheManager::purgeCache purging image RAM cache...");
         ImageLock held(*this);
         m_imageCache->clear();
+        m_failedImages.clear();
     }
     if (mask & c_purgeState) {
         log->Log(LogCat::Cache, LogLevel::Diag, "GfImageCacheManager::purgeCache purging State cache...");

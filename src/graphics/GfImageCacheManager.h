@@ -26,6 +26,7 @@
 #include "graphics/BorderData.h"
 #include "graphics/GfCacheBudget.h"
 #include "graphics/GfCacheRam.h"
+#include "graphics/GfFailedImages.h"
 #include "graphics/GfImage.h"
 #include "kv/KvHeld.h"
 #include "kv/KvLockPtr.h"
@@ -185,7 +186,8 @@ private:
     using BorderLock = KvHeld<&GfImageCacheManager::takeBorderMutex, &GfImageCacheManager::giveBorderMutex>;
 
     // getImage's look-up under the image lock: the cached image, else the
-    // file's, loaded and inserted; null when there is none.
+    // file's, loaded and inserted; null when there is none, or when the file
+    // did not decode before and has not changed since.
     GfImage* cachedOrLoaded(int32_t key);
 
     // Registers name under m_imageMutex; its key.
@@ -216,6 +218,7 @@ private:
     Map<int32_t, GfString> m_imageNames;
     Map<GfString, int32_t> m_imageKeys;
     Map<int32_t, bool> m_memoryKeys;
+    GfFailedImages m_failedImages; // under m_imageMutex
     int32_t m_nextImageKey = 1;
     Map<GfString, int32_t> m_borderKeys;
     int32_t m_nextBorderKey = 1;

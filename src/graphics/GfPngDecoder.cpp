@@ -62,6 +62,12 @@ int GfPngDecoder::readHeader(FILE* file)
     else
         png_set_read_fn(m_png, &m_source, png_mem_read_data);
     png_set_sig_bytes(m_png, c_signatureBytes);
+    png_set_user_limits(m_png, c_libraryDimension, c_libraryDimension);
+    png_set_chunk_malloc_max(m_png, c_chunkBytes);
+    png_set_chunk_cache_max(m_png, c_chunkCount);
+    // Every ancillary chunk but transparency, and every unknown one, passed
+    // over unread.
+    png_set_keep_unknown_chunks(m_png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(m_png, m_info);
 
     png_uint_32 width = 0;

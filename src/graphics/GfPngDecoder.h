@@ -11,7 +11,13 @@
 //
 // Input is untrusted: the memory source never reads past its block (a short
 // block is a libpng error, not stale bytes), and the decoder refuses a picture
-// whose transformed rows would not be exactly width × 4 bytes.
+// whose transformed rows would not be exactly width × 4 bytes. libpng reads
+// only the chunks a picture needs (header, palette, transparency, data) and
+// passes over every other without taking memory for it: this libpng takes a
+// chunk above its memory limit as a mere warning and still allocates what
+// the length claims, so a 141-byte file whose text chunk claims 2 GiB cost
+// 2 GiB and seconds a decode. Its limits are set as well, to what a panel
+// can show.
 #pragma once
 
 #include <png.h>
@@ -36,6 +42,13 @@ class GfPngDecoder {
 public:
     // Pictures are limited to this many pixels in each direction.
     static constexpr uint32_t c_maxDimension = 1920;
+    // libpng's own limits: twice the largest picture, so that a picture a
+    // little too large is still named Too Large by the decoder, not libpng;
+    // the most bytes it may allocate for one chunk, and the most ancillary
+    // chunks it keeps.
+    static constexpr uint32_t c_libraryDimension = 2 * c_maxDimension;
+    static constexpr size_t c_chunkBytes = 4 * 1024 * 1024;
+    static constexpr uint32_t c_chunkCount = 64;
 
     GfPngDecoder() = default;
     ~GfPngDecoder() { close(); }

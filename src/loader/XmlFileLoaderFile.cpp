@@ -19,8 +19,9 @@ namespace {
 // the compressed-file device spends more on buffers, copies and system calls
 // for each than on its bytes. False for anything the device must judge (no
 // regular file, a read error) and for a file in the gzip format, which the
-// device inflates.
-bool readPlainFile(const GfString& path, std::string& bytes)
+// device inflates, and for a file larger than limit (when not 0), which the
+// device reads only up to the reader's bound.
+bool readPlainFile(const GfString& path, std::size_t limit, std::string& bytes)
 {
     // As the device opens it: without blocking, so that a FIFO returns at
     // once, and judged on what was opened. A regular file's reads ignore the
@@ -29,7 +30,8 @@ bool readPlainFile(const GfString& path, std::string& bytes)
     if (fd < 0)
         return false;
     struct stat st { };
-    bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool read
+        = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (limit == 0 || static_cast<std::size_t>(st.st_size) <= limit);
     if (read) {
         // One byte more than the size: a short read is the end of the file.
         std::size_t want = static_cast<std::size_t>(st.st_size) + 1;
@@ -44,8 +46,8 @@ bool readPlainFile(const GfString& path, std::string& bytes)
                 break;
             }
             have += static_cast<std::size_t>(got);
-            if (static_cast<std::size_t>(got) < want)
-                break;
+            if (static_cast<std::size_t>(got) < want || (limit != 0 && have > limit))
+                break; // the end, or grown past the bound that the reader refuses
             want = have; // the file grew: read on, doubling
         }
         bytes.resize(have);
@@ -76,7 +78,7 @@ bool XmlFileLoader::readFile(const GfString& path, XmlParser& parser, bool* inta
     // A plain file is parsed from its bytes; what the device reads (a
     // compressed file) or refuses, and its log lines, stay with the device.
     std::string bytes;
-    const bool plain = readPlainFile(path, bytes);
+    const bool plain = readPlainFile(path, parser.byteLimit(), bytes);
     XmlMemorySource memory(bytes);
     if (plain) {
         parser.setSource(&memory);
@@ -92,7 +94,11 @@ bool XmlFileLoader::readFile(const GfString& path, XmlParser& parser, bool* inta
     const bool damaged = parser.parseFile();
     if (intact)
         *intact = !damaged;
-    else if (damaged)
+    if (!parser.refusal().empty())
+        log->Log(LogCat::Xml, LogLevel::Error,
+            "XmlFileLoader::loadFile file=%s is refused: %s; it is left out and the load goes on", path.c_str(),
+            parser.refusal().c_str());
+    else if (damaged && !intact)
         log->Log(LogCat::Xml, LogLevel::Error,
             "XmlFileLoader::loadFile file=%s is damaged: malformed or cut short at tag %d; what came before "
             "it is used",

@@ -4,6 +4,7 @@
 #include "base/Logger.h"
 #include "loader/PanelModelFactory.h"
 
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -97,6 +98,7 @@ XmlPanelParser::XmlPanelParser(GfFixed xScale, GfFixed yScale, int xOffset, int 
 {
     for (const XmlTag* row = c_PageTagTable; row->name[0]; ++row)
         m_pageTags.emplace(row->name, row->id); // an alias already present keeps its first id
+    setByteLimit(c_MaxPageFileBytes);
 }
 
 XmlPanelParser::~XmlPanelParser() = default;
@@ -109,6 +111,7 @@ int XmlPanelParser::pageTagId(const char* name) const
 
 void XmlPanelParser::parseRoot(XmlToken* token)
 {
+    m_kept = 0;
     readRoot(token, "XmlPanelParser", [this](XmlToken* top, int rootId) {
         if (rootId != XmlRootId::Page)
             return false;
@@ -167,9 +170,10 @@ void XmlPanelParser::parsePage(XmlToken* token)
             finishPage();
             return;
         }
-        decryptPayload(token);
-        if (m_havePage)
+        if (m_havePage && id != 0) {
+            decryptPayload(token);
             applyPageElement(id, token->payload, &token->attributes);
+        }
     }
     // The file broke off inside the page: nothing of it enters the panel.
     if (m_havePage)
@@ -195,7 +199,18 @@ void XmlPanelParser::applyPageElement(int id, const char* text, const XmlAttribu
     default:
         break;
     }
-    XmlElementRecord::appendTo(m_page.elements, id, text, attributes);
+    if (keep())
+        XmlElementRecord::appendTo(m_page.elements, id, text, attributes);
+}
+
+bool XmlPanelParser::keep()
+{
+    if (++m_kept <= c_MaxPageElements)
+        return true;
+    char why[80];
+    std::snprintf(why, sizeof why, "its pages hold more than %zu elements", c_MaxPageElements);
+    refuse(why);
+    return false;
 }
 
 void XmlPanelParser::finishPage()
@@ -226,7 +241,7 @@ void XmlPanelParser::parseButton(XmlToken* token)
     m_haveButton = false;
     if (typeId == 0 || typeId == static_cast<int>(PanelButtonType::External)) {
         Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "XmlPanelParser::parseButton Attribute Error %s", type);
-    } else {
+    } else if (keep()) {
         m_button.type = static_cast<PanelButtonType>(typeId);
         m_button.xScale = m_xScale;
         m_button.yScale = m_yScale;
@@ -249,9 +264,10 @@ void XmlPanelParser::parseButton(XmlToken* token)
         }
         bool ended = code == PanelButtonCode::Bu;
         if (!ended) {
-            decryptPayload(token);
-            if (m_haveButton)
+            if (m_haveButton && code != 0) {
+                decryptPayload(token);
                 applyButtonElement(code, token->payload, &token->attributes);
+            }
         } else {
             if (m_haveButton && m_havePage)
                 m_factory->addButton(m_button);
@@ -286,7 +302,8 @@ void XmlPanelParser::applyButtonElement(int id, const char* text, const XmlAttri
     default:
         break;
     }
-    XmlElementRecord::appendTo(m_button.elements, id, text, attributes);
+    if (keep())
+        XmlElementRecord::appendTo(m_button.elements, id, text, attributes);
 }
 
 bool XmlPanelParser::lowMemoryStop()
@@ -319,6 +336,7 @@ void XmlPanelParser::parseState(XmlToken* token, std::vector<PanelStateRecord>* 
         Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "XmlPanelParser::parseState Number Error %u", number);
         have = false;
     }
+    have = have && keep();
     if (have) {
         m_state.index = static_cast<int>(number) - 1;
         m_state.elements.clear();
@@ -339,8 +357,10 @@ void XmlPanelParser::parseState(XmlToken* token, std::vector<PanelStateRecord>* 
                 storeState(*owner, std::move(m_state));
             return;
         }
+        if (!have || code == 0)
+            continue;
         decryptPayload(token);
-        if (have)
+        if (keep())
             XmlElementRecord::appendTo(m_state.elements, code, token->payload, &token->attributes);
     }
 }

@@ -11,6 +11,11 @@
 // Buttons and states, the bulk of every page file, name their elements by
 // two-letter codes looked up in a 676-cell map (PanelCodeMap); the page's own
 // elements go through an ordered map of the page tag table.
+//
+// A page file is outside data: it is read up to a bound of bytes (inflated,
+// for a compressed file) and of what its pages keep, and a file past either
+// is refused whole, as a broken one is. An element whose name no table knows
+// is read over and not kept: no model has a use for it.
 #pragma once
 
 #include "base/GfString.h"
@@ -38,6 +43,11 @@ public:
     // so a file can neither ask for index -1 nor make a model grow its state
     // list without bound.
     static constexpr unsigned c_MaxStateNumber = 1024;
+    // What one page file may hold: far more than a real page, and still what
+    // a small panel can keep while it loads. Its size, inflated:
+    static constexpr std::size_t c_MaxPageFileBytes = 16 * 1024 * 1024;
+    // The elements, buttons and states its pages keep, each counting one:
+    static constexpr std::size_t c_MaxPageElements = 65536;
 
     // The factory is not owned; without one the files are read and nothing is
     // handed on.
@@ -72,6 +82,9 @@ private:
     void applyButtonElement(int id, const char* text, const XmlAttributes* attributes);
     void finishPage();
     bool lowMemoryStop();
+    // Counts one more element, button or state of the file; false, with the
+    // file refused, past the bound.
+    bool keep();
     // Empties the list and keeps the element lists of its states, emptied,
     // for the states still to come.
     void recycleStates(std::vector<PanelStateRecord>& states);
@@ -91,4 +104,5 @@ private:
     std::vector<std::vector<XmlElementRecord>> m_spareElements;
     bool m_havePage = false;
     bool m_haveButton = false;
+    std::size_t m_kept = 0; // of the file being read
 };

@@ -4,8 +4,10 @@
 #include "base/Logger.h"
 #include "xml/XmlDesCipher.h"
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -157,7 +159,16 @@ void XmlParser::setSource(XmlByteSource* source)
     m_tagCount = 0;
     m_pos = 0;
     m_fill = 0;
+    m_bytesRead = 0;
+    m_refusal.clear();
     m_error = source == nullptr;
+}
+
+void XmlParser::refuse(GfString why)
+{
+    if (m_refusal.empty())
+        m_refusal = std::move(why);
+    m_error = true;
 }
 
 int XmlParser::refill()
@@ -171,6 +182,15 @@ int XmlParser::refill()
         Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "XmlParser::readChar Read Error %d", count);
     if (count <= 0)
         return -1;
+    // Counted as read, so that an endless or inflating source stops at the
+    // bound however the bytes come.
+    m_bytesRead += static_cast<std::size_t>(count);
+    if (m_byteLimit != 0 && m_bytesRead > m_byteLimit) {
+        char why[64];
+        std::snprintf(why, sizeof why, "it is larger than %zu bytes", m_byteLimit);
+        refuse(why);
+        return -1;
+    }
     m_fill = count < c_ReadBufferSize ? count : c_ReadBufferSize;
     m_pos = 1;
     return static_cast<unsigned char>(m_buffer[0]);

@@ -11,13 +11,20 @@
 // malformed, truncated or oversized document sets the error flag, logs one
 // line and stops the read where it broke. The flag stays set until the next
 // setDevice or setSource, so every read after it returns at once.
+//
+// A reader may bound the bytes it reads of one file (its inflated size, for a
+// compressed one) and refuse a file for a bound of its own: a refused file
+// ends as an error does, and refusal() says why, for the loader to log with
+// the file's name.
 #pragma once
 
+#include "base/GfString.h"
 #include "xml/XmlByteSource.h"
 #include "xml/XmlDeviceSource.h"
 #include "xml/XmlTag.h"
 #include "xml/XmlToken.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,6 +97,11 @@ public:
 
     bool error() const { return m_error; }
     int tagCount() const { return m_tagCount; }
+    // Why the last file was refused, or empty; cleared by setDevice and
+    // setSource.
+    const GfString& refusal() const { return m_refusal; }
+    // The most bytes read of one file, 0 for no bound; kept from file to file.
+    std::size_t byteLimit() const { return m_byteLimit; }
     XmlToken* token() const { return m_token.get(); }
 
     static int lookupTag(const XmlTag* table, const char* name);
@@ -122,6 +134,10 @@ public:
 protected:
     virtual void parseRoot(XmlToken* token) = 0;
     void setError() { m_error = true; }
+    void setByteLimit(std::size_t limit) { m_byteLimit = limit; }
+    // Ends the read of this file, refused for that reason (the first one
+    // given stays).
+    void refuse(GfString why);
 
     // The three loops every file reader is made of.
     //
@@ -158,6 +174,9 @@ private:
 
     bool m_error = true;
     int m_tagCount = 0;
+    std::size_t m_byteLimit = 0;
+    std::size_t m_bytesRead = 0;
+    GfString m_refusal;
     std::unique_ptr<XmlToken> m_token;
     XmlByteSource* m_source = nullptr;
     XmlDeviceSource m_deviceSource;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include <unistd.h>
 
@@ -328,6 +329,52 @@ TEST_F(ImagesCacheManagerTest, GetImageOfAMissingOrBrokenFileReturnsNullWithTheL
     EXPECT_EQ(photo->getWidth(), 64);
     EXPECT_TRUE(m->removeImageFile(GfString("/opt/qel/user/photo.jpg")));
     EXPECT_FALSE(m->removeImageFile(GfString("/opt/qel/user/never")));
+}
+
+// The software factory, counting the PNG decodes it is asked for.
+class CountingFactory : public GfImageFactory {
+public:
+    int constructPng(FILE* file, const char* data, size_t size, GfImage* image) override
+    {
+        ++pngDecodes;
+        return GfImageFactory::constructPng(file, data, size, image);
+    }
+    std::atomic<int> pngDecodes { 0 };
+};
+
+// A picture that does not decode is decoded once, however often a page asks
+// for it, until its file changes or the cache is cleared.
+TEST_F(ImagesCacheManagerTest, APictureThatDidNotDecodeIsNotDecodedAgainUntilItChanges)
+{
+    auto* counting = new CountingFactory;
+    GfImage::setFactory(counting); // the factory's now; deleted by the next
+    const std::string path = "/opt/qel/user/text.png";
+    sysroot.write(path, imagesTextChunkBomb());
+    GfImageCacheManager* m = manager();
+    const int32_t key = m->insertImageFile(GfString(path), true);
+    ASSERT_NE(key, 0);
+    auto asks = [&](int times) {
+        for (int i = 0; i < times; ++i)
+            EXPECT_EQ(m->getImage(key), nullptr);
+        return counting->pngDecodes.load();
+    };
+    EXPECT_EQ(asks(4), 1);
+    // Another file in its place, which fails too: decoded once more.
+    install("truncated.png", path);
+    EXPECT_EQ(asks(3), 2);
+    // A cleared cache tries every picture again.
+    m->purgeCache(GfImageCacheManager::c_purgeImageRam);
+    EXPECT_EQ(asks(2), 3);
+    // Mended, it loads.
+    install("rgba8.png", path);
+    GfImage* mended = m->getImage(key);
+    ASSERT_NE(mended, nullptr);
+    m->releaseImageMutex(mended);
+    EXPECT_EQ(counting->pngDecodes.load(), 4);
+    EXPECT_EQ(m_log.with("(zev.graphic/ERROR) GfImage Error Png Data: " + path).size(), 1u);
+    // The cached image goes before the factory whose pool holds its pixels.
+    GfImageCacheManager::deleteInstance();
+    GfImage::setFactory(new GfImageFactory);
 }
 
 TEST_F(ImagesCacheManagerTest, InsertingTheSameImageAgainKeepsIt)

@@ -13,11 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <sstream>
@@ -29,6 +32,34 @@ using Bytes = std::vector<unsigned char>;
 
 class ImagesDecodeTest : public ImagesTest {
 protected:
+    // How much a forked child's peak memory grew, in KiB, while it ran work;
+    // -1 when that cannot be told.
+    static long peakGrowthKiB(const std::function<void()>& work)
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return -1;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(out[0]);
+            rusage before {};
+            rusage after {};
+            ::getrusage(RUSAGE_SELF, &before);
+            work();
+            ::getrusage(RUSAGE_SELF, &after);
+            const long grown = after.ru_maxrss - before.ru_maxrss;
+            const bool sent = ::write(out[1], &grown, sizeof grown) == static_cast<ssize_t>(sizeof grown);
+            ::_exit(sent ? 0 : 1);
+        }
+        ::close(out[1]);
+        long grown = -1;
+        if (child < 0 || ::read(out[0], &grown, sizeof grown) != static_cast<ssize_t>(sizeof grown))
+            grown = -1;
+        ::close(out[0]);
+        if (child > 0)
+            ::waitpid(child, nullptr, 0);
+        return grown;
+    }
     // The fixture under the system root; the system path the program sees.
     std::string install(const std::string& fixture, const std::string& asName)
     {
@@ -204,6 +235,28 @@ TEST_F(ImagesDecodeTest, ABrokenPictureIsLoggedOnceAtTheDefaultLevel)
     const auto jpegLines = m_log.with("GfImage Error Jpeg Data: /opt/qel/images/cut.jpg");
     EXPECT_EQ(pngLines.size(), 1u);
     EXPECT_EQ(jpegLines.size(), 1u);
+}
+
+// A 141-byte file whose text chunk claims 2 GiB is refused, from a file and
+// from memory, without libpng taking that memory (it did, and spent seconds
+// clearing it, at every decode).
+TEST_F(ImagesDecodeTest, AChunkClaimingGigabytesIsRefusedWithoutItsMemory)
+{
+    const std::string bomb = imagesTextChunkBomb();
+    ASSERT_EQ(bomb.size(), 141u);
+    sysroot.write("/opt/qel/images/text.png", bomb);
+    EXPECT_FALSE(fromFile("/opt/qel/images/text.png")->hasPixels());
+    EXPECT_FALSE(fromMemory(Bytes(bomb.begin(), bomb.end()), true)->hasPixels());
+    EXPECT_EQ(m_log.with("GfImage Error Png Data: /opt/qel/images/text.png").size(), 1u);
+    EXPECT_EQ(m_log.with("GfImage Error Png Data: PNG from memory").size(), 1u);
+    // The peak of a process that only decodes it, which a test before this
+    // one cannot have raised: the chunk limit's order, not the claim's.
+    const long grown = peakGrowthKiB([&] {
+        fromFile("/opt/qel/images/text.png");
+        fromMemory(Bytes(bomb.begin(), bomb.end()), true);
+    });
+    ASSERT_GE(grown, 0);
+    EXPECT_LT(grown, long(GfPngDecoder::c_chunkBytes / 1024) * 4);
 }
 
 TEST_F(ImagesDecodeTest, AFifoInPlaceOfAPictureFailsAtOnce)

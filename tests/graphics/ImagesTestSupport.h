@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -28,6 +30,19 @@ inline std::string imagesReadAll(int fd)
     while ((n = read(fd, buffer, sizeof buffer)) > 0)
         text.append(buffer, size_t(n));
     return text;
+}
+
+// 141 bytes of PNG: the header of a 1x1 picture, then a text chunk whose
+// length claims 0x7FFFFFF0 bytes, cut off after 100 of them.
+inline std::string imagesTextChunkBomb()
+{
+    auto word = [](uint32_t value) {
+        return std::string { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
+    };
+    const std::string header = std::string("IHDR") + word(1) + word(1) + std::string("\x08\x02\x00\x00\x00", 5);
+    const uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(header.data()), uInt(header.size()));
+    return std::string("\x89PNG\r\n\x1a\n", 8) + word(13) + header + word(crc) + word(0x7FFFFFF0) + "tEXt"
+        + std::string("k\0", 2) + std::string(98, 'A');
 }
 
 class ImagesFakePhal : public FakePhal {

@@ -4,6 +4,7 @@
 #include "ZevProcess.h"
 #include "support/ExamplesRoot.h"
 #include "support/GoldenImage.h"
+#include "support/GzipRepeat.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -65,23 +66,45 @@ protected:
             previous = picture;
         }
     }
+
+    // zev started on the root shows the committed picture of the power-up
+    // page, and ends as it should.
+    void showsThePowerUpPage()
+    {
+        ZevProcess zev(sysroot, {});
+        ASSERT_TRUE(zev.started());
+        const std::string file = sysroot.path("/tmp/demo_home.png");
+        std::vector<GfRgb> picture;
+        int width = 0;
+        int height = 0;
+        ASSERT_NO_FATAL_FAILURE(steadyPicture(zev, file, picture, &width, &height));
+        EXPECT_EQ(width, 800);
+        EXPECT_EQ(height, 480);
+        EXPECT_TRUE(golden::fileMatches("integration/demo_home.png", file));
+
+        zev.signal(SIGTERM);
+        EXPECT_EQ(zev.wait(c_ScreenDeadline), 0) << output();
+    }
 };
 
 TEST_F(ZevDemoScreen, PowerUpPageIsOnTheScreen)
 {
-    ZevProcess zev(sysroot, {});
-    ASSERT_TRUE(zev.started());
-    const std::string file = sysroot.path("/tmp/demo_home.png");
-    std::vector<GfRgb> picture;
-    int width = 0;
-    int height = 0;
-    ASSERT_NO_FATAL_FAILURE(steadyPicture(zev, file, picture, &width, &height));
-    EXPECT_EQ(width, 800);
-    EXPECT_EQ(height, 480);
-    EXPECT_TRUE(golden::fileMatches("integration/demo_home.png", file));
+    showsThePowerUpPage();
+}
 
-    zev.signal(SIGTERM);
-    EXPECT_EQ(zev.wait(c_ScreenDeadline), 0) << output();
+// A page file of 1 MiB that inflates to 1 GiB of elements (one of 15 MiB
+// would give 10 GiB): the program refuses it by name, goes on with the rest
+// of the project and shows its power-up page as ever.
+TEST_F(ZevDemoScreen, AGzipBombPageIsRefusedAndThePowerUpPageShows)
+{
+    const std::string bomb
+        = gzrepeat::gzipRepeated("<?xml version=\"1.0\"?>\n<root><page type=\"page\"><name>Lights</name>",
+            gzrepeat::repeated("<x></x>", (1 << 20) / 7), 1024, "</page></root>\n");
+    ASSERT_FALSE(bomb.empty());
+    sysroot.write("/opt/qel/user/QELPanel/lights.xml", bomb);
+    showsThePowerUpPage();
+    EXPECT_NE(output().find("QELPanel/lights.xml is refused: it is larger than 16777216 bytes"), std::string::npos)
+        << output();
 }
 
 struct BoardRow {

@@ -6,8 +6,13 @@
 #include "base/Logger.h"
 #include "loader/PanelModelFactory.h"
 #include "loader/ProjectPanelReceiver.h"
+#include "loader/XmlFileLoader.h"
+#include "loader/XmlLoadTargets.h"
 #include "loader/XmlPanelParser.h"
+#include "resources/PageFileList.h"
+#include "settings/LocalInfo.h"
 #include "support/LineCollector.h" // tests/base
+#include "xml/XmlDataPaths.h"
 
 #include <string>
 #include <vector>
@@ -117,6 +122,35 @@ public:
     bool setupPages = false;
     std::vector<std::string> calls;
 };
+
+// Page loads into a recording factory; the project's own settings are not
+// what these loads compare.
+class RecordingTargets : public XmlLoadTargets {
+public:
+    PanelModelFactory* pageFactory() override { return &factory; }
+    RecordingFactory factory;
+};
+
+// The loader on the project "QELPanel/" of the data directory dataDir, with
+// settings of the test's own, no support files and an empty page list.
+inline void loadFrom(XmlFileLoader* loader, const std::string& dataDir, LocalInfo* settings)
+{
+    loader->paths()->setDataDirectory(GfString(dataDir));
+    loader->paths()->setProjectDirectoryName("QELPanel/");
+    loader->paths()->clearSupportFileNames();
+    loader->setSettings(settings);
+    PageFileList::getInstance()->clear();
+}
+
+// One load of the project's files into targets, by that many page readers.
+inline bool loadProject(XmlFileLoader* loader, RecordingTargets& targets, int readers)
+{
+    loader->setTargets(&targets);
+    loader->setPageReaders(readers);
+    const bool loaded = loader->loadProjectFiles();
+    loader->setTargets(nullptr);
+    return loaded;
+}
 
 // Every line of the xml category, at full detail, while it lives.
 class XmlLogCapture {

@@ -4,13 +4,8 @@
 // file itself; a damaged, a missing and a compressed page file among many.
 #include "PanelRecording.h"
 
-#include "loader/XmlFileLoader.h"
-#include "loader/XmlLoadTargets.h"
-#include "resources/PageFileList.h"
-#include "settings/LocalInfo.h"
 #include "support/LineCollector.h"
 #include "support/TempSysRoot.h"
-#include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -60,22 +55,11 @@ std::string pageFile(int i)
     return "<?xml version=\"1.0\"?>\n<root>" + body + "</page></root>\n";
 }
 
-// The project's own settings are not what these loads compare.
-class Targets : public XmlLoadTargets {
-public:
-    PanelModelFactory* pageFactory() override { return &factory; }
-    xmltest::RecordingFactory factory;
-};
-
 class XmlPageReaders : public SysRootTest {
 protected:
     void SetUp() override
     {
-        loader->paths()->setDataDirectory(GfString(sysroot.path("/opt/qel/user/")));
-        loader->paths()->setProjectDirectoryName("QELPanel/");
-        loader->paths()->clearSupportFileNames();
-        loader->setSettings(&settings);
-        PageFileList::getInstance()->clear();
+        xmltest::loadFrom(loader, sysroot.path("/opt/qel/user/"), &settings);
         Logger::Instance()->Enable("xml");
         Logger::Instance()->Enable("debug");
 
@@ -129,12 +113,9 @@ protected:
     // stamp differs from run to run).
     std::vector<std::string> load(int readers)
     {
-        Targets targets;
+        xmltest::RecordingTargets targets;
         LineCollector lines;
-        loader->setTargets(&targets);
-        loader->setPageReaders(readers);
-        EXPECT_TRUE(loader->loadProjectFiles());
-        loader->setTargets(nullptr);
+        EXPECT_TRUE(xmltest::loadProject(loader, targets, readers));
         std::vector<std::string> out;
         std::size_t button = 0;
         std::size_t page = 0;
