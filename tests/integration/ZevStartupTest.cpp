@@ -402,6 +402,46 @@ TEST_F(ZevStartup, AHealthyDemoStartLogsNoErrorAndNoMasterWithoutOne)
     EXPECT_EQ(sysroot.read("/opt/qel/gesture.weights"), weights);
 }
 
+// What a project names and does not have is said at the default level, once,
+// naming it: a power-up page that does not exist (the panel starts on its
+// setup page), a missing bitmap, a font number the font lists lack.
+struct ProjectFault {
+    const char* name;
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* logged;
+};
+
+class ZevProjectFaults : public ZevStartup, public ::testing::WithParamInterface<ProjectFault> { };
+
+TEST_P(ZevProjectFaults, AreNamedInTheDefaultLog)
+{
+    const ProjectFault& fault = GetParam();
+    ASSERT_EQ(installExamples(sysroot), "");
+    const std::string file = std::string("/opt/qel/user/QELPanel/") + fault.file;
+    std::string text = sysroot.read(file);
+    ASSERT_NE(text.find(fault.from), std::string::npos) << file;
+    text.replace(text.find(fault.from), std::string(fault.from).size(), fault.to);
+    sysroot.write(file, text);
+    ASSERT_NO_FATAL_FAILURE(giveTheWebServerAFreePort());
+    runOnce({});
+    const std::string all = output();
+    const std::size_t at = all.find(fault.logged);
+    ASSERT_NE(at, std::string::npos) << all;
+    EXPECT_NE(all.rfind("/ERROR) ", at), std::string::npos) << all.substr(0, at + 200);
+    EXPECT_EQ(all.find(fault.logged, at + 1), std::string::npos) << "said twice";
+}
+
+INSTANTIATE_TEST_SUITE_P(ZevStartup, ZevProjectFaults,
+    ::testing::Values(ProjectFault { "PowerUpPage", "prj.leq", "<powerUpPage>Home</powerUpPage>",
+                          "<powerUpPage>Nowhere</powerUpPage>",
+                          "Panel::init the power-up page [Nowhere] does not exist: starting on [__setup]" },
+        ProjectFault { "Bitmap", "home.xml", "<bm>logo.png</bm>", "<bm>lost-logo.png</bm>",
+            "State::loadLayer no image [lost-logo.png]" },
+        ProjectFault { "Font", "home.xml", "<fi>32</fi>", "<fi>999</fi>", "State::setFont no font [999]" }),
+    [](const ::testing::TestParamInfo<ProjectFault>& info) { return std::string(info.param.name); });
+
 TEST_F(ZevStartup, AFifoInPlaceOfASettingsFileDoesNotBlockTheStart)
 {
     sysroot.write("/opt/qel/.keep", "");
