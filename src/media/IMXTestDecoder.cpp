@@ -77,6 +77,11 @@ int IMXTestDecoder::start()
     g_value_unset(&value);
     gst_bin_add_many(GST_BIN(m_pipeline), source, sink, nullptr);
     gst_element_link(source, sink);
+    // The media watchdog restarts a stream whose frame count stands still:
+    // the test picture counts each frame the sink shows, as streams do.
+    g_object_set(sink, "render-notify", TRUE, nullptr);
+    if (g_signal_connect(sink, "show-video-frame", G_CALLBACK(onShowVideoFrame), this) == 0)
+        log->Log(LogCat::Phal, LogLevel::Error, "IMXTestDecoder::start Failed to connect to show-video-frame");
     setVideoSink(sink);
     GstPad* pad = gst_element_get_static_pad(sink, "sink");
     setVideoPad(pad);

@@ -23,7 +23,9 @@ bool VorpSetupMasterLink::isMasterOnline()
 {
     VORPManager* link = manager();
     VorpDevice* device = link ? link->getDevice() : nullptr;
-    return device && device->isOnline();
+    // Online is a registration the master has finished, as the router reports
+    // it: the device's own online flag only says that it wants to be.
+    return device && device->getConnectionStatus() > VorpBaseDevice::CONNECTION_REGISTERING;
 }
 
 GfString VorpSetupMasterLink::currentTransportName()

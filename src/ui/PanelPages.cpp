@@ -289,7 +289,13 @@ bool Panel::executePopupCommand(const char* popupName, CommandData& data)
 void Panel::init()
 {
     log()->Log(LogCat::Page, LogLevel::Diag, "Panel::init Page=[%s]", m_setup.powerUpPage.c_str());
-    m_setup.powerUpPage = m_store.pages().powerUpName(m_setup.powerUpPage);
+    const GfString wanted = m_setup.powerUpPage;
+    m_setup.powerUpPage = m_store.pages().powerUpName(wanted);
+    // A project that names a page it does not have would otherwise open the
+    // setup page with no word why.
+    if (m_setup.powerUpPage != wanted)
+        log()->Log(LogCat::Page, LogLevel::Error, "Panel::init the power-up page [%s] does not exist: starting on [%s]",
+            wanted.c_str(), m_setup.powerUpPage.c_str());
     initServices();
     for (const auto& [name, page] : m_store.pages().entries()) {
         page->clipToScreen();

@@ -9,6 +9,7 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "phal/PHALVideoRGB.h"
+#include "resources/FontList.h"
 #include "resources/IconList.h"
 #include "ui/Model.h"
 #include "ui/ModelPanelInterface.h"
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <utility>
 
 namespace {
@@ -61,6 +64,16 @@ bool imageSize(int32_t key, int& width, int& height)
     width = image->getWidth();
     height = image->getHeight();
     return width > 0 && height > 0;
+}
+
+// True the first time a font number is met that the font list lacks: every
+// state of a project may name it, the log says it once.
+bool firstUnknownFont(uint32_t font)
+{
+    static std::mutex lock;
+    static std::set<uint32_t> told;
+    std::lock_guard held(lock);
+    return told.insert(font).second;
 }
 
 } // namespace
@@ -142,6 +155,18 @@ void State::setTextEffect(uint8_t effect)
 
 void State::setFont(uint32_t font)
 {
+    // A number the font lists lack takes font 1's place, or none at all.
+    const FontEntry* entry = FontList::getInstance()->getFontEntry(font);
+    if ((entry == nullptr || entry->m_number != font) && firstUnknownFont(font)) {
+        if (entry)
+            Logger::Instance()->Log(LogCat::Button, LogLevel::Error,
+                "State::setFont no font [%u] in the system's or the project's font list: its texts show in font [%u]",
+                font, entry->m_number);
+        else
+            Logger::Instance()->Log(LogCat::Button, LogLevel::Error,
+                "State::setFont no font [%u] in the system's or the project's font list: its texts are not drawn",
+                font);
+    }
     STATE_SET(m_font = font);
 }
 
@@ -342,7 +367,9 @@ bool State::loadLayer(Layer layer, const GfString& name, bool fromCache)
         if (HeldImage(cached).image())
             key = cached;
     }
+    bool searched = false;
     if (key == 0 && !GfImageCacheManager::searchedBefore(name, key)) {
+        searched = true;
         const std::vector<GfString> candidates = StateFiles::imageCandidates(name);
         if (candidates.empty())
             Logger::Instance()->Log(LogCat::Button, LogLevel::Warn,
@@ -361,8 +388,15 @@ bool State::loadLayer(Layer layer, const GfString& name, bool fromCache)
         // layer shows the image cached under the resource's name for this
         // state once a load has brought it.
         std::shared_ptr<URLInterface> resource = ModelPanelInterface::get()->getResource(name);
-        if (!resource)
+        if (!resource) {
+            // Said once, at the search: the layer stays empty.
+            if (searched)
+                Logger::Instance()->Log(LogCat::Button, LogLevel::Error,
+                    "State::loadLayer no image [%s]: no such file among the project's and the system's images, "
+                    "and no dynamic image of that name",
+                    name.c_str());
             return false;
+        }
         const int32_t imageKey = cache->getMemoryImageKey(resource->getImageName(this));
         bool subscribe;
         {

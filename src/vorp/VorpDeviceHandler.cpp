@@ -48,7 +48,10 @@ void VorpDeviceHandler::setDeviceNumber(uint16_t number)
     kvLogInfo(m_handlerLog, "VorpDeviceHandler::setDeviceNumber O:%i N:%i", m_deviceNumber.load(), number);
     const uint16_t old = m_deviceNumber;
     VorpBaseDevice::setDeviceNumber(number);
-    if (old != number && m_deviceNumber == number) {
+    // The start sets the number before the router listens and before the
+    // stack is there: told to no one, the system number is not asked for (a
+    // device without a stack answers it with an error).
+    if (old != number && m_deviceNumber == number && !m_listeners.empty()) {
         const uint16_t system = getSystemNumber();
         forEachListener([system, number](VorpListener& l) { l.onDeviceNumber(system, number); });
     }

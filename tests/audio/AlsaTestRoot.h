@@ -28,8 +28,8 @@ public:
               "pcm.zevpipe {\n type file\n slave.pcm { type null }\n file \""
             + m_fifo
             + "\"\n format \"raw\"\n}\n"
-              "ctl_type.zevtest { lib \"" ZEV_ALSA_CTL_MODULE "\" }\n"
-              "ctl.zevmixer {\n type zevtest\n file \""
+              "ctl_type.zevcodec { lib \"" ZEV_ALSA_CTL_MODULE "\" }\n"
+              "ctl.zevmixer {\n type zevcodec\n file \""
             + m_root.path("/tmp/mixer.state") + "\"\n}\n";
         m_root.write("/etc/asound.conf", config);
         ::setenv("ALSA_CONFIG_PATH", m_root.path("/etc/asound.conf").c_str(), 1);

@@ -3,6 +3,7 @@
 // against libfann on the same weights, reproducible training that converges
 // in seconds and tells every template apart, and loading on the next start.
 #include "input/GestureNet.h"
+#include "support/ExamplesRoot.h"
 #include "support/TempSysRoot.h"
 
 #include <floatfann.h>
@@ -182,6 +183,30 @@ TEST_F(NeuralNetFiles, TheGestureNetTrainsReproduciblyTellsTheTemplatesApartAndL
     EXPECT_TRUE(loaded.isUsable());
     EXPECT_EQ(loaded.trainingCycles(), 0);
     EXPECT_EQ(bytesOf(loaded.weights()), bytesOf(first.weights()));
+}
+
+// The demo root's weights, built by tools/demo-root as a panel holds them
+// after its first start: loaded as they are, and every template, straight or
+// with each segment turned by up to 20 degrees, gives its own gesture.
+TEST_F(NeuralNetFiles, TheDemoRootsWeightsLoadAndTellTheStrokesApart)
+{
+    ASSERT_EQ(installExamples(sysroot), "");
+    GestureNet net;
+    ASSERT_TRUE(net.isUsable());
+    EXPECT_EQ(net.trainingCycles(), 0);
+    EXPECT_LT(net.templateError(), GestureNet::c_convergedError);
+    constexpr float c_turns[8] = { 20, -15, 10, -20, 15, -10, 5, -5 };
+    for (int row = 0; row < 20; ++row) {
+        for (float scale : { 0.0f, 1.0f, -1.0f }) {
+            std::array<float, GestureNet::c_segments> directions = GestureNet::templateDirections(row);
+            for (int i = 0; i < GestureNet::c_segments; ++i)
+                directions[i] += scale * c_turns[i];
+            const std::vector<float> outputs = net.run(GestureNet::inputsOf(directions));
+            const auto best = std::max_element(outputs.begin(), outputs.end());
+            EXPECT_EQ(best - outputs.begin(), row) << "template " << row << " turned by " << scale;
+            EXPECT_GT(*best, 0.5f) << "template " << row << " turned by " << scale;
+        }
+    }
 }
 
 TEST_F(NeuralNetFiles, AFailedSaveLeavesTheTrainedNetUsable)

@@ -77,7 +77,8 @@ protected:
     {
         ZevProcess::prepareEnvironment(sysroot);
         ASSERT_EQ(installExamples(sysroot), "");
-        ASSERT_EQ(::mkdir(sysroot.path("/dev/input").c_str(), 0755), 0);
+        // The root's own touch screen, made afresh for this test.
+        ::unlink(sysroot.path(c_touchDevice).c_str());
         ASSERT_EQ(::mkfifo(sysroot.path(c_touchDevice).c_str(), 0600), 0);
         // Held open for writing all along: written records wait in the FIFO
         // until zev reads them, and zev never sees the device end.

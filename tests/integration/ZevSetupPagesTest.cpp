@@ -55,12 +55,6 @@ protected:
     {
         std::ofstream(sysroot.path("/var/run/" + name), std::ios::app) << "mounted\n";
     }
-    // The master's answer to a status request.
-    void answerStatus()
-    {
-        ask("net-send cmd=MasterStatus_MD device=" + std::to_string(c_deviceNumber)
-            + " port=1 system=" + std::to_string(c_masterSystem) + " text=00");
-    }
     // The last step the diagnostics page logged, once one more than seen
     // has come.
     std::string nextStep(size_t& seen, int ms)
@@ -204,7 +198,8 @@ TEST_F(ZevSetupPages, ADriveOffersAtMostNinePackagesAndTheFailedUpgradeIsShownOn
 }
 
 // The master-link test counts the master's answers each second: none missed
-// while it answers, one more a step once it falls silent.
+// while it answers each request as a master does ("On time"), one more a step
+// once it falls silent.
 TEST_F(ZevSetupPages, TheMasterLinkTestCountsAnAnsweringAndASilentMaster)
 {
     ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
@@ -216,21 +211,26 @@ TEST_F(ZevSetupPages, TheMasterLinkTestCountsAnAnsweringAndASilentMaster)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     press(c_startTest);
 
-    // Each answer goes right after a step, so it is counted in the next.
+    // The master answers each request the step sends, so the next step
+    // counts it.
     size_t seen = 0;
     ASSERT_FALSE(nextStep(seen, testDeadlineMs(10000)).empty()) << output();
-    answerStatus();
     for (int i = 0; i < 3; ++i) {
         const std::string step = nextStep(seen, testDeadlineMs(10000));
         ASSERT_FALSE(step.empty()) << output();
         EXPECT_NE(step.find("in a row 0"), std::string::npos) << step;
-        answerStatus();
     }
-    // Silent from here: the last answer still counts in the next step.
-    nextStep(seen, testDeadlineMs(10000));
+    // Silent from here: the request the last step logged may have been
+    // answered still, so the first miss is one step later or two.
+    ask("master-status on=0");
+    std::string step;
+    for (int i = 0; i < 3 && step.find("in a row 1") == std::string::npos; ++i)
+        step = nextStep(seen, testDeadlineMs(10000));
+    ASSERT_NE(step.find("in a row 1"), std::string::npos) << step;
     std::vector<unsigned> missed;
     for (int i = 1; i <= 3; ++i) {
-        const std::string step = nextStep(seen, testDeadlineMs(10000));
+        if (i > 1)
+            step = nextStep(seen, testDeadlineMs(10000));
         EXPECT_NE(step.find("in a row " + std::to_string(i)), std::string::npos) << step;
         std::smatch number;
         ASSERT_TRUE(std::regex_search(step, number, std::regex("missed ([0-9]+)"))) << step;

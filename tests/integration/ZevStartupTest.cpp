@@ -4,16 +4,19 @@
 #include "ZevProcess.h"
 #include "base/Version.h"
 #include "support/ExamplesRoot.h"
+#include "support/LoopbackPort.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -99,6 +102,16 @@ protected:
         }
     }
     bool has(const std::string& text) const { return output().find(text) != std::string::npos; }
+    // The demo's web-control server on a port of its own, as the demo gives it.
+    void giveTheWebServerAFreePort()
+    {
+        std::string settings = sysroot.read("/opt/qel/local.leq");
+        const std::string webPort = "<webPort>5900</webPort>";
+        ASSERT_NE(settings.find(webPort), std::string::npos);
+        settings.replace(
+            settings.find(webPort), webPort.size(), "<webPort>" + std::to_string(freeLoopbackTcpPort()) + "</webPort>");
+        sysroot.write("/opt/qel/local.leq", settings);
+    }
 };
 
 TEST_F(ZevStartup, VersionFlagPrintsAndEndsBeforeAnythingElse)
@@ -349,6 +362,85 @@ TEST_F(ZevStartup, AProjectWithoutItsPaletteIsNamedInTheDefaultLog)
     EXPECT_TRUE(has("XmlFileLoader::loadProjectFiles the project is not loaded: cannot open ")) << output();
     EXPECT_TRUE(has("QELPanel/palette.leq; the panel shows its setup pages instead")) << output();
 }
+
+// A healthy start of the demo, at the default level and with no master
+// (the demo's settings follow the blinks of a master that never comes), says
+// nothing is wrong: no error line but the ones listed here with their reason,
+// no master connected, and only errors of the categories beside the debug
+// category's trace. The root holds what a panel holds after its first start,
+// so the gesture weights are loaded, not trained and written again.
+TEST_F(ZevStartup, AHealthyDemoStartLogsNoErrorAndNoMasterWithoutOne)
+{
+    ASSERT_EQ(installExamples(sysroot), "");
+    const std::string weights = sysroot.read("/opt/qel/gesture.weights");
+    ASSERT_EQ(weights.size(), 2448u);
+    ASSERT_NO_FATAL_FAILURE(giveTheWebServerAFreePort());
+    runOnce({});
+    const std::string all = output();
+    // The start and the run, up to the line of the end the signal asks for.
+    const std::size_t end = all.find("App::exitP7 Exiting");
+    const std::string start = all.substr(0, end == all.npos ? end : all.rfind('\n', end) + 1);
+    // The demo runs no system-call helper process: the program performs each
+    // request itself (recording those that would change the host), which is
+    // what these lines of the system layer say.
+    const std::vector<std::string> allowed { "KvSystemCallProxyInterface::sendProxyMsg ",
+        "SYSTEM CALL PROXY MAY NEED TO BE ADDED TO BUILD" };
+    const std::regex level("\\((zev|comps)\\.([a-z_]+)/([A-Za-z]+)\\)");
+    std::istringstream lines(start);
+    for (std::string line; std::getline(lines, line);) {
+        if (std::any_of(
+                allowed.begin(), allowed.end(), [&](const std::string& a) { return line.find(a) != line.npos; }))
+            continue;
+        std::smatch logged;
+        const bool categorised = std::regex_search(line, logged, level);
+        EXPECT_FALSE(categorised && (logged[3] == "ERROR" || logged[3] == "FATAL")) << line;
+        EXPECT_FALSE(!categorised && (line.find("ERROR") != line.npos || line.find("WARNING") != line.npos)) << line;
+        // Below errors, only the debug category's trace shows by default.
+        EXPECT_FALSE(categorised && logged[3] != "ERROR" && logged[3] != "FATAL" && logged[2] != "debug") << line;
+    }
+    EXPECT_EQ(all.find("MASTER CONNECTED"), std::string::npos) << all;
+    EXPECT_EQ(sysroot.read("/opt/qel/gesture.weights"), weights);
+}
+
+// What a project names and does not have is said at the default level, once,
+// naming it: a power-up page that does not exist (the panel starts on its
+// setup page), a missing bitmap, a font number the font lists lack.
+struct ProjectFault {
+    const char* name;
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* logged;
+};
+
+class ZevProjectFaults : public ZevStartup, public ::testing::WithParamInterface<ProjectFault> { };
+
+TEST_P(ZevProjectFaults, AreNamedInTheDefaultLog)
+{
+    const ProjectFault& fault = GetParam();
+    ASSERT_EQ(installExamples(sysroot), "");
+    const std::string file = std::string("/opt/qel/user/QELPanel/") + fault.file;
+    std::string text = sysroot.read(file);
+    ASSERT_NE(text.find(fault.from), std::string::npos) << file;
+    text.replace(text.find(fault.from), std::string(fault.from).size(), fault.to);
+    sysroot.write(file, text);
+    ASSERT_NO_FATAL_FAILURE(giveTheWebServerAFreePort());
+    runOnce({});
+    const std::string all = output();
+    const std::size_t at = all.find(fault.logged);
+    ASSERT_NE(at, std::string::npos) << all;
+    EXPECT_NE(all.rfind("/ERROR) ", at), std::string::npos) << all.substr(0, at + 200);
+    EXPECT_EQ(all.find(fault.logged, at + 1), std::string::npos) << "said twice";
+}
+
+INSTANTIATE_TEST_SUITE_P(ZevStartup, ZevProjectFaults,
+    ::testing::Values(ProjectFault { "PowerUpPage", "prj.leq", "<powerUpPage>Home</powerUpPage>",
+                          "<powerUpPage>Nowhere</powerUpPage>",
+                          "Panel::init the power-up page [Nowhere] does not exist: starting on [__setup]" },
+        ProjectFault { "Bitmap", "home.xml", "<bm>logo.png</bm>", "<bm>lost-logo.png</bm>",
+            "State::loadLayer no image [lost-logo.png]" },
+        ProjectFault { "Font", "home.xml", "<fi>32</fi>", "<fi>999</fi>", "State::setFont no font [999]" }),
+    [](const ::testing::TestParamInfo<ProjectFault>& info) { return std::string(info.param.name); });
 
 TEST_F(ZevStartup, AFifoInPlaceOfASettingsFileDoesNotBlockTheStart)
 {

@@ -10,6 +10,7 @@
 #include "ZevPanelTest.h"
 
 #include <filesystem>
+#include <regex>
 
 namespace {
 
@@ -176,6 +177,44 @@ TEST_F(ZevVideo, VideoCommandsReachThePlayingStream)
         EXPECT_EQ(output().find(std::string("unhandled command ") + id), std::string::npos) << id;
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// The media watchdog (a tick every 4 s, a restart after three ticks without a
+// new frame) sees the frames that reach the screen: through five ticks of the
+// playing bars no forced restart, and the stream's frame count grows.
+TEST_F(ZevVideo, TheWatchdogCountsTheShownFramesAndRestartsNothing)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
+    command("PAGE-Video");
+    ASSERT_FALSE(steadyBars(Area { 240, 96, 320, c_barsHeight }).empty()) << output();
+
+    // The statistics that end each tick.
+    const std::string tick = "IMXGstMediaManager::Stats";
+    const auto ticks = [&] {
+        const std::string log = output();
+        size_t found = 0;
+        for (size_t at = log.find(tick); at != std::string::npos; at = log.find(tick, at + 1))
+            ++found;
+        return found;
+    };
+    const size_t first = ticks();
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(60000));
+    while (ticks() < first + 5 && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_GE(ticks(), first + 5) << output();
+
+    const std::string log = output();
+    EXPECT_EQ(log.find("out of patience - restarting"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ForcedRestarts:          1"), std::string::npos);
+    std::vector<unsigned long> counts;
+    // Each tick's line of the stream (the debug one, with the QoS count).
+    const std::regex known("Current known streams: remote://0, framecount ([0-9]+),[^\\n]*, qos:");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), known); it != std::sregex_iterator(); ++it)
+        counts.push_back(std::stoul((*it)[1]));
+    ASSERT_GE(counts.size(), 5u) << log;
+    for (size_t i = 1; i < counts.size(); ++i)
+        EXPECT_GT(counts[i], counts[i - 1]) << "tick " << i;
 }
 
 } // namespace

@@ -285,6 +285,31 @@ TEST_F(MediaWatchdog, APlayingStreamsTickLogsItsRunningTime)
     EXPECT_EQ(manager.getStatistics().forcedRestarts, 0u);
 }
 
+// The test picture counts the frames its sink shows, as a stream does: tick
+// after tick (more than the four that restart a stalled stream) its count
+// grows and nothing is restarted.
+TEST_F(MediaWatchdog, TheTestPictureCountsItsShownFramesAndIsNotRestarted)
+{
+    IMXGstMediaManager manager;
+    manager.timerStop(100);
+    const GfString url("remote://0");
+    manager.subscribe(url, nullptr);
+    manager.waitIdle();
+    for (int i = 0; i < 6; ++i) {
+        const GfString before = manager.getStreamInfo(0);
+        ASSERT_TRUE(eventually(
+            [&] {
+                const GfString now = manager.getStreamInfo(0);
+                return now != before && now.find(" frames 0,") == GfString::npos;
+            },
+            std::chrono::seconds(15)))
+            << "tick " << i << ": " << before.c_str();
+        tick(manager);
+    }
+    EXPECT_EQ(manager.getStatistics().forcedRestarts, 0u);
+    EXPECT_EQ(diag.count("out of patience - restarting"), 0);
+}
+
 TEST_F(MediaWatchdog, EveryTickWithADecoderSendsTheStreamListAndLogsTheStatistics)
 {
     IMXGstMediaManager manager;

@@ -36,9 +36,10 @@ std::string installExamples(const TempSysRoot& root, const std::string& screenSi
 {
     const std::string script = (sourceTop() / "tools" / "demo-root").string();
     const std::string messages = root.path("/tmp/demo-root.log");
-    std::vector<std::string> env { "P7_FB_SIZE=" + screenSize };
+    // The screen, and the codec mixer of this build for the root's ALSA.
+    std::vector<std::string> env { "P7_FB_SIZE=" + screenSize, std::string("ZEV_ALSA_CODEC=") + ZEV_ALSA_CODEC };
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "P7_FB_SIZE=", 11) != 0)
+        if (std::strncmp(*e, "P7_FB_SIZE=", 11) != 0 && std::strncmp(*e, "ZEV_ALSA_CODEC=", 15) != 0)
             env.emplace_back(*e);
     std::vector<char*> envp;
     for (std::string& e : env)

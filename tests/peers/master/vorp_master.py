@@ -14,7 +14,10 @@ It reads what the device sends and answers as a master does:
     information, which ParametricInfoEnd_DM closes: once that is
     acknowledged the device is online;
   - RequestDeviceAddressSwap is confirmed with command 0x0515 when the master
-    is told to confirm swaps.
+    is told to confirm swaps;
+  - MasterStatusRequest_DM gets MasterStatus_MD on port 1 (a short status
+    text, which the panel only counts), unless the master is told to keep
+    silent (master-status on=0).
 
 With credentials (user, password) the master authenticates the device first:
 the registration's first DeviceInfo_DM is held and answered with a challenge
@@ -59,6 +62,8 @@ Line server (--serve), as vorp_codec.py's, with these ops besides the codec's:
   master-last [name=NAME]           -> ok [fields of the last NAME received;
                                        without a name, of the last message
                                        of any kind, its name as cmd_name]
+  master-status [on=1|0]            -> ok   (answer the device's status
+                                       requests, as from the start, or not)
   master-events [on=1|0]            -> ok   (from then on, each push,
                                        release, level, string, command and
                                        custom event the device sends is also
@@ -137,6 +142,7 @@ class Master:
         self.records = []
         self.received = {}
         self.last = None
+        self.answer_status = True
         # Authentication.
         self.user = user
         self.password = password
@@ -262,6 +268,10 @@ class Master:
                 for text in self.greeting:
                     replies.append(self.message("Command_MD", device=self.device, port=1, system=self.system,
                                                 text_type=1, text=text))
+        # The answer follows the request's acknowledgement, as on a master.
+        if name == "MasterStatusRequest_DM" and self.answer_status:
+            replies.append(self.message("MasterStatus_MD", dst_device=msg["src_device"], dst_port=msg["src_port"],
+                                        port=1, text=b"OK\0"))
         return replies
 
     def state(self):
@@ -633,6 +643,9 @@ def answer(op, fields):
             if msg is None:
                 raise codec.CodecError("no %s received" % fields["name"])
             return msg
+        if op == "master-status":
+            MASTER.answer_status = fields.get("on", "1") != "0"
+            return {}
         if op == "master-events":
             EVENTS.on = fields.get("on", "1") != "0"
             return {}

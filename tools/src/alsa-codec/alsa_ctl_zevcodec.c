@@ -1,8 +1,9 @@
-/* A sound card mixer for the tests, as an ALSA control plugin: the elements
- * of a small codec ("Master" with volume and switch, "Capture" with volume
- * and switch, "Speaker" with a volume only), kept in a state file under the
- * test's root so that every opener (the program, amixer) sees the same card.
- * Configured as: ctl.name { type zevtest file "/path/state" } */
+/* The mixer of a panel's codec for a host without a sound card (the demo's
+ * and the tests' system roots), as an ALSA control plugin: the elements of a
+ * small codec ("Master", "Playback" and "Capture" with volume and switch,
+ * "Speaker" with a volume only), kept in a state file under the root
+ * so that every opener (the program, amixer) sees the same card.
+ * Configured as: ctl.name { type zevcodec file "/path/state" } */
 #include <alsa/asoundlib.h>
 #include <alsa/control_external.h>
 
@@ -10,7 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-enum { ELEMS = 5, CHANNELS = 2 };
+enum { ELEMS = 7, CHANNELS = 2 };
 
 static const struct {
     const char* name;
@@ -22,15 +23,18 @@ static const struct {
     { "Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 31 },
     { "Capture Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 1 },
     { "Speaker Playback Volume", SND_CTL_ELEM_TYPE_INTEGER, 63 },
+    /* The panel's own playback control, the one its internal mixer sets. */
+    { "Playback Volume", SND_CTL_ELEM_TYPE_INTEGER, 127 },
+    { "Playback Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 1 },
 };
 
 typedef struct {
     snd_ctl_ext_t ext;
     char* file;
     long values[ELEMS][CHANNELS];
-} zevtest_t;
+} zevcodec_t;
 
-static void load(zevtest_t* z)
+static void load(zevcodec_t* z)
 {
     FILE* f = fopen(z->file, "r");
     for (int e = 0; e < ELEMS; ++e)
@@ -44,7 +48,7 @@ static void load(zevtest_t* z)
     fclose(f);
 }
 
-static void save(zevtest_t* z)
+static void save(zevcodec_t* z)
 {
     FILE* f = fopen(z->file, "w");
     if (!f)
@@ -56,7 +60,7 @@ static void save(zevtest_t* z)
 
 static void zt_close(snd_ctl_ext_t* ext)
 {
-    zevtest_t* z = ext->private_data;
+    zevcodec_t* z = ext->private_data;
     free(z->file);
     free(z);
 }
@@ -109,7 +113,7 @@ static int zt_info(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, long* imin, long* 
 
 static int zt_read(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, long* value)
 {
-    zevtest_t* z = ext->private_data;
+    zevcodec_t* z = ext->private_data;
     load(z);
     value[0] = z->values[key][0];
     value[1] = z->values[key][1];
@@ -118,7 +122,7 @@ static int zt_read(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, long* value)
 
 static int zt_write(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, long* value)
 {
-    zevtest_t* z = ext->private_data;
+    zevcodec_t* z = ext->private_data;
     load(z);
     const int changed = z->values[key][0] != value[0] || z->values[key][1] != value[1];
     z->values[key][0] = value[0];
@@ -154,7 +158,7 @@ static const snd_ctl_ext_callback_t c_callback = {
     .read_event = zt_event,
 };
 
-SND_CTL_PLUGIN_DEFINE_FUNC(zevtest)
+SND_CTL_PLUGIN_DEFINE_FUNC(zevcodec)
 {
     (void)root;
     const char* file = NULL;
@@ -173,14 +177,14 @@ SND_CTL_PLUGIN_DEFINE_FUNC(zevtest)
     }
     if (!file)
         return -EINVAL;
-    zevtest_t* z = calloc(1, sizeof *z);
+    zevcodec_t* z = calloc(1, sizeof *z);
     if (!z)
         return -ENOMEM;
     z->file = strdup(file);
     z->ext.version = SND_CTL_EXT_VERSION;
     z->ext.card_idx = 0;
-    strcpy(z->ext.id, "zevtest");
-    strcpy(z->ext.driver, "zevtest");
+    strcpy(z->ext.id, "zevcodec");
+    strcpy(z->ext.driver, "zevcodec");
     strcpy(z->ext.name, "zev test codec");
     strcpy(z->ext.longname, "zev test codec");
     strcpy(z->ext.mixername, "zev test codec");
@@ -196,4 +200,4 @@ SND_CTL_PLUGIN_DEFINE_FUNC(zevtest)
     return 0;
 }
 
-SND_CTL_PLUGIN_SYMBOL(zevtest);
+SND_CTL_PLUGIN_SYMBOL(zevcodec);
