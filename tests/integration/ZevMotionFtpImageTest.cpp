@@ -228,7 +228,6 @@ TEST_P(ZevStreamMoved, TheOldStreamEndsAndTheNewPlaceIsAskedWithoutCredentials)
         EXPECT_EQ(sent.find("USER cam"), std::string::npos) << sent;
         EXPECT_NE(sent.find("USER anonymous\n"), std::string::npos) << sent;
     }
-    ADD_FAILURE() << output() << httptest::readFile(ftpLog);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ZevStreamMoved,
