@@ -24,6 +24,11 @@ struct ResourceOption {
     bool number;
 };
 
+// The options of the resource's place ("%P" to "%F"), and the reload.
+constexpr uint32_t c_firstPlaceOption = 165;
+constexpr uint32_t c_lastPlaceOption = 170;
+constexpr uint32_t c_reloadOption = 172;
+
 constexpr ResourceOption c_resourceOptions[] = {
     { 'P', 165, true },
     { 'U', 166, false },
@@ -155,7 +160,9 @@ void CommandPanel::runResource(const Code& code, const char* cursor)
         log->Log(LogCat::Command, LogLevel::Warn, "CommandPanel: Mod resource: doesn't exist: exiting");
         return;
     }
-    // Each option on its own; an unknown letter ends the list.
+    // Each option on its own; an unknown letter ends the list. A new place
+    // loads once, after the last option ("%N"), not half moved.
+    bool moved = false;
     while (*cursor == '%') {
         const ResourceOption* option = findOption(cursor[1]);
         if (option == nullptr)
@@ -173,6 +180,12 @@ void CommandPanel::runResource(const Code& code, const char* cursor)
             optionValue(r.text, cursor);
         }
         deliver(option->id);
+        moved = moved || (option->id >= c_firstPlaceOption && option->id <= c_lastPlaceOption);
+    }
+    if (moved) {
+        m_data.clear();
+        std::memcpy(m_data.record<CmdResourceRecord>().name, name, sizeof(CmdResourceRecord::name));
+        deliver(c_reloadOption);
     }
     m_data.clear();
 }

@@ -128,7 +128,9 @@ bool FtpProto::sendCommand(const char* verb, const GfString& argument)
             "FtpProto [%s] %s refused: its argument holds control characters", m_host.c_str(), verb);
         return false;
     }
-    GfString text = GfString(verb) + " " + argument + "\r\n";
+    // A verb without an argument goes alone: servers that parse strictly
+    // refuse "PASV " with its trailing blank as a syntax error.
+    GfString text = argument.empty() ? GfString(verb) + "\r\n" : GfString(verb) + " " + argument + "\r\n";
     m_owner.sendBytes(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
     return m_owner.getStatus() == TcpRequest::Ok;
 }

@@ -372,6 +372,13 @@ bool ImageBroker::response(TcpRequest* request, bool ok, bool motion)
     const GfString name = request->getName();
     const unsigned long group = request->getImageGroup();
     log->Log(LogCat::Cache, LogLevel::Warn, "ImageBroker::response()");
+    // A frame still in flight when its stream was stopped belongs to a place
+    // the resource has left: not shown, not reported.
+    if (motion && request->isStopped()) {
+        log->Log(LogCat::Cache, LogLevel::Diag, "ImageBroker::response frame of a stopped stream [%s] dropped",
+            name.c_str());
+        return ok;
+    }
     bool good = false;
     if (ok && length > 0 && data) {
         const long long expiry

@@ -289,9 +289,15 @@ void URL::suspendUpdate(bool suspend)
 void URL::offUpdate()
 {
     timerStop(c_refreshTimer);
+    stopLoads();
+}
+
+void URL::stopLoads()
+{
     KvMutexLocker fetch(m_fetchMutex.get());
     ImageBroker::getInstance()->stopResource(this);
     setLoadingCount(0);
+    m_streaming = false;
 }
 
 void URL::onUpdate(const State* state)
@@ -353,10 +359,19 @@ void URL::update(bool force)
         return;
     if (!force && subscriberCount() == 0)
         return;
-    if (fetchImageResource(nullptr))
+    if (fetchImageResource(nullptr)) {
         m_refetch = false;
-    else if (m_changed.load())
+    } else if (m_changed.load() && m_streaming.load()) {
+        // A stream never ends of itself, and one that stalls or reconnects
+        // reports no frame that would start the reload: the old place's
+        // stream ends now and the new place loads.
+        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Info,
+            "URL [%s] moved while its stream plays: the stream ends", getName().c_str());
+        stopLoads();
+        m_refetch = !fetchImageResource(nullptr);
+    } else if (m_changed.load()) {
         m_refetch = true;
+    }
 }
 
 void URL::loaded(const GfString& imageName, bool ok, bool motion, bool retry)
@@ -385,6 +400,7 @@ void URL::loaded(const GfString& imageName, bool ok, bool motion, bool retry)
         m_retryDelayMs = std::min(delay * 2, c_maxRetryDelayMs);
     }
     if (motion) {
+        m_streaming = true;
         // Each frame of a stream yields the processor to call audio.
         if (callAudioActive())
             kvTaskDelay(1);
@@ -416,6 +432,8 @@ bool URL::callAudioActive()
 
 void URL::nothingLoaded(const GfString& imageName)
 {
+    // A stream that ended reports here.
+    m_streaming = false;
     decLoadingCount();
     refetchIfAsked(imageName, false, false, false);
 }

@@ -135,6 +135,8 @@ public:
 private:
     URL(const GfString& name, TimerManager& timers);
     void queueLoad(const State* state);
+    // Every queued and running load of the resource ends (a stream too).
+    void stopLoads();
     // The reload asked for while a load ran, once that load has ended.
     void refetchIfAsked(const GfString& imageName, bool ok, bool motion, bool retry);
     void startRefreshTimer();
@@ -160,6 +162,8 @@ private:
     std::atomic<int> m_completeMode { 0 };
     std::atomic<bool> m_hasEscapes { false };
     std::atomic<bool> m_suspended { false };
+    // A motion-JPEG stream of the resource has reported frames and not ended.
+    std::atomic<bool> m_streaming { false };
 
     std::vector<State*> m_subscribers;
     KvMutexPtr m_subscriberMutex;

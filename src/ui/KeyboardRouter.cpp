@@ -296,6 +296,18 @@ void KeyboardRouter::forward(uint16_t channel, bool press, const GfString& text)
         mirrorFieldOnKeyboard();
 }
 
+bool KeyboardRouter::keyboardKey(uint8_t character, uint32_t keyCode, bool press)
+{
+    if (m_keyboard.textFieldHasFocus() || (!m_entry.isOpen() && shownKeyboardPopup().empty()))
+        return false;
+    const uint32_t channel = TextAreaView::channelOfKey(character, keyCode);
+    if (channel == 0)
+        return false;
+    const GfString text = channel == TextAreaView::Character ? GfString(1, static_cast<char>(character)) : GfString();
+    entryKey(static_cast<uint16_t>(channel), press, text);
+    return true;
+}
+
 void KeyboardRouter::mirrorFieldOnKeyboard()
 {
     // The keys edit the page's field, which the keyboard may cover: its line

@@ -94,6 +94,12 @@ public:
     void resetShiftState();
     void sendBankLevel();
 
+    // A keyboard's key (a VNC viewer's, a USB keyboard's) while no text
+    // field holds the focus: it edits the router's own line as the popup's
+    // key buttons do, from the moment the entry opens, the keyboard popup
+    // still sliding in. False when the key is not the router's.
+    bool keyboardKey(uint8_t character, uint32_t keyCode, bool press);
+
     // Router: port 0, keys 201-239 and keypad keys 950-969.
     void channelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source) override;
     void timerDone(int id) override;

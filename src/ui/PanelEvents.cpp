@@ -18,8 +18,10 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "settings/Passcode.h"
+#include "ui/KeyboardRouter.h"
 #include "ui/PanelEventCast.h"
 #include "ui/PanelFocus.h"
+#include "ui/PanelKeyboard.h"
 #include "ui/PanelPower.h"
 #include "ui/PanelSetup.h"
 
@@ -181,7 +183,11 @@ void PanelInput::keyEvent(Event* event)
     }
     InputManager* input = inputManager();
     if (!m_parts.power.isDisplayInactive() && input != nullptr && input->getKeyboardMode() == c_keysToFocus) {
-        m_parts.focus.sendToFocusKey(*key, key->getType() == Event::KeyDown);
+        const bool press = key->getType() == Event::KeyDown;
+        // The keyboard popup's own line takes the keys no text field takes.
+        if (!m_parts.keyboard.router().keyboardKey(key->getCharacter(), key->getKeyCode(), press)) {
+            m_parts.focus.sendToFocusKey(*key, press);
+        }
     }
     m_parts.power.noteUserActivity();
 }

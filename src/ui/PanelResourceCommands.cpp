@@ -2,6 +2,10 @@
 // resource, the options of "^RAF" and "^RMF" change one attribute each. The
 // command group has already made the resource for "^RAF" and checked it for
 // "^RMF"; every id looks the resource up by name and does nothing without it.
+// A new place (protocol, user, password, host, path, file) loads once all the
+// options of its command are in: the command group ends them with "%N" (172),
+// so that no load goes to a place half moved, such as the new host with the
+// old place's user and password.
 #include "ui/Panel.h"
 
 #include "base/Logger.h"
@@ -33,10 +37,7 @@ bool Panel::executeResourceCommand(CommandData& data)
     }
     const GfString text = textOf(r.text, sizeof r.text);
     using Field = URLInterface::Field;
-    auto setField = [&](Field field) {
-        url->setField(field, text);
-        url->update(false);
-    };
+    auto setField = [&](Field field) { url->setField(field, text); };
     switch (data.id) {
     case 163: // "^RFR"
     case 164: // "^RFRP": also without a state that shows it
@@ -46,7 +47,6 @@ bool Panel::executeResourceCommand(CommandData& data)
         break;
     case 165: // "%P"
         url->setProtocol(r.value == 0 ? "HTTP" : "FTP");
-        url->update(false);
         break;
     case 166:
         setField(Field::User);

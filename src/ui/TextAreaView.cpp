@@ -335,17 +335,7 @@ void TextAreaView::userInputKey(KeyboardEvent& key, int state)
         return;
     }
     const uint8_t ascii = key.getCharacter();
-    uint32_t channel = 0;
-    if (ascii >= 0x21 && ascii <= 0x7E)
-        channel = Character;
-    else if (ascii == 13)
-        channel = Enter;
-    else if (ascii == 8)
-        channel = Backspace;
-    else
-        for (const KeyChannel& row : c_keyChannels)
-            if (row.code == key.getKeyCode())
-                channel = row.channel;
+    const uint32_t channel = channelOfKey(ascii, key.getKeyCode());
     if (channel == 0) {
         Logger::Instance()->Log(
             LogCat::Input, LogLevel::Warn, "TextAreaView::userInputKey: unknown keycode %u", key.getKeyCode());
@@ -355,6 +345,20 @@ void TextAreaView::userInputKey(KeyboardEvent& key, int state)
         return;
     EditScope scope(*this);
     handleKey(channel, GfWideString(1, static_cast<wchar_t>(ascii)));
+}
+
+uint32_t TextAreaView::channelOfKey(uint8_t character, uint32_t keyCode)
+{
+    if (character >= 0x21 && character <= 0x7E)
+        return Character;
+    if (character == 13)
+        return Enter;
+    if (character == 8)
+        return Backspace;
+    for (const KeyChannel& row : c_keyChannels)
+        if (row.code == keyCode)
+            return row.channel;
+    return 0;
 }
 
 void TextAreaView::submitText(CommandData&)

@@ -94,6 +94,9 @@ public:
     void abort();
     void userInput(int channel, int state, const GfString& text) override;
     void userInputKey(KeyboardEvent& key, int state) override;
+    // The editing channel of a keyboard's key (its character, else its Linux
+    // key code), as the popups' key buttons send it; 0 for none.
+    static uint32_t channelOfKey(uint8_t character, uint32_t keyCode);
     void timerDone(int id) override;
 
     // The first state's text into the editor (through the mask when set).

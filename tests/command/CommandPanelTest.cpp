@@ -315,10 +315,10 @@ INSTANTIATE_TEST_SUITE_P(Codes, PanelCodeRows,
         // Resources and the cache.
         Row { "ResourceAdd", "^RAF-cam1,%Hhost1%A/img%Fa.jpg%R10",
             { "H resource cam1", "P 168 r=cam1 t=host1", "P 169 r=cam1 t=/img", "P 170 r=cam1 t=a.jpg",
-                "P 171 r=cam1 v=10" } },
+                "P 171 r=cam1 v=10", "P 172 r=cam1 v=0" } },
         Row { "ResourceOptionsDoublePercent", "^RAF-cam1,%U50%%off%Q1%Hlost",
-            { "H resource cam1", "P 166 r=cam1 t=50%off" } },
-        Row { "ResourceModify", "^RMF-cam2,%P1%Con", { "P 165 r=cam2 v=1", "P 176 r=cam2 t=on" } },
+            { "H resource cam1", "P 166 r=cam1 t=50%off", "P 172 r=cam1 v=0" } },
+        Row { "ResourceModify", "^RMF-cam2,%P1%Con", { "P 165 r=cam2 v=1", "P 176 r=cam2 t=on", "P 172 r=cam2 v=0" } },
         Row { "ResourceRefresh", "^RFR-cam2,once", { "P 163 r=cam2 t=once" } },
         Row { "ResourceRefreshForced", "^RFRP-cam2,", { "P 164 r=cam2 t=" } },
         Row { "ResourceRefreshPeriod", "^RSR-cam2,30", { "P 171 r=cam2 v=30" } },
@@ -419,7 +419,7 @@ TEST_F(CommandPanelTest, AlwaysBeepsWhateverTheOptionsSay)
 
 TEST_F(CommandPanelTest, ResourceAddTwiceLogsThatItExists)
 {
-    EXPECT_EQ(run("^RAF-cam1,%Hhost1"), (Lines { "H resource cam1", "P 168 r=cam1 t=host1" }));
+    EXPECT_EQ(run("^RAF-cam1,%Hhost1"), (Lines { "H resource cam1", "P 168 r=cam1 t=host1", "P 172 r=cam1 v=0" }));
     cmdtest::LogLines log;
     EXPECT_EQ(run("^RAF-cam1,%Hhost1"), Lines {});
     EXPECT_NE(log.text().find("CommandPanel: Add resource: already exists: exiting"), std::string::npos);

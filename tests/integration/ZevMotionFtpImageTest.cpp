@@ -125,4 +125,113 @@ TEST_F(ZevMotionFtpImage, CameraButtonShowsThePictureOfAnFtpServer)
     EXPECT_NE(sent.find("RETR front.jpg\n"), std::string::npos) << sent;
 }
 
+// A new place for a resource whose motion-JPEG stream plays: the master's
+// "^RMF" (emptying user and password) and "^RFR" end the old stream at once,
+// whatever the new place's scheme, also when the stream has gone quiet (it
+// sent one picture and holds its connection), and the new place is asked
+// without credentials.
+struct NewPlace {
+    const char* name;
+    bool ftp;
+};
+
+class ZevStreamMoved : public ZevMotionFtpImage, public ::testing::WithParamInterface<NewPlace> {
+protected:
+    // Until the file holds text; false at the deadline.
+    bool waitFile(const std::string& file, const std::string& text, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (httptest::readFile(file).find(text) == std::string::npos) {
+            if (Clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+    static std::vector<std::string> requestsFor(const httptest::ScriptedServer& server, const std::string& path)
+    {
+        std::vector<std::string> found;
+        for (const auto& [address, raw] : server.requests())
+            if (raw.rfind("GET " + path + " ", 0) == 0)
+                found.push_back(raw);
+        return found;
+    }
+};
+
+TEST_P(ZevStreamMoved, TheOldStreamEndsAndTheNewPlaceIsAskedWithoutCredentials)
+{
+    const NewPlace place = GetParam();
+    ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
+    const std::string root = sysroot.path("/tmp/stream");
+    const std::string placeRoot = sysroot.path("/tmp/place");
+    std::filesystem::create_directories(root);
+    std::filesystem::create_directories(placeRoot + "/cams");
+    ASSERT_TRUE(httptest::makeJpeg(root + "/a.jpg", 320, 240, quadrantColour));
+    ASSERT_TRUE(httptest::makeJpeg(placeRoot + "/cams/front.jpg", 320, 240, turnedColour));
+    httptest::ScriptedServer stream(SCRIPTED_HTTP, root, root + "/a.jpg");
+    ASSERT_TRUE(stream.ready());
+    // The new place: the FTP server, or a web server whose picture is the turned one.
+    httptest::ScriptedServer web(SCRIPTED_HTTP, placeRoot, placeRoot + "/cams/front.jpg");
+    ASSERT_TRUE(web.ready());
+    const std::string ftpLog = sysroot.path("/tmp/ftp-commands.log");
+    httptest::Child ftp({ "/usr/bin/python3", FTP_PEER, placeRoot, ftpLog }, true);
+    const int ftpPort = std::atoi(ftp.readLine(10000).c_str());
+    ASSERT_NE(ftpPort, 0);
+    // How often the new place was asked for its picture.
+    const auto newPlaceAsked = [&] {
+        if (!place.ftp)
+            return requestsFor(web, "/img.jpg").size();
+        const std::string sent = httptest::readFile(ftpLog);
+        size_t n = 0;
+        for (size_t at = sent.find("RETR front.jpg\n"); at != std::string::npos; at = sent.find("RETR front", at + 1))
+            ++n;
+        return n;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
+    command("^RMF-camera,%H127.0.0.1:" + std::to_string(stream.port()) + "%Astallstream%Fcam%M1%Ucam%Ssecret");
+    command("PAGE-Camera");
+    const std::string frame = "motion[1]";
+    ASSERT_TRUE(waitOutputCount(frame, 1, testDeadlineMs(60000))) << output();
+    ASSERT_NE(requestsFor(stream, "/stallstream/cam").at(0).find("Authorization: Basic"), std::string::npos);
+
+    if (place.ftp)
+        command("^RMF-camera,%H127.0.0.1:" + std::to_string(ftpPort) + "%Acams%Ffront.jpg%M0%U%S%P1");
+    else
+        command("^RMF-camera,%H127.0.0.1:" + std::to_string(web.port()) + "%A%Fimg.jpg%M0%U%S%P0");
+    command("^RFR-camera");
+    // The old stream's connection ends, and the new place's picture shows.
+    ASSERT_TRUE(waitFile(root + "/streams.log", "closed cam", testDeadlineMs(60000))) << output();
+    expectPicture(turnedColour, std::string("camera-moved-") + place.name + ".png");
+    const size_t frames = outputCount(frame);
+    const size_t asked = newPlaceAsked();
+    ASSERT_GE(asked, 1u) << output();
+
+    // One more "^RFR": once its load of the new place is in, no frame of the
+    // old stream came meanwhile and the stream was not opened again.
+    command("^RFR-camera");
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(30000));
+    while (newPlaceAsked() < asked + 1 && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(newPlaceAsked(), asked + 1) << output();
+    EXPECT_EQ(outputCount(frame), frames) << output();
+    EXPECT_EQ(requestsFor(stream, "/stallstream/cam").size(), 1u);
+
+    // The emptied user and password are sent nowhere.
+    std::vector<std::pair<std::string, std::string>> later = stream.requests();
+    later.erase(later.begin());
+    for (const auto& requests : { later, web.requests() })
+        for (const auto& [address, raw] : requests)
+            EXPECT_EQ(raw.find("Authorization"), std::string::npos) << raw;
+    if (place.ftp) {
+        const std::string sent = httptest::readFile(ftpLog);
+        EXPECT_EQ(sent.find("USER cam"), std::string::npos) << sent;
+        EXPECT_NE(sent.find("USER anonymous\n"), std::string::npos) << sent;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, ZevStreamMoved,
+    ::testing::Values(NewPlace { "Ftp", true }, NewPlace { "Http", false }),
+    [](const ::testing::TestParamInfo<NewPlace>& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -6,6 +6,7 @@
 // field's name and text to the master and closes the keyboard. The keypad's
 // touches fill the masked phone field.
 #include "ZevPanelTest.h"
+#include "support/LoopbackPort.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,50 @@ TEST_F(ZevTextEntry, TheMasterFillsAFieldAndKeyboardTouchesTypeIntoIt)
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// The master's "@AKB" opens the keyboard for an entry of its own, and a VNC
+// viewer types at once, while the keyboard still slides in: every key goes
+// to the keyboard's line, and its "Done" sends the line to the master.
+class ZevRemoteTextEntry : public ZevTextEntry {
+protected:
+    void SetUp() override
+    {
+        ZevTextEntry::SetUp();
+        webPort = freeLoopbackTcpPort();
+        ASSERT_NE(webPort, 0);
+        std::string local = sysroot.read(c_settingsFile);
+        const std::string from = "<webPort>5900</webPort>";
+        const std::size_t at = local.find(from);
+        ASSERT_NE(at, std::string::npos);
+        local.replace(at, from.size(), "<webPort>" + std::to_string(webPort) + "</webPort>");
+        sysroot.write(c_settingsFile, local);
+    }
+    uint16_t webPort = 0;
+};
+
+TEST_F(ZevRemoteTextEntry, AViewersKeysTypedAsTheKeyboardOpensFillItsLine)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    command("RXON");
+    command("PAGE-Text");
+    ASSERT_TRUE(waitOutputCount("STARTING rfbServer::startServer", 1, testDeadlineMs(30000))) << output();
+    ASSERT_TRUE(openedOnScreen(
+        "__keyboard",
+        [&] {
+            command("@AKB-;Name");
+            const std::string viewer
+                = std::string("python3 ") + RFB_TOUCH + " 127.0.0.1 " + std::to_string(webPort) + " - - remote7";
+            ASSERT_EQ(std::system(viewer.c_str()), 0);
+        },
+        testDeadlineMs(10000)))
+        << output();
+    // The viewer has gone (the master hears of it first), then "Done".
+    ASSERT_TRUE(waitOutputCount("SrfbServer::connectionLost", 1, testDeadlineMs(10000))) << output();
+    tap(c_keyDone);
+    EXPECT_TRUE(waitString("entry-remote7", testDeadlineMs(10000))) << output();
 }
 
 // The masked phone field takes digits from the keypad's touches and jumps

@@ -110,7 +110,7 @@ TEST_F(FtpFetch, AnonymousLoginFetchesTheFile)
     load("anon", port, "", "cam.jpg");
     EXPECT_EQ(cachedWidth("anon"), 30);
     const std::vector<std::string> expected
-        = { "USER anonymous", "PASS " + std::string(FtpProto::c_anonymousPassword), "TYPE I", "PASV ", "RETR cam.jpg" };
+        = { "USER anonymous", "PASS " + std::string(FtpProto::c_anonymousPassword), "TYPE I", "PASV", "RETR cam.jpg" };
     EXPECT_EQ(sent(), expected);
 }
 
@@ -119,7 +119,7 @@ TEST_F(FtpFetch, UserLoginChangesDirectory)
     load("user", port, "cams", "front.jpg", "cam", "secret");
     EXPECT_EQ(cachedWidth("user"), 44);
     const std::vector<std::string> expected
-        = { "USER cam", "PASS secret", "CWD cams", "TYPE I", "PASV ", "RETR front.jpg" };
+        = { "USER cam", "PASS secret", "CWD cams", "TYPE I", "PASV", "RETR front.jpg" };
     EXPECT_EQ(sent(), expected);
 }
 
@@ -147,7 +147,7 @@ TEST_F(FtpFetch, PassiveAddressOfAnotherHostIsRefused)
 {
     load("elsewhere", port, "", "cam.jpg", "elsewhere", "any");
     EXPECT_EQ(cachedWidth("elsewhere"), 0);
-    EXPECT_TRUE(sentLine("PASV "));
+    EXPECT_TRUE(sentLine("PASV"));
     EXPECT_FALSE(sentLine("RETR cam.jpg"));
 }
 

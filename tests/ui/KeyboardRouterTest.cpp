@@ -230,6 +230,24 @@ TEST_F(KeyboardRouterTest, TypedKeysEditTheLineOnTheFieldAndDoneSendsItToTheMast
     EXPECT_FALSE(router->entryOpen());
 }
 
+// A keyboard's keys (a VNC viewer's): characters, Backspace (Linux key 14,
+// character 8) and Return (key 28, character 13) edit and end the line.
+TEST_F(KeyboardRouterTest, AKeyboardsKeysEditTheLineAndReturnSendsIt)
+{
+    EXPECT_FALSE(router->keyboardKey('a', 30, true)) << "no entry and no keyboard shown";
+    command(123, "ab");
+    for (const auto& [character, code] : { std::pair<uint8_t, uint32_t> { 'c', 46 }, { 8, 14 }, { 'x', 45 } }) {
+        EXPECT_TRUE(router->keyboardKey(character, code, true));
+        EXPECT_TRUE(router->keyboardKey(character, code, false));
+    }
+    EXPECT_EQ(textAt("__keyboard", 5), "abx");
+    EXPECT_FALSE(router->keyboardKey(0, 59, true)) << "F1 edits nothing";
+    router->keyboardKey(13, 28, true);
+    router->keyboardKey(13, 28, false);
+    EXPECT_EQ(sentOnPort1(), Strings { "KEYB-abx" });
+    EXPECT_FALSE(shown("__keyboard"));
+}
+
 TEST_F(KeyboardRouterTest, APopupShownWithoutAnEntryTakesKeysForTheMaster)
 {
     subject.showPopup("__keyboardPrivate", GfString(), true);

@@ -138,10 +138,9 @@ TEST_F(PanelResources, CommandsReachTheNamedResource)
     deliver(176, "cam", "on");
     deliver(168, "other", "host3");
     EXPECT_EQ(url.calls,
-        (std::vector<std::string> { "complete once", "update", "update forced", "protocol HTTP", "update",
-            "protocol FTP", "update", "field 0 user", "update", "field 1 ", "update", "field 2 host2", "update",
-            "field 3 dir", "update", "field 4 cam$ST.jpg", "update", "refresh 10", "update", "preserve 1", "motion 0",
-            "dynamo 1", "complete on" }));
+        (std::vector<std::string> { "complete once", "update", "update forced", "protocol HTTP", "protocol FTP",
+            "field 0 user", "field 1 ", "field 2 host2", "field 3 dir", "field 4 cam$ST.jpg", "refresh 10", "update",
+            "preserve 1", "motion 0", "dynamo 1", "complete on" }));
 }
 
 TEST_F(PanelResources, SleepSuspendsAndWakeResumes)

@@ -4,9 +4,11 @@
   ftp_peer.py DIR LOG
 
 serves DIR read-only on 127.0.0.1 on a free port, prints the port on a line
-of its own, and appends every command it reads to LOG, one a line (PASS
-with its argument, so that the test sees what was sent). Its greeting spans
-two lines. The users:
+of its own, and appends every command it reads to LOG, one a line: the
+exact bytes before the CRLF that ends it (PASS with its argument, so that the
+test sees what was sent). Its greeting spans two lines. It parses as strictly
+as inetutils-ftpd: a verb that takes no argument followed by anything, a
+trailing blank too, is answered "500 '<line>': syntax error". The users:
 
   anonymous      any password
   cam / secret   a user with a password
@@ -26,6 +28,8 @@ from pyftpdlib.servers import FTPServer
 
 directory, log_path = sys.argv[1], sys.argv[2]
 log_lock = threading.Lock()
+# RFC 959's verbs without an argument.
+NO_ARGUMENT = {"CDUP", "QUIT", "PASV", "ABOR", "PWD", "SYST", "REIN"}
 
 
 class Handler(FTPHandler):
@@ -35,6 +39,9 @@ class Handler(FTPHandler):
     def pre_process_command(self, line, cmd, arg):
         with log_lock, open(log_path, "a") as log:
             log.write(line + "\n")
+        if cmd in NO_ARGUMENT and line.upper() != cmd:
+            self.respond("500 '%s': syntax error" % line)
+            return
         return super().pre_process_command(line, cmd, arg)
 
     def ftp_USER(self, line):

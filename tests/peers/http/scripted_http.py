@@ -33,7 +33,11 @@ the good answers.
                       of the monotonic clock) go to DIR/streams.log
   /rawhold/NAME       the same, but closes only once DIR/release exists
   /forever/NAME       a motion-JPEG stream of IMAGE, one part after the other
-                      with a Content-Length each, until the client goes
+                      with a Content-Length each, until the client goes;
+                      "open NAME T" and "closed NAME T" go to DIR/streams.log
+  /stallstream/NAME   a motion-JPEG stream of one part of IMAGE, then nothing
+                      until the client goes; "open NAME T" and "closed NAME T"
+                      go to DIR/streams.log
   /gst/N              a motion-JPEG stream of N frames of 160 x 120 from
                       GStreamer's jpegenc ! multipartmux, then close
   /ffmpeg/N           the same from ffmpeg's mpjpeg muxer
@@ -184,10 +188,26 @@ def serve(conn, address):
             conn.shutdown(socket.SHUT_RDWR)
             stream_log(name, "closed")
         elif path.startswith("/forever/"):
-            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=forever\r\n\r\n")
-            part = b"--forever\r\nContent-Type: image/jpeg\r\nContent-Length: %d\r\n\r\n" % len(image)
-            while True:
-                conn.sendall(part + image + b"\r\n")
+            name = path[len("/forever/"):]
+            stream_log(name, "open")
+            try:
+                conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=forever\r\n\r\n")
+                part = b"--forever\r\nContent-Type: image/jpeg\r\nContent-Length: %d\r\n\r\n" % len(image)
+                while True:
+                    conn.sendall(part + image + b"\r\n")
+            finally:
+                stream_log(name, "closed")
+        elif path.startswith("/stallstream/"):
+            name = path[len("/stallstream/"):]
+            stream_log(name, "open")
+            try:
+                conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=stall\r\n\r\n")
+                conn.sendall(b"--stall\r\nContent-Type: image/jpeg\r\nContent-Length: %d\r\n\r\n" % len(image)
+                             + image + b"\r\n--stall\r\n")
+                while conn.recv(4096):
+                    pass
+            finally:
+                stream_log(name, "closed")
         elif path.startswith("/gst/") and path[5:].isdigit():
             relay(conn, "ThisRandomString",
                   ["gst-launch-1.0", "-q", "videotestsrc", "num-buffers=" + path[5:], "!",
