@@ -333,6 +333,7 @@ void ZtSipUserAgent::PollOnce()
         return;
     }
     ZTSIP_StackPoll();
+    expireTransfers();
 }
 
 bool ZtSipUserAgent::restartWaitsForCall(const char* what)

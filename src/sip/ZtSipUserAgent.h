@@ -158,8 +158,15 @@ private:
     // A transfer's NOTIFY: false when its sipfrag tells of a failure (or the
     // subscription ends without success), which is then reported.
     bool transferProgress(int id, ztsip_msg* message);
-    // The master hears the transfer's outcome; the line keeps its call.
+    // The master hears the transfer's outcome; the line keeps its call, or
+    // is freed when the call has ended already.
     void transferFinished(int id, bool done);
+    // The far end's BYE during a transfer ends the call, not the transfer:
+    // true when the line waits for the final NOTIFY.
+    bool transferOutlivesCall(int id);
+    // A transfer whose call ended and whose final NOTIFY never came is
+    // reported failed once its wait is over.
+    void expireTransfers();
     void takeDialogTexts(SipLine& line, ztsip_msg* message);
     void CheckForHold(ztsip_msg* message, SipLine& line);
     void ParseMessageSummary(ztsip_msg* message);

@@ -385,7 +385,7 @@ void ZtSipUserAgent::handleBye(int id)
     log()->Log(LogCat::Sip, LogLevel::Info,
         "ZTSIP_METHOD_BYE: >>> DISCONNECTED connId=%ld <<< (getReRegisterAfterCallEnd=%d)", static_cast<long>(id),
         m_reRegisterAfterCallEnd ? 1 : 0);
-    if (!line.subscription)
+    if (!line.subscription && !transferOutlivesCall(id))
         ClearDialogContext(id);
     line.callRequest = false;
     endOfCallRule("ZtSipUserAgent::ProcessSipMessage (ZTSIP_METHOD_BYE)");
