@@ -441,6 +441,11 @@ struct RtpmapRow {
     std::string mapping; // what the writer writes after "a=rtpmap:101 "
 };
 
+void PrintTo(const RtpmapRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 class SipSdpRtpmap : public ::testing::TestWithParam<RtpmapRow> { };
 
 TEST_P(SipSdpRtpmap, WrittenAsReadAndReadBack)
