@@ -145,9 +145,9 @@ int bandwidth(const Parser& p, const Line& l, ztsdp_ref& mod, uint32_t& value, i
     return 0;
 }
 
-// The clock rate's leading digits, held at the largest rate a field takes:
-// its written form is never longer than what was read ("-1"
-// grows to ten digits through strtoul).
+// The clock rate's leading digits, held at the largest value the field
+// takes: written back it is never longer than what was read (strtoul would
+// turn "-1" into ten digits).
 uint32_t clockRate(const char* at, const char* end)
 {
     uint64_t n = 0;
