@@ -100,10 +100,12 @@ std::string proxyScenario(uint16_t mediaPort = 6002)
 // one that gets the panel's REFER accepts it, reports the transfer done
 // (NOTIFY) and takes the panel's BYE, the other one only its BYE. A far end
 // that leaves first sends its own BYE after the 202, and the NOTIFY after
-// that BYE's answer (as twinkle does).
-std::string transferProxyScenario(uint16_t mediaPort, bool farEndLeavesFirst = false)
+// that BYE's answer (as twinkle does), or no NOTIFY at all.
+enum class FarEnd { Stays, LeavesThenNotifies, LeavesSilently };
+
+std::string transferProxyScenario(uint16_t mediaPort, FarEnd farEnd = FarEnd::Stays)
 {
-    const std::string cseq = farEndLeavesFirst ? "2" : "1";
+    const std::string cseq = farEnd == FarEnd::Stays ? "1" : "2";
     const std::string notify = "<send retrans=\"500\"><![CDATA[\nNOTIFY [next_url] SIP/2.0\n"
                                "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n"
                                "From:[$self]\nTo:[$panel]\nCall-ID: [call_id]\nCSeq: "
@@ -128,7 +130,9 @@ std::string transferProxyScenario(uint16_t mediaPort, bool farEndLeavesFirst = f
           "<ereg regexp=\".*\" search_in=\"hdr\" header=\"Refer-To:\" assign_to=\"target\" /></action>\n"
           "</recv>\n"
         + panelBye + "<label id=\"refer\" />\n" + proxyReply("202 Accepted", "", "", "", false)
-        + (farEndLeavesFirst ? farEndBye + notify + "<nop next=\"end\" />\n" : notify + panelBye)
+        + (farEnd == FarEnd::Stays                     ? notify + panelBye
+                : farEnd == FarEnd::LeavesThenNotifies ? farEndBye + notify + "<nop next=\"end\" />\n"
+                                                       : farEndBye + "<nop next=\"end\" />\n")
         + "<label id=\"register\" />\n" + proxyReply("200 OK", "Expires: 3600\n", "") + "<label id=\"end\" />\n"
         + "<Reference variables=\"target\" />\n</scenario>\n";
 }
@@ -228,8 +232,8 @@ protected:
     // zev registered through the transfer proxy (the far end leaving first
     // or not) makes two calls, and the master transfers the first to the
     // second; the body runs in the namespace after the transfer command.
-    void masterTransfers(bool farEndLeavesFirst,
-        const std::function<void(RtpTestPeer& party, SippRun& proxy, ZevLinkDeadline& deadline)>& body)
+    void masterTransfers(
+        FarEnd farEnd, const std::function<void(RtpTestPeer& party, SippRun& proxy, ZevLinkDeadline& deadline)>& body)
     {
         NetNamespace ns;
         NETNS_OR_SKIP(ns);
@@ -237,8 +241,8 @@ protected:
         const bool entered = ns.run([&] {
             RtpTestPeer party("127.0.0.1");
             ASSERT_NE(party.port(), 0);
-            SippRun proxy(transferProxyScenario(party.port(), farEndLeavesFirst), { "-m", "4", "-timeout", "90s" });
-            ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
+            SippRun proxy(transferProxyScenario(party.port(), farEnd), { "-m", "4", "-timeout", "150s" });
+            ZevLinkDeadline deadline(std::chrono::milliseconds(200000));
             startWithSip(proxy.port(), deadline);
             ASSERT_FALSE(HasFatalFailure());
             ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << proxy.messages() << output();
@@ -621,7 +625,7 @@ namespace {
 // the second call and its audio go on.
 TEST_F(ZevSip, TheMastersTransferRefersTheFirstCallToTheSecond)
 {
-    masterTransfers(false, [&](RtpTestPeer& party, SippRun& proxy, ZevLinkDeadline& deadline) {
+    masterTransfers(FarEnd::Stays, [&](RtpTestPeer& party, SippRun& proxy, ZevLinkDeadline& deadline) {
         std::string seen;
         EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,0)"), testDeadlineMs(15000), &seen))
             << "last: " << seen << "\n"
@@ -655,7 +659,7 @@ TEST_F(ZevSip, TheMastersTransferRefersTheFirstCallToTheSecond)
 // of the answered call.
 TEST_F(ZevSip, ATransferWhoseFarEndLeavesBeforeItsNotifyIsReportedDone)
 {
-    masterTransfers(true, [&](RtpTestPeer&, SippRun& proxy, ZevLinkDeadline& deadline) {
+    masterTransfers(FarEnd::LeavesThenNotifies, [&](RtpTestPeer&, SippRun& proxy, ZevLinkDeadline& deadline) {
         std::string seen;
         EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-TRANSFERRED,1)"), testDeadlineMs(15000), &seen))
             << "last: " << seen << "\n"
@@ -664,6 +668,25 @@ TEST_F(ZevSip, ATransferWhoseFarEndLeavesBeforeItsNotifyIsReportedDone)
         EXPECT_EQ(count("TransferReport sending ^PHN-CALL,ERROR"), 0) << output();
         EXPECT_EQ(count("ZTSIP_METHOD_BYE: >>> DISCONNECTED connId=0 "), 1) << output();
         // The first call got no BYE of the panel's, its far end having ended it.
+        hangUpTheSecondCall(proxy, 1);
+        stopZev(deadline);
+    });
+}
+
+// A far end that leaves and never sends its final NOTIFY: once the wait for
+// it is over (a minute) the master hears the transfer failed, and the line
+// is free again.
+TEST_F(ZevSip, ATransferWhoseFarEndLeavesWithoutANotifyIsReportedFailedInTime)
+{
+    masterTransfers(FarEnd::LeavesSilently, [&](RtpTestPeer&, SippRun& proxy, ZevLinkDeadline& deadline) {
+        ask("net-keepalive interval=5000");
+        EXPECT_TRUE(waitOutput("waits for the transfer's final NOTIFY", testDeadlineMs(15000))) << output();
+        std::string seen;
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,ERROR)"), testDeadlineMs(90000), &seen))
+            << "last: " << seen << "\n"
+            << proxy.messages() << output();
+        EXPECT_EQ(count("TransferReport sending ^PHN-TRANSFERRED"), 0) << output();
+        EXPECT_EQ(count("ended without its final NOTIFY"), 1) << output();
         hangUpTheSecondCall(proxy, 1);
         stopZev(deadline);
     });
