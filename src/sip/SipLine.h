@@ -17,6 +17,9 @@ struct SipLine {
     bool callDialog = false;
     bool connected = false;
     bool transferPending = false;
+    // The far end ended the call before the transfer's final NOTIFY: the
+    // line waits for it until this time of the stack's clock (0: no wait).
+    uint32_t transferUntil = 0;
     // The line the pending transfer hands this call to (its report names it).
     int transferTarget = -1;
     uint32_t port = 1;

@@ -216,7 +216,12 @@ int ZtSipUserAgent::createService()
     rebuildSdp();
     const int r = ZTSIP_ServiceCreate(
         this, &m_service, 2, &m_config, &m_xport, SipStackCallback, m_sdp, m_sdpText, m_sdpLength);
-    if (r != 0) {
+    if (r == ZTSIP_ERR_NEXT_HOP) {
+        // A proxy by a name that does not resolve: a condition of the site,
+        // told once, not a fault of the program.
+        m_registrationReport.tell(SipRegistrationReport::Outcome::Unresolved, registrarName());
+        deleteService();
+    } else if (r != 0) {
         log()->Log(LogCat::Sip, LogLevel::Error, "ZTSIP_ServiceCreate error");
         log()->Log(LogCat::Sip, LogLevel::Error, "x%lx", static_cast<unsigned long>(r));
         log()->Log(LogCat::Sip, LogLevel::Error, "Failed to create service: result: %d", r);
@@ -224,6 +229,11 @@ int ZtSipUserAgent::createService()
         deleteService();
     }
     return r;
+}
+
+std::string ZtSipUserAgent::registrarName() const
+{
+    return std::string(proxyAddress()) + ":" + std::to_string(sipPort());
 }
 
 void ZtSipUserAgent::resetLinesInUse()
@@ -333,6 +343,7 @@ void ZtSipUserAgent::PollOnce()
         return;
     }
     ZTSIP_StackPoll();
+    expireTransfers();
 }
 
 bool ZtSipUserAgent::restartWaitsForCall(const char* what)

@@ -11,6 +11,7 @@
 #include "core/ISipUserAgent.h"
 #include "kv/kvThread.h"
 #include "sip/SipLine.h"
+#include "sip/SipRegistrationReport.h"
 #include "sip/SipUserAgentManager.h"
 #include "sip/ztsip_service.h"
 
@@ -149,6 +150,9 @@ private:
     void handleCancel(int id);
     void logRequestBody(ztsip_msg* message);
     void handleRegisterResponse(ztsip_msg* message);
+    // The registrar as the registration report names it: the proxy and its
+    // port.
+    std::string registrarName() const;
     void handleResponse(int id, ztsip_msg* message);
     void handleLocalStatus(int id, ztsip_msg* message);
     // A watcher's subscription ended (unsubscribed or lapsed): its line is free.
@@ -158,8 +162,15 @@ private:
     // A transfer's NOTIFY: false when its sipfrag tells of a failure (or the
     // subscription ends without success), which is then reported.
     bool transferProgress(int id, ztsip_msg* message);
-    // The master hears the transfer's outcome; the line keeps its call.
+    // The master hears the transfer's outcome; the line keeps its call, or
+    // is freed when the call has ended already.
     void transferFinished(int id, bool done);
+    // The far end's BYE during a transfer ends the call, not the transfer:
+    // true when the line waits for the final NOTIFY.
+    bool transferOutlivesCall(int id);
+    // A transfer whose call ended and whose final NOTIFY never came is
+    // reported failed once its wait is over.
+    void expireTransfers();
     void takeDialogTexts(SipLine& line, ztsip_msg* message);
     void CheckForHold(ztsip_msg* message, SipLine& line);
     void ParseMessageSummary(ztsip_msg* message);
@@ -177,6 +188,7 @@ private:
     // Set on the poll thread's callbacks: the poll thread itself restarts
     // the service after its pass (a callback may not delete its service).
     std::atomic<bool> m_restartRequest { false };
+    SipRegistrationReport m_registrationReport;
     std::atomic<bool> m_rebuildRequest { false };
     std::atomic<bool> m_failedRestart { false };
     // A restart asked for while a call was up.

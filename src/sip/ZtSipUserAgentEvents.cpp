@@ -171,9 +171,10 @@ void ZtSipUserAgent::ProcessSipMessage(ztsip_serv* service, ztsip_msg* message, 
 {
     if (!message) {
         // A REGISTER without an answer: the poll thread starts over.
-        if (third == reinterpret_cast<void*>(2))
+        if (third == reinterpret_cast<void*>(2)) {
+            m_registrationReport.tell(SipRegistrationReport::Outcome::NoAnswer, registrarName());
             m_restartRequest = true;
-        else
+        } else
             log()->Log(LogCat::Sip, LogLevel::Warn, "Sip callback, but msg is null");
         return;
     }
@@ -225,6 +226,7 @@ void ZtSipUserAgent::handleServiceFailure(ztsip_msg* m)
     if (m->status_code == 1) {
         log()->Log(
             LogCat::Sip, LogLevel::Warn, "ZTSIP Service DNS Failure: error code:%ld", static_cast<long>(m->error_code));
+        m_registrationReport.tell(SipRegistrationReport::Outcome::Unresolved, registrarName());
         RegistrationState(0);
     } else {
         log()->Log(LogCat::Sip, LogLevel::Warn, "Unknown Service Failure");
@@ -385,7 +387,7 @@ void ZtSipUserAgent::handleBye(int id)
     log()->Log(LogCat::Sip, LogLevel::Info,
         "ZTSIP_METHOD_BYE: >>> DISCONNECTED connId=%ld <<< (getReRegisterAfterCallEnd=%d)", static_cast<long>(id),
         m_reRegisterAfterCallEnd ? 1 : 0);
-    if (!line.subscription)
+    if (!line.subscription && !transferOutlivesCall(id))
         ClearDialogContext(id);
     line.callRequest = false;
     endOfCallRule("ZtSipUserAgent::ProcessSipMessage (ZTSIP_METHOD_BYE)");
@@ -425,6 +427,7 @@ void ZtSipUserAgent::handleRegisterResponse(ztsip_msg* m)
         if (registrationState() == 0) {
             log()->Log(LogCat::Sip, LogLevel::Info, "SipStackCallback: REGISTRATION COMPLETE Response=%d",
                 static_cast<int>(status));
+            m_registrationReport.tell(SipRegistrationReport::Outcome::Registered, registrarName());
             RegistrationState(1);
             m_restartPending = false;
         }
@@ -436,6 +439,7 @@ void ZtSipUserAgent::handleRegisterResponse(ztsip_msg* m)
         status -= 10000;
     RegistrationState(0);
     log()->Log(LogCat::Sip, LogLevel::Warn, "SIP registration of %s refused: %d", userName(), static_cast<int>(status));
+    m_registrationReport.tell(SipRegistrationReport::Outcome::Refused, registrarName(), static_cast<int>(status));
     m_retryAt = ztsip_tmr_clock() + c_registerRetryMs;
     m_failedRestart = true;
 }

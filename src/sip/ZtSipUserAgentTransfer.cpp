@@ -1,11 +1,14 @@
 // The outcome of a transfer the master asked for: the REFER's answer and
 // the far end's NOTIFYs (RFC 3515) tell whether the transferred call was
 // answered; the master hears "^PHN-TRANSFERRED," only then, and a refusal
-// leaves the panel's call as it was.
+// leaves the panel's call as it was. The far end may end the call first
+// (its BYE before its final NOTIFY): the line then waits for that NOTIFY.
 #include "sip/ZtSipUserAgent.h"
 
 #include "base/Logger.h"
+#include "sip/ztsip_dialog.h"
 #include "sip/ztsip_msg.h"
+#include "sip/ztsip_tmr.h"
 
 #include <cctype>
 #include <cstring>
@@ -57,9 +60,40 @@ void ZtSipUserAgent::transferFinished(int id, bool done)
 {
     SipLine& line = m_lines[id];
     const int target = line.transferTarget;
+    const uint32_t port = line.port;
     line.transferTarget = -1;
-    // A failed transfer keeps the call: nothing is left to end it by.
-    if (!done)
+    // A failed transfer keeps the call: nothing is left to end it by. A call
+    // the far end ended already leaves nothing to keep.
+    if (line.transferUntil)
+        ClearDialogContext(id);
+    else if (!done)
         line.transferPending = false;
-    TransferReport(line.port, target, done);
+    TransferReport(port, target, done);
+}
+
+bool ZtSipUserAgent::transferOutlivesCall(int id)
+{
+    SipLine& line = m_lines[id];
+    if (!line.transferPending || line.transferTarget < 0)
+        return false;
+    Logger::Instance()->Log(LogCat::Sip, LogLevel::Info,
+        "ZtSipUserAgent::transferOutlivesCall connection %d waits for the transfer's final NOTIFY", id);
+    line.callDialog = false;
+    line.connected = false;
+    line.transferUntil = (ztsip_tmr_clock() + c_ztsipReferKeptMs) | 1;
+    return true;
+}
+
+void ZtSipUserAgent::expireTransfers()
+{
+    AgentLock lock(*this);
+    const uint32_t now = ztsip_tmr_clock();
+    for (int id = 0; id < c_callLines; ++id) {
+        const SipLine& line = m_lines[id];
+        if (!line.inUse || !line.transferUntil || static_cast<int32_t>(now - line.transferUntil) < 0)
+            continue;
+        Logger::Instance()->Log(LogCat::Sip, LogLevel::Warn,
+            "ZtSipUserAgent::expireTransfers the transfer of connection %d ended without its final NOTIFY", id);
+        transferFinished(id, false);
+    }
 }

@@ -3,6 +3,8 @@
 #include "sip/ztsip_msg.h"
 #include "sip/ztsip_trace.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -143,6 +145,17 @@ int bandwidth(const Parser& p, const Line& l, ztsdp_ref& mod, uint32_t& value, i
     return 0;
 }
 
+// The clock rate's leading digits, held at the largest value the field
+// takes: written back it is never longer than what was read (strtoul would
+// turn "-1" into ten digits).
+uint32_t clockRate(const char* at, const char* end)
+{
+    uint64_t n = 0;
+    for (; at < end && *at >= '0' && *at <= '9'; ++at)
+        n = std::min<uint64_t>(n * 10 + (uint64_t)(*at - '0'), UINT32_MAX);
+    return (uint32_t)n;
+}
+
 int formatIndex(const ztsdp_media* m, uint32_t pt)
 {
     for (int i = 0; i < m->format_count; ++i)
@@ -179,6 +192,12 @@ int mediaAttribute(const Parser& p, const Line& l, ztsdp_media* m)
         int f = formatIndex(m, pt);
         if (f < 0)
             return passedOver(p, pt) ? 0 : 54;
+        // A repeated line replaces the whole mapping: a clock rate kept from
+        // an earlier line beside a later name could make a token longer
+        // than any the parser reads back.
+        m->enc_name[f] = ztsdp_ref {};
+        m->clock_rate[f] = 0;
+        m->enc_params[f] = ztsdp_ref {};
         // "a=rtpmap:96" alone, as the writer puts a payload without a name.
         if (l.count < 2 || !l.tokLen[1])
             return 0;
@@ -196,13 +215,11 @@ int mediaAttribute(const Parser& p, const Line& l, ztsdp_media* m)
             return 0;
         }
         if (slash) {
-            char buf[c_maxToken + 1];
-            std::memcpy(buf, slash + 1, restLen);
-            buf[restLen] = 0;
-            m->clock_rate[f] = (uint32_t)std::strtoul(buf, nullptr, 10);
-            if (const char* s2 = std::strchr(buf, '/'))
-                m->enc_params[f]
-                    = p.ref(l.tokStart[1] + nameLen + 1 + (uint32_t)(s2 - buf) + 1, (uint32_t)std::strlen(s2 + 1));
+            const char* rate = slash + 1;
+            const char* restEnd = rate + restLen;
+            m->clock_rate[f] = clockRate(rate, restEnd);
+            if (const char* s2 = static_cast<const char*>(std::memchr(rate, '/', restLen)))
+                m->enc_params[f] = p.ref((uint32_t)(s2 + 1 - p.text), (uint32_t)(restEnd - s2 - 1));
         }
         return 0;
     }

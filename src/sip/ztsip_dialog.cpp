@@ -167,6 +167,11 @@ void ztsip_serv_close_xport_cb(ztsip_xport_block* block)
 
 void ztsip_dlg_start_cleanup(ztsip_dialog* dialog)
 {
+    ztsip_dlg_start_cleanup_in(dialog, c_ztsipCleanupMs);
+}
+
+void ztsip_dlg_start_cleanup_in(ztsip_dialog* dialog, uint32_t ms)
+{
     ztsip_serv* service = dialog->service;
     if (dialog->cleanup_timer) {
         ztsip_tmr_cancel(dialog->cleanup_timer);
@@ -181,7 +186,7 @@ void ztsip_dlg_start_cleanup(ztsip_dialog* dialog)
         }
         ++service->cleanup_count;
     }
-    dialog->cleanup_timer = ztsip_tmr_start(dialog, ZTSIP_TMR_CLEANUP, c_ztsipCleanupMs, ztsip_tact_timeout);
+    dialog->cleanup_timer = ztsip_tmr_start(dialog, ZTSIP_TMR_CLEANUP, ms, ztsip_tact_timeout);
 }
 
 void ztsip_dlg_stop_cleanup(ztsip_dialog* dialog)

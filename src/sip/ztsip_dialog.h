@@ -37,6 +37,11 @@ enum ztsip_dlg_state : uint32_t {
     ZTSIP_DLG_DONE = 18,
 };
 
+// How long a transfer's subscription outlives its call ended by the far
+// end's BYE (RFC 5057: the BYE ends only the call's use of the dialog): its
+// final NOTIFY is awaited this long, the dialog kept for it.
+constexpr uint32_t c_ztsipReferKeptMs = 60000;
+
 struct ztsip_sub {
     ztsip_sub* next;
     uint32_t cseq;
@@ -122,5 +127,7 @@ bool ztsip_dlg_alive(ztsip_serv* service, const ztsip_dialog* dialog);
 // Starts (or restarts) the clean-up timer of a dialog that the stack
 // answered by itself; past the cap the oldest waiting dialog goes at once.
 void ztsip_dlg_start_cleanup(ztsip_dialog* dialog);
+// The same for the given time (ms).
+void ztsip_dlg_start_cleanup_in(ztsip_dialog* dialog, uint32_t ms);
 // Stops a pending clean-up timer: the dialog lives on.
 void ztsip_dlg_stop_cleanup(ztsip_dialog* dialog);

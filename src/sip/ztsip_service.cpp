@@ -71,7 +71,10 @@ bool literal(const char* text, uint16_t length, ztsip_addr* addr)
     return ztsip_osa_str_to_addr(buf, addr) == 0;
 }
 
-// Start step 10: the listener, then the transport.
+// The listener opens as soon as the local address is known, before any
+// look-up of the next hop: a service made again (a restart without a
+// registrar, every half minute) listens at once, not only once its names
+// resolve.
 int startListening(ztsip_serv* service)
 {
     if (ztsip_tcp_listen_open(service->tcp_slot, &service->block.local) != 0) {
@@ -79,7 +82,7 @@ int startListening(ztsip_serv* service)
         ztsip_serv_local_status(service, ZTSIP_LOCAL_STATUS_TRANSPORT);
         return ZTSIP_ERR_LISTEN;
     }
-    return ztsip_serv_start(service);
+    return 0;
 }
 
 void deleteQueriesOf(ztsip_serv* service)
@@ -126,7 +129,7 @@ void dnsResolved(void* context, ztdns_query* query, const ztdns_entry* list, int
     }
     if (!queriesOf(service)) {
         service->state = ZTSIP_SERV_STARTING;
-        startListening(service);
+        ztsip_serv_start(service);
     }
 }
 
@@ -292,6 +295,8 @@ int ZTSIP_ServiceCreate(void* app_context, ztsip_serv** service, int mode, ztsip
         return ZTSIP_ERR_LOCAL_HOST;
     }
     s->block.flags |= ZTSIP_BLOCK_LOCAL_KNOWN;
+    if (int r = startListening(s))
+        return r;
     if (xport->next_hop_host && xport->next_hop_host_len) {
         if (literal(xport->next_hop_host, xport->next_hop_host_len, &s->block.next_hop)) {
             s->block.flags |= ZTSIP_BLOCK_NEXT_HOP_KNOWN;
@@ -337,7 +342,7 @@ int ZTSIP_ServiceCreate(void* app_context, ztsip_serv** service, int mode, ztsip
     if (s->state == ZTSIP_SERV_RUNNING)
         return 0;
     s->state = ZTSIP_SERV_STARTING;
-    return startListening(s);
+    return ztsip_serv_start(s);
 }
 
 int ztsip_serv_start(ztsip_serv* service)

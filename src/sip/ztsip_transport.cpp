@@ -965,7 +965,7 @@ int ztsip_tcp_listen_open(ztsip_soc* slot, const ztsip_addr* local)
         ZTSIP_TRACE1(err);
         return err ? err : -1;
     }
-    if (ztsip_osa_listen(slot, 1, &err) != 0) {
+    if (ztsip_osa_listen(slot, c_ztsipListenBacklog, &err) != 0) {
         ZTSIP_TRACE1(err);
         return err ? err : -1;
     }

@@ -87,6 +87,10 @@ void ztsip_tcp_soc_callback(int fd, int readable, int writable, int exception);
 // Opens the listening socket of a TCP slot on the local address: 0, -1, or
 // the system error of a failed bind or listen.
 int ztsip_tcp_listen_open(ztsip_soc* slot, const ztsip_addr* local);
+// Connections the kernel completes before the stack accepts them: a burst
+// past it would wait out the peers' SYN retries; past the socket slots the
+// stack accepts and closes them, so a peer hears at once.
+constexpr int c_ztsipListenBacklog = 32;
 
 // The block's dialog ends: its queued texts still leave, on a copy of the
 // block that holds its own socket references.

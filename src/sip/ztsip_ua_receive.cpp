@@ -493,8 +493,9 @@ int receiveNotify(ztsip_dialog* d, ztsip_msg* m)
         return ZTSIP_OK;
     if (m->subscr_state_id == 0) {
         // Inside a call only the transfer's subscription ends: the call
-        // stays, so that its BYE can still go out.
-        if (!d->established) {
+        // stays, so that its BYE can still go out. A dialog kept for the
+        // subscription alone ends with it.
+        if (!d->established || d->kept_for == ZTSIP_METHOD_SUBSCRIBE) {
             d->state = ZTSIP_DLG_ENDED;
             d->reinvite_state = 1;
         }

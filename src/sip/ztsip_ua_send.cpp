@@ -333,8 +333,11 @@ int prepareResponse(ztsip_dialog* d, ztsip_msg* m)
             r = identity(d, m);
         if (r == ZTSIP_OK && c >= 200 && c < 300) {
             if (d->subs && d->subs->state != 0) {
+                // The subscription outlives the call until its final
+                // NOTIFY, or its wait ends.
                 d->state = ZTSIP_DLG_CONFIRMED;
                 d->kept_for = ZTSIP_METHOD_SUBSCRIBE;
+                ztsip_dlg_start_cleanup_in(d, c_ztsipReferKeptMs);
             } else {
                 d->state = ZTSIP_DLG_ENDED;
             }

@@ -14,22 +14,16 @@ uint64_t TelnetLoginDelay::delayAfter(int failures)
 uint64_t TelnetLoginDelay::remainingMs(uint32_t address, uint64_t now)
 {
     std::lock_guard lock(m_mutex);
-    const auto found = m_records.find(address);
-    if (found == m_records.end() || found->second.notBefore <= now)
-        return 0;
-    return found->second.notBefore - now;
+    const Record& record = recordOf(address);
+    return record.notBefore <= now ? 0 : record.notBefore - now;
 }
 
 uint64_t TelnetLoginDelay::failed(uint32_t address, uint64_t now)
 {
     std::lock_guard lock(m_mutex);
     forgetQuiet(now);
-    if (m_records.size() >= c_maxAddresses && m_records.find(address) == m_records.end()) {
-        const auto quietest = std::min_element(m_records.begin(), m_records.end(),
-            [](const auto& a, const auto& b) { return a.second.last < b.second.last; });
-        m_records.erase(quietest);
-    }
-    Record& record = m_records[address];
+    const bool kept = m_records.size() < c_maxAddresses || m_records.contains(address);
+    Record& record = kept ? m_records[address] : m_shared;
     ++record.failures;
     record.last = now;
     const uint64_t delay = delayAfter(record.failures);
@@ -46,12 +40,19 @@ void TelnetLoginDelay::succeeded(uint32_t address)
 int TelnetLoginDelay::failures(uint32_t address)
 {
     std::lock_guard lock(m_mutex);
+    return recordOf(address).failures;
+}
+
+const TelnetLoginDelay::Record& TelnetLoginDelay::recordOf(uint32_t address) const
+{
     const auto found = m_records.find(address);
-    return found == m_records.end() ? 0 : found->second.failures;
+    return found == m_records.end() ? m_shared : found->second;
 }
 
 void TelnetLoginDelay::forgetQuiet(uint64_t now)
 {
-    std::erase_if(m_records,
-        [now](const auto& entry) { return entry.second.notBefore <= now && now - entry.second.last >= c_forgetMs; });
+    const auto quiet = [now](const Record& r) { return r.notBefore <= now && now - r.last >= c_forgetMs; };
+    std::erase_if(m_records, [&quiet](const auto& entry) { return quiet(entry.second); });
+    if (quiet(m_shared))
+        m_shared = Record {};
 }

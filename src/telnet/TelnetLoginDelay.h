@@ -22,7 +22,10 @@ public:
     static constexpr uint64_t c_longestDelayMs = 30000;
     // An address quiet this long after its last wrong try starts afresh.
     static constexpr uint64_t c_forgetMs = 15 * 60 * 1000;
-    // Addresses kept at most; the one quiet longest makes room.
+    // Addresses kept at most. Once the table is full, every address not in
+    // it shares one record: a record is never dropped for room, or a guesser
+    // rotating over more addresses than the table holds would wipe its own
+    // counts and never wait.
     static constexpr std::size_t c_maxAddresses = 256;
 
     // The wait that a count of wrong tries in a row earns.
@@ -33,7 +36,7 @@ public:
     // A wrong try at now; returns the wait it earned.
     uint64_t failed(uint32_t address, uint64_t now);
     void succeeded(uint32_t address);
-    // Wrong tries in a row of the address.
+    // Wrong tries in a row that the address's wait follows.
     int failures(uint32_t address);
 
 private:
@@ -43,7 +46,10 @@ private:
         uint64_t last = 0;
     };
     void forgetQuiet(uint64_t now);
+    // The address's own record, or the shared one when it has none.
+    const Record& recordOf(uint32_t address) const;
 
     std::mutex m_mutex;
     std::map<uint32_t, Record> m_records;
+    Record m_shared;
 };

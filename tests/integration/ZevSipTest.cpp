@@ -98,9 +98,27 @@ std::string proxyScenario(uint16_t mediaPort = 6002)
 
 // SIPp as the proxy of two calls of the panel: each is answered at once; the
 // one that gets the panel's REFER accepts it, reports the transfer done
-// (NOTIFY) and takes the panel's BYE, the other one only its BYE.
-std::string transferProxyScenario(uint16_t mediaPort)
+// (NOTIFY) and takes the panel's BYE, the other one only its BYE. A far end
+// that leaves first sends its own BYE after the 202, and the NOTIFY after
+// that BYE's answer (as twinkle does), or no NOTIFY at all.
+enum class FarEnd { Stays, LeavesThenNotifies, LeavesSilently };
+
+std::string transferProxyScenario(uint16_t mediaPort, FarEnd farEnd = FarEnd::Stays)
 {
+    const std::string cseq = farEnd == FarEnd::Stays ? "1" : "2";
+    const std::string notify = "<send retrans=\"500\"><![CDATA[\nNOTIFY [next_url] SIP/2.0\n"
+                               "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n"
+                               "From:[$self]\nTo:[$panel]\nCall-ID: [call_id]\nCSeq: "
+        + cseq
+        + " NOTIFY\n"
+          "Contact: <sip:proxy@[local_ip]:[local_port]>\nMax-Forwards: 70\nEvent: refer\n"
+          "Subscription-State: terminated;reason=noresource\nContent-Type: message/sipfrag\n"
+          "Content-Length: [len]\n\nSIP/2.0 200 Ok\n]]></send>\n<recv response=\"200\" />\n";
+    const std::string farEndBye = "<send retrans=\"500\"><![CDATA[\nBYE [next_url] SIP/2.0\n"
+                                  "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n"
+                                  "From:[$self]\nTo:[$panel]\nCall-ID: [call_id]\nCSeq: 1 BYE\n"
+                                  "Max-Forwards: 70\nContent-Length: 0\n\n]]></send>\n<recv response=\"200\" />\n";
+    const std::string panelBye = "<recv request=\"BYE\" />\n" + proxyReply("200 OK", "", "", "end", false);
     return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"transfer\">\n"
            "<recv request=\"REGISTER\" optional=\"true\" next=\"register\" />\n"
            "<recv request=\"INVITE\" />\n"
@@ -110,18 +128,12 @@ std::string transferProxyScenario(uint16_t mediaPort)
           "<action><ereg regexp=\".*\" search_in=\"hdr\" header=\"From:\" assign_to=\"panel\" />"
           "<ereg regexp=\".*\" search_in=\"hdr\" header=\"To:\" assign_to=\"self\" />"
           "<ereg regexp=\".*\" search_in=\"hdr\" header=\"Refer-To:\" assign_to=\"target\" /></action>\n"
-          "</recv>\n<recv request=\"BYE\" />\n"
-        + proxyReply("200 OK", "", "", "end", false) + "<label id=\"refer\" />\n"
-        + proxyReply("202 Accepted", "", "", "", false)
-        + "<send retrans=\"500\"><![CDATA[\nNOTIFY [next_url] SIP/2.0\n"
-          "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n"
-          "From:[$self]\nTo:[$panel]\nCall-ID: [call_id]\nCSeq: 1 NOTIFY\n"
-          "Contact: <sip:proxy@[local_ip]:[local_port]>\nMax-Forwards: 70\nEvent: refer\n"
-          "Subscription-State: terminated;reason=noresource\nContent-Type: message/sipfrag\n"
-          "Content-Length: [len]\n\nSIP/2.0 200 OK\n]]></send>\n"
-          "<recv response=\"200\" />\n<recv request=\"BYE\" />\n"
-        + proxyReply("200 OK", "", "", "end", false) + "<label id=\"register\" />\n"
-        + proxyReply("200 OK", "Expires: 3600\n", "") + "<label id=\"end\" />\n"
+          "</recv>\n"
+        + panelBye + "<label id=\"refer\" />\n" + proxyReply("202 Accepted", "", "", "", false)
+        + (farEnd == FarEnd::Stays                     ? notify + panelBye
+                : farEnd == FarEnd::LeavesThenNotifies ? farEndBye + notify + "<nop next=\"end\" />\n"
+                                                       : farEndBye + "<nop next=\"end\" />\n")
+        + "<label id=\"register\" />\n" + proxyReply("200 OK", "Expires: 3600\n", "") + "<label id=\"end\" />\n"
         + "<Reference variables=\"target\" />\n</scenario>\n";
 }
 
@@ -215,6 +227,52 @@ protected:
             whileRinging();
         command("^PHN-DECLINE,0");
         EXPECT_EQ(waitExit(caller, testDeadlineMs(15000)), 0) << caller.output() << caller.messages();
+    }
+
+    // zev registered through the transfer proxy (the far end leaving first
+    // or not) makes two calls, and the master transfers the first to the
+    // second; the body runs in the namespace after the transfer command.
+    void masterTransfers(
+        FarEnd farEnd, const std::function<void(RtpTestPeer& party, SippRun& proxy, ZevLinkDeadline& deadline)>& body)
+    {
+        NetNamespace ns;
+        NETNS_OR_SKIP(ns);
+        ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+        const bool entered = ns.run([&] {
+            RtpTestPeer party("127.0.0.1");
+            ASSERT_NE(party.port(), 0);
+            SippRun proxy(transferProxyScenario(party.port(), farEnd), { "-m", "4", "-timeout", "150s" });
+            ZevLinkDeadline deadline(std::chrono::milliseconds(200000));
+            startWithSip(proxy.port(), deadline);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << proxy.messages() << output();
+            std::string seen;
+            for (const char* call : { "^PHN-CALL,2004", "^PHN-CALL,2005" }) {
+                const std::string line = call[13] == '4' ? "0" : "1";
+                command(call);
+                EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,CONNECTED,)" + line), testDeadlineMs(10000), &seen))
+                    << call << ", last: " << seen << "\n"
+                    << proxy.messages();
+            }
+            command("^PHN-TRANSFER,0,1");
+            body(party, proxy, deadline);
+        });
+        EXPECT_TRUE(entered);
+    }
+
+    // The master hangs up the second call; the far ends get the count of
+    // BYEs of the panel's given.
+    void hangUpTheSecondCall(SippRun& proxy, int byes)
+    {
+        std::string seen;
+        command("^PHN-HANGUP,1");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,1)"), testDeadlineMs(15000), &seen))
+            << "last: " << seen << "\n"
+            << proxy.messages();
+        const auto ended = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+        while (Clock::now() < ended && proxy.received("BYE sip:proxy@127.0.0.1") < byes)
+            std::this_thread::sleep_for(c_sipPollInterval);
+        EXPECT_EQ(proxy.received("BYE sip:proxy@127.0.0.1"), byes) << proxy.messages() << output();
     }
 
     // zev registered through a SIPp proxy, in a namespace of its own, with
@@ -567,26 +625,8 @@ namespace {
 // the second call and its audio go on.
 TEST_F(ZevSip, TheMastersTransferRefersTheFirstCallToTheSecond)
 {
-    NetNamespace ns;
-    NETNS_OR_SKIP(ns);
-    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
-    const bool entered = ns.run([&] {
-        RtpTestPeer party("127.0.0.1");
-        ASSERT_NE(party.port(), 0);
-        SippRun proxy(transferProxyScenario(party.port()), { "-m", "4", "-timeout", "90s" });
-        ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
-        startWithSip(proxy.port(), deadline);
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << proxy.messages() << output();
+    masterTransfers(FarEnd::Stays, [&](RtpTestPeer& party, SippRun& proxy, ZevLinkDeadline& deadline) {
         std::string seen;
-        for (const char* call : { "^PHN-CALL,2004", "^PHN-CALL,2005" }) {
-            const std::string line = call[13] == '4' ? "0" : "1";
-            command(call);
-            EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,CONNECTED,)" + line), testDeadlineMs(10000), &seen))
-                << call << ", last: " << seen << "\n"
-                << proxy.messages();
-        }
-        command("^PHN-TRANSFER,0,1");
         EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,0)"), testDeadlineMs(15000), &seen))
             << "last: " << seen << "\n"
             << proxy.messages() << output();
@@ -604,22 +644,52 @@ TEST_F(ZevSip, TheMastersTransferRefersTheFirstCallToTheSecond)
             std::regex("Refer-To: <?sip:proxy@127.0.0.1[^\r\n]*\\?Replaces=" + callId[1].str() + "%3Bfrom-tag%3D")))
             << messages;
 
-        // The second call still carries audio; the master ends it.
+        // The second call still carries audio; the master ends it. Both
+        // parties got the panel's BYE: the first once the transfer was done,
+        // the second at the hang-up.
         EXPECT_TRUE(party.receiveType(0, testDeadlineMs(10000))) << output();
-        command("^PHN-HANGUP,1");
-        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,1)"), testDeadlineMs(15000), &seen))
-            << "last: " << seen << "\n"
-            << proxy.messages();
-        // Both parties got the panel's BYE: the first once the transfer was
-        // done, the second at the hang-up.
-        const auto ended = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
-        while (Clock::now() < ended && proxy.received("BYE sip:proxy@127.0.0.1") < 2)
-            std::this_thread::sleep_for(c_sipPollInterval);
-        EXPECT_EQ(proxy.received("BYE sip:proxy@127.0.0.1"), 2) << proxy.messages() << output();
-
+        hangUpTheSecondCall(proxy, 2);
         stopZev(deadline);
     });
-    EXPECT_TRUE(entered);
+}
+
+// The far end of the transferred call leaves before its final NOTIFY (its
+// BYE right after the 202, as twinkle does): the BYE ends the call, not the
+// transfer, and the master hears "^PHN-TRANSFERRED," once that NOTIFY tells
+// of the answered call.
+TEST_F(ZevSip, ATransferWhoseFarEndLeavesBeforeItsNotifyIsReportedDone)
+{
+    masterTransfers(FarEnd::LeavesThenNotifies, [&](RtpTestPeer&, SippRun& proxy, ZevLinkDeadline& deadline) {
+        std::string seen;
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-TRANSFERRED,1)"), testDeadlineMs(15000), &seen))
+            << "last: " << seen << "\n"
+            << proxy.messages() << output();
+        EXPECT_EQ(count("TransferReport sending ^PHN-TRANSFERRED,1 "), 1) << output();
+        EXPECT_EQ(count("TransferReport sending ^PHN-CALL,ERROR"), 0) << output();
+        EXPECT_EQ(count("ZTSIP_METHOD_BYE: >>> DISCONNECTED connId=0 "), 1) << output();
+        // The first call got no BYE of the panel's, its far end having ended it.
+        hangUpTheSecondCall(proxy, 1);
+        stopZev(deadline);
+    });
+}
+
+// A far end that leaves and never sends its final NOTIFY: once the wait for
+// it is over (a minute) the master hears the transfer failed, and the line
+// is free again.
+TEST_F(ZevSip, ATransferWhoseFarEndLeavesWithoutANotifyIsReportedFailedInTime)
+{
+    masterTransfers(FarEnd::LeavesSilently, [&](RtpTestPeer&, SippRun& proxy, ZevLinkDeadline& deadline) {
+        ask("net-keepalive interval=5000");
+        EXPECT_TRUE(waitOutput("waits for the transfer's final NOTIFY", testDeadlineMs(15000))) << output();
+        std::string seen;
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,ERROR)"), testDeadlineMs(90000), &seen))
+            << "last: " << seen << "\n"
+            << proxy.messages() << output();
+        EXPECT_EQ(count("TransferReport sending ^PHN-TRANSFERRED"), 0) << output();
+        EXPECT_EQ(count("ended without its final NOTIFY"), 1) << output();
+        hangUpTheSecondCall(proxy, 1);
+        stopZev(deadline);
+    });
 }
 
 } // namespace

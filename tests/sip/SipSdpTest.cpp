@@ -429,3 +429,45 @@ TEST(SipSdp, ParametersWithoutClockRateKeepTheirPlace)
 }
 
 } // namespace
+
+namespace {
+
+// A repeated rtpmap line replaces the whole mapping, and no clock rate is
+// written longer than it was read: either would give a token past the
+// longest the parser takes back.
+struct RtpmapRow {
+    const char* name;
+    std::string lines;
+    std::string mapping; // what the writer writes after "a=rtpmap:101 "
+};
+
+void PrintTo(const RtpmapRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class SipSdpRtpmap : public ::testing::TestWithParam<RtpmapRow> { };
+
+TEST_P(SipSdpRtpmap, WrittenAsReadAndReadBack)
+{
+    const std::string text = c_head + "t=0 0\r\nm=audio 5 udp 101\r\n" + GetParam().lines;
+    SdpHolder h;
+    ASSERT_EQ(ztsdp_parse(text.data(), (uint32_t)text.size(), &h.sdp), 0);
+    const std::string written = rebuild(h.sdp, text);
+    EXPECT_NE(written.find("a=rtpmap:101 " + GetParam().mapping + "\r\n"), std::string::npos) << written;
+    SdpHolder back;
+    EXPECT_EQ(ztsdp_parse(written.data(), (uint32_t)written.size(), &back.sdp), 0) << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipSdpRtpmap,
+    ::testing::Values(RtpmapRow { "LaterNameDropsEarlierRate",
+                          "a=rtpmap:101 /50\r\na=rtpmap:101 " + std::string(127, 'A') + "\r\n", std::string(127, 'A') },
+        RtpmapRow {
+            "LaterLineReplacesRateAndParameters", "a=rtpmap:101 x/8000/2\r\na=rtpmap:101 y/16000\r\n", "y/16000" },
+        RtpmapRow {
+            "NegativeRateIsNoRate", "a=rtpmap:101 " + std::string(126, 'A') + "/-1\r\n", std::string(126, 'A') },
+        RtpmapRow { "RateHeldAtItsLargest", "a=rtpmap:101 x/99999999999\r\n", "x/4294967295" },
+        RtpmapRow { "LeadingZerosDropped", "a=rtpmap:101 x/0008000/1\r\n", "x/8000/1" }),
+    [](const auto& info) { return info.param.name; });
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "sip/ztsip_transaction.h"
 #include "sip/ztsip_transport.h"
 #include "sip/ztstun.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -627,5 +628,61 @@ TEST_P(SipStunByKind, AnswerNamesTheMappedAddressOnlyOverUdp)
 INSTANTIATE_TEST_SUITE_P(Rows, SipStunByKind,
     ::testing::Values(StunKindRow { "Datagram", SOCK_DGRAM, true }, StunKindRow { "Stream", SOCK_STREAM, false }),
     [](const ::testing::TestParamInfo<StunKindRow>& i) { return i.param.name; });
+
+} // namespace
+
+namespace {
+
+// A stream socket's non-blocking connect to the stack's port on 127.0.0.1.
+int connectStream(uint16_t port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    return fd;
+}
+
+// Whether the connect completed within the time (ms), without an error.
+bool connected(int fd, int ms)
+{
+    pollfd p { fd, POLLOUT, 0 };
+    int error = -1;
+    socklen_t length = sizeof error;
+    return ::poll(&p, 1, ms) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
+// A burst of connections all complete while the stack is busy elsewhere
+// (the kernel holds them until the stack accepts), and the stack takes each
+// once it polls.
+TEST(SipTransport, ABurstOfConnectionsIsAllAccepted)
+{
+    SipStack stack(2);
+    ASSERT_TRUE(stack.ok());
+    const int base = ztsip_osa_slots_in_use();
+    constexpr int c_burst = 12;
+    std::vector<int> fds;
+    for (int i = 0; i < c_burst; ++i)
+        fds.push_back(connectStream(stack.port()));
+    for (int i = 0; i < c_burst; ++i)
+        EXPECT_TRUE(connected(fds[i], testDeadlineMs(3000))) << "connection " << i;
+    EXPECT_TRUE(stack.pumpUntil([&] { return ztsip_osa_slots_in_use() == base + c_burst; }, testDeadlineMs(3000)))
+        << ztsip_osa_slots_in_use() - base;
+    for (int fd : fds)
+        ::close(fd);
+}
+
+// A next hop by name: the stack listens at once, not only once the
+// resolver (here one that never answers) has given its address.
+TEST(SipTransport, TheListenerOpensBeforeTheNextHopsNameResolves)
+{
+    SipStack stack(2, "registrar.test", 5060, "", "127.0.0.9");
+    ASSERT_TRUE(stack.ok()) << stack.result();
+    const int fd = connectStream(stack.port());
+    EXPECT_TRUE(connected(fd, testDeadlineMs(3000)));
+    ::close(fd);
+}
 
 } // namespace

@@ -56,15 +56,45 @@ TEST(LoginDelay, TheRightPasscodeOrALongQuietForgivesTheAddress)
     EXPECT_EQ(delay.failed(c_guesser, 100 + TelnetLoginDelay::c_forgetMs), 0u);
 }
 
-TEST(LoginDelay, ManyAddressesKeepABoundedTable)
+TEST(LoginDelay, AddressesPastAFullTableShareOneWait)
 {
     TelnetLoginDelay delay;
-    for (uint32_t a = 1; a <= TelnetLoginDelay::c_maxAddresses + 10; ++a)
+    constexpr uint32_t c_kept = TelnetLoginDelay::c_maxAddresses;
+    for (uint32_t a = 1; a <= c_kept + 10; ++a)
         for (int i = 0; i < 3; ++i)
             delay.failed(a, a);
-    // The quietest made room; the latest are kept.
-    EXPECT_EQ(delay.failures(1), 0);
-    EXPECT_EQ(delay.failures(TelnetLoginDelay::c_maxAddresses + 10), 3);
+    // The table's own records stay; the ten past it count together.
+    EXPECT_EQ(delay.failures(1), 3);
+    EXPECT_EQ(delay.failures(c_kept), 3);
+    EXPECT_EQ(delay.failures(c_kept + 10), 30);
+    EXPECT_GT(delay.remainingMs(c_kept + 11, c_kept + 10), 0u);
+}
+
+// A guesser rotating over one address more than the table holds, trying
+// each as soon as its address may: after three rounds every address waits,
+// and in ten minutes it makes a few tries an address, not one a millisecond.
+TEST(LoginDelay, AGuesserRotatingOverMoreAddressesThanTheTableHoldsWaits)
+{
+    TelnetLoginDelay delay;
+    constexpr uint32_t c_first = 0x0A010000;
+    constexpr uint32_t c_addresses = TelnetLoginDelay::c_maxAddresses + 1;
+    uint64_t now = 0;
+    auto guess = [&](uint32_t a) {
+        // The session holds the try back until the address's wait is over.
+        now += delay.remainingMs(c_first + a, now);
+        delay.failed(c_first + a, now);
+        ++now;
+    };
+    for (int round = 0; round < 3; ++round)
+        for (uint32_t a = 0; a < c_addresses; ++a)
+            guess(a);
+    for (uint32_t a = 0; a < c_addresses; ++a)
+        EXPECT_GT(delay.remainingMs(c_first + a, now), 0u) << a;
+
+    int tries = 0;
+    for (uint32_t a = 0; now < 10 * 60 * 1000; a = (a + 1) % c_addresses, ++tries)
+        guess(a);
+    EXPECT_LT(tries, (int)c_addresses * 40);
 }
 
 } // namespace

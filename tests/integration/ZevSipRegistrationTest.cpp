@@ -1,0 +1,108 @@
+// A SIP registration that fails is told at the default level: one error line
+// that names the registrar and what happened (no answer, refused with its
+// code, a name that does not resolve), once per change, not at every retry.
+// zev runs in a network namespace of the test's own, its proxy a silent
+// socket, SIPp refusing with 403, or a name nobody resolves.
+#include "SipStackFixture.h"
+#include "SipUdpPeer.h"
+#include "ZevSipSupport.h"
+
+#include "support/NetNamespace.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+// The registrar's line as the default level shows it.
+std::string reportLine(const std::string& registrar, const std::string& what)
+{
+    return "(zev.sip/ERROR) SIP registration with " + registrar + " failed: " + what;
+}
+
+class ZevSipRegistration : public ZevSipTest {
+protected:
+    // zev registers through the proxy in a namespace of its own; the body
+    // runs there, then zev is stopped.
+    void inNamespace(const std::function<void(ZevLinkDeadline& deadline)>& body)
+    {
+        NetNamespace ns;
+        NETNS_OR_SKIP(ns);
+        ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+        const bool entered = ns.run([&] {
+            ZevLinkDeadline deadline(std::chrono::milliseconds(200000));
+            body(deadline);
+            stopZev(deadline);
+        });
+        EXPECT_TRUE(entered);
+    }
+    // zev with SIP toward the proxy, its link kept alive by the master past
+    // the panel's silence time-out (a link that drops restarts SIP too).
+    void startKeptOnline(uint16_t port, ZevLinkDeadline& deadline, const std::string& address = "127.0.0.1")
+    {
+        startWithSip(port, deadline, address);
+        ASSERT_FALSE(HasFatalFailure());
+        ask("net-keepalive interval=5000");
+    }
+};
+
+// Each REGISTER waits out its 32 s without an answer, then the service
+// starts over ("SipPollThread - Restart"): the line comes with the first,
+// the second adds none.
+TEST_F(ZevSipRegistration, AProxyThatDoesNotAnswerIsToldOnce)
+{
+    inNamespace([&](ZevLinkDeadline& deadline) {
+        SipUdpPeer proxy;
+        startKeptOnline(proxy.port(), deadline);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string line = reportLine("127.0.0.1:" + std::to_string(proxy.port()), "no answer");
+        EXPECT_TRUE(waitOutput(line, testDeadlineMs(60000))) << output();
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(60000));
+        while (Clock::now() < end && count("SipPollThread - Restart") < 2)
+            std::this_thread::sleep_for(c_sipPollInterval);
+        EXPECT_EQ(count("SipPollThread - Restart"), 2) << output();
+        EXPECT_EQ(count(line), 1) << output();
+    });
+}
+
+// SIPp refuses every REGISTER with 403; the panel tries again after five
+// seconds: the line comes once, the third REGISTER adds none.
+TEST_F(ZevSipRegistration, AProxyThatRefusesIsToldOnceWithItsCode)
+{
+    inNamespace([&](ZevLinkDeadline& deadline) {
+        const std::string scenario = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"refuse\">\n"
+                                     "<recv request=\"REGISTER\" />\n<send><![CDATA[\nSIP/2.0 403 Forbidden\n"
+                                     "[last_Via:]\n[last_From:]\n[last_To:];tag=[pid]r[call_number]\n[last_Call-ID:]\n"
+                                     "[last_CSeq:]\nContent-Length: 0\n\n]]></send>\n</scenario>\n";
+        SippRun proxy(scenario, { "-m", "10", "-timeout", "90s" });
+        startKeptOnline(proxy.port(), deadline);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string line = reportLine("127.0.0.1:" + std::to_string(proxy.port()), "refused with 403");
+        EXPECT_TRUE(waitOutput(line, testDeadlineMs(20000))) << proxy.messages() << output();
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(30000));
+        while (Clock::now() < end && proxy.received("REGISTER ") < 3)
+            std::this_thread::sleep_for(c_sipPollInterval);
+        EXPECT_GE(proxy.received("REGISTER "), 3) << proxy.messages();
+        EXPECT_EQ(count(line), 1) << output();
+    });
+}
+
+// A proxy by a name that does not resolve is a condition of the site: its
+// one line, and no fatal report with a source line.
+TEST_F(ZevSipRegistration, AProxyByANameThatDoesNotResolveIsToldOnceAndIsNoFatalError)
+{
+    inNamespace([&](ZevLinkDeadline& deadline) {
+        startKeptOnline(5060, deadline, "registrar.invalid");
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string line = reportLine("registrar.invalid:5060", "the name does not resolve");
+        EXPECT_TRUE(waitOutput(line, testDeadlineMs(20000))) << output();
+        EXPECT_EQ(count(line), 1) << output();
+        EXPECT_EQ(count("!!!FATAL ERR"), 0) << output();
+        EXPECT_EQ(count("ZTSIP_ServiceCreate error"), 0) << output();
+    });
+}
+
+} // namespace
