@@ -476,8 +476,9 @@ TEST_P(ZevSetupScreens, ThePopupsFitTheScreen)
     command("PAGE-__setup");
     for (const char* popup : { "", "__warningMessage", "__confirmationDialog" }) {
         SCOPED_TRACE(popup);
-        if (*popup != '\0')
+        if (*popup != '\0') {
             ASSERT_TRUE(popupCommand(std::string("@PPN-") + popup, popup, true, testDeadlineMs(30000))) << output();
+        }
         const std::vector<GfRgb> shown = steady(
             c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
             [&](const std::vector<GfRgb>& picture) { return picture != previous; });
