@@ -3,8 +3,8 @@
 (user/__system/pages/res800x480/), each reached from a key of "__protected"
 and left with "Done" (back there); every button is on port 0:
 - "__setupPasswords": Passwords 1 to 5 (channels 31..35), Password 5 on or
-  off (36, lit while it is set), and the protected pages it guards (77, 1210,
-  1211).
+  off (36, lit while it is set), the protected pages it guards (77, 1210,
+  1211), "Back" to "__protected" and "Done" (1071) out of the setup pages.
 - "__setupSip": SIP on or off (416), the proxy, port, STUN address, local
   domain, user name and password (texts and entries on 418..423), Save (424),
   Cancel (425), the SIP support mark (427) and Done (428, enabled while no
@@ -89,7 +89,11 @@ passwords += [label(20, 408, 276, 200, "Password 5 set"),
               button(30, "protectedPage", 408, 84, 368, 40, "Protected page", channel=77, font=1),
               button(31, "networkPage", 408, 132, 368, 40, "Network connections", channel=1210, font=1),
               button(32, "configurationPage", 408, 180, 368, 40, "Configuration", channel=1211, font=1),
-              done(40)]
+              # Back to the protected setup, or Done to leave the setup
+              # pages, as on the other pages of keys.
+              button(41, "back", 408, 412, 176, 48, "Back", flip="__protected"),
+              button(40, "done", 600, 412, 176, 48, "Done", channel=1071, fills=("6", "DarkOrange"),
+                     text_colour="Black")]
 
 SIP_FIELDS = (("Proxy address", 418), ("Port", 419), ("STUN address", 420), ("Local domain", 421),
               ("User name", 422), ("Password", 423))

@@ -4,7 +4,7 @@ the setup pages for 800x480 (user/__system/pages/res800x480/), every button
 on port 0:
 - "__setup": the panel's own information (screen size 925, audio device
   1143, CPU load 1053, remote access 268) and a key for each setup page a
-  user of the panel sets: "Time" ("__time"), "Sounds"
+  user of the panel sets: "Time" (channel 72, "__time"), "Sounds"
   ("__setupSounds"), "Power" ("__setupPower"), "Status" (channel 1212) and
   "Colour" (68), the system keyboard and keypad, "Protected" (channel 77,
   which asks for Password 5 before it opens "__protected") and "Done" (1071).
@@ -29,7 +29,8 @@ on port 0:
   (179), the setup button's hold functions (288), light calibration (1281),
   the light (text 50, level 60) and motion (channel 160, level 62) as read,
   the position (180) and infrared receivers (854, 855) as reported, and the
-  project's sensor ports and codes (251 to 256).
+  project's sensor ports and codes (251 to 256: light level, dark and motion
+  channels, "-" without the sensor).
 The buttons are drawn as the Bluetooth pages draw theirs. Run it after a
 change here, then make-sizes.py for the other screens, and commit what they
 write."""
@@ -99,7 +100,9 @@ def setup():
         buttons.append(label(10 + 2 * i, name + "Label", 44, 92 + i * 40, 112, 34, te))
         buttons.append(value(11 + 2 * i, name, 168, 92 + i * 40, 588, 34, address))
     buttons.append(value(17, "remote", 44, 212, 712, 34, 268, font=1))
-    pages = (("time", "Time", {"flip": "__time"}), ("sounds", "Sounds", {"flip": "__setupSounds"}),
+    # "Time" is the date and time page manager's channel: it loads the
+    # page's fields from the clock before it opens the page.
+    pages = (("time", "Time", {"channel": 72}), ("sounds", "Sounds", {"flip": "__setupSounds"}),
              ("power", "Power", {"flip": "__setupPower"}), ("status", "Status", {"channel": 1212}),
              ("colour", "Colour", {"channel": 68}))
     for i, (name, te, action) in enumerate(pages):
@@ -230,13 +233,19 @@ def sensors():
                 key(47, "motion", 552, 368, 100, 40, "Still", channel=160, feedback="channel", fills=("3", "6"),
                     text_colour="Black", te_on="Moving"),
                 reading(48, "motionLevel", 660, 368, 116, 40, 62),
-                # The project's light level, darkness channel and motion
-                # channel: port and code of each.
-                label(50, "projectLabel", 24, 420, 72, 48, "Project")]
-    for i, address in enumerate(range(251, 257)):
-        buttons.append(value(51 + i, f"project{address}", 100 + i * 50, 420, 46, 48, address, font=5, jt=5))
-    buttons += [key(60, "back", 408, 420, 176, 48, "Back", flip="__protected"),
-                done(61, 600, 420, 176, 48)]
+                ]
+    # The project's light level, darkness channel and motion channel: the
+    # port and the code of each, which the panel writes when it has that
+    # sensor; "-" while it has none.
+    for i, (name, te) in enumerate((("Light", "Light"), ("Dark", "Dark"), ("Motion", "Motion"))):
+        lt = 24 + i * 168
+        buttons.append(label(50 + 10 * i, f"project{name}Label", lt, 420, 68, 48, te))
+        for j in range(2):
+            address = 251 + 2 * i + j
+            buttons.append(popups.text(51 + 10 * i + j, f"project{address}", lt + 70 + j * 48, 420, 46, 48, "-",
+                                       address=address, font=5, jt=5, frame=True))
+    buttons += [key(80, "back", 528, 420, 120, 48, "Back", flip="__protected"),
+                done(81, 656, 420, 120, 48)]
     return buttons
 
 

@@ -95,6 +95,42 @@ def small_fonts(name, text, width):
     return re.sub(r"<fi>(\d+)</fi>", lambda m: "<fi>%d</fi>" % fonts.get(int(m.group(1)), int(m.group(1))), text)
 
 
+# The connection logs on the 480x272 screen: nine entries of two
+# lines each in the small font (the date over the source, the message
+# wrapped) take the whole height below one top row of the title, the page
+# position and the keys. Each element: left, top, width, height, font.
+SMALL_LOGS_ROW = 26
+
+
+def small_logs_layout(name):
+    if name == "title":
+        return 14, 4, 136, 24, 8
+    if name == "position":
+        return 152, 4, 60, 24, 7
+    keys = ("newer", "older", "clear", "back")
+    if name in keys:
+        return 216 + 62 * keys.index(name), 2, 58, 28, 8
+    match = re.match(r"(source|message)(\d)$", name)
+    if match:
+        left, across = (14, 164) if match.group(1) == "source" else (182, 284)
+        return left, 32 + int(match.group(2)) * SMALL_LOGS_ROW, across, SMALL_LOGS_ROW - 1, 7
+    return None
+
+
+def small_logs(text):
+    def place(match):
+        block = match.group(0)
+        layout = small_logs_layout(re.search(r"<na>([^<]*)</na>", block).group(1))
+        if layout is None:
+            return block
+        for tag, value in zip(("lt", "tp", "wt", "ht"), layout[:4]):
+            block = re.sub(r"<%s>\d+</%s>" % (tag, tag), "<%s>%d</%s>" % (tag, value, tag), block, count=1)
+        block = re.sub(r"<fi>\d+</fi>", "<fi>%d</fi>" % layout[4], block)
+        return re.sub(r"\s*<bm>icon-gear.png</bm>\s*<jb>\d+</jb>", "", block)
+
+    return re.sub(r"<button\b.*?</button>", place, text, flags=re.S)
+
+
 def scale_files(source, target, width, height, setup_pages=False):
     """The pages and the project file of source, scaled into target; the
     setup pages with their fonts for the screen."""
@@ -108,6 +144,8 @@ def scale_files(source, target, width, height, setup_pages=False):
             text = scale_page(text, width, height).replace("%dx%d" % (WIDTH, HEIGHT), "%dx%d" % (width, height))
             if setup_pages:
                 text = small_fonts(name, text, width)
+            if setup_pages and width < WIDTH and name == "__setupConnectionLogs.xml":
+                text = small_logs(text)
         else:
             text = scale_project(text, width, height)
         with open(os.path.join(target, name), "w", encoding="utf-8") as out:

@@ -281,13 +281,36 @@ void XmlPanelParser::parseButton(XmlToken* token)
     m_haveButton = false;
 }
 
+void XmlPanelParser::warnEdgeAfterSize(int edge, int size) const
+{
+    // The model measures a width or a height from the edge it has when the
+    // size comes: an edge given after its size keeps the far edge where it
+    // was, and the button comes out smaller by that much.
+    bool sized = false;
+    const char* name = "";
+    const int nameCode = lookupTag(PanelCodeMap::c_ButtonCodeTable, "na");
+    for (const XmlElementRecord& e : m_button.elements) {
+        sized = sized || e.id == size;
+        if (e.id == nameCode)
+            name = e.text.c_str();
+    }
+    if (sized)
+        Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn,
+            "XmlPanelParser::parseButton button \"%s\": %s after %s, the button loses that much of its %s; give lt "
+            "and tp before wt and ht",
+            name, edge == PanelButtonCode::Lt ? "lt" : "tp", size == PanelButtonCode::Wt ? "wt" : "ht",
+            size == PanelButtonCode::Wt ? "width" : "height");
+}
+
 void XmlPanelParser::applyButtonElement(int id, const char* text, const XmlAttributes* attributes)
 {
     switch (id) {
     case PanelButtonCode::Lt:
+        warnEdgeAfterSize(id, PanelButtonCode::Wt);
         m_button.geometry.left = scaleByFixed(toInt(text), m_button.xScale);
         break;
     case PanelButtonCode::Tp:
+        warnEdgeAfterSize(id, PanelButtonCode::Ht);
         m_button.geometry.top = scaleByFixed(toInt(text), m_button.yScale);
         break;
     case PanelButtonCode::Wt:

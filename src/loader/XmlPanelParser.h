@@ -79,6 +79,8 @@ protected:
 private:
     bool pageKind(const XmlToken* token, PanelPageKind& kind) const;
     void applyPageElement(int id, const char* text, const XmlAttributes* attributes);
+    // Warns when a button's edge (lt or tp) comes after its size (wt or ht).
+    void warnEdgeAfterSize(int edge, int size) const;
     void applyButtonElement(int id, const char* text, const XmlAttributes* attributes);
     void finishPage();
     bool lowMemoryStop();

@@ -195,8 +195,12 @@ void SetupTime::checkChannelInput(uint16_t, uint16_t channel, int state, VORPNot
         host.setChannel(channel, state);
         break;
     case 72:
-        if (press)
+        // The page opens on the clock as it is now, not as it was when the
+        // fields were last loaded (at start-up or the master's last setting).
+        if (press) {
+            getSetTime();
             host.flipToPage("__time");
+        }
         break;
     case 782:
     case 783:

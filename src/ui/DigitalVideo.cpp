@@ -58,7 +58,12 @@ void DigitalVideo::executeCommand(CommandData& command)
         CommandData stream;
         stream.clear();
         stream.id = c_streamCommand;
-        std::strncpy(stream.record<CmdMediaSourceRecord>().name, source.text, CommandData::c_textSize - 1);
+        // The source text ends within its record (set above); the name is
+        // that text and its end.
+        char* name = stream.record<CmdMediaSourceRecord>().name;
+        const size_t length = ::strnlen(source.text, CommandData::c_textSize - 1);
+        std::memcpy(name, source.text, length);
+        name[length] = '\0';
         state->executeCommand(stream);
     }
     ModelPanelInterface::get()->updateMediaFills(true);

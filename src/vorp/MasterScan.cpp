@@ -124,6 +124,9 @@ void MasterScan::clearDisplay()
         m_services.panelCommand(c_port, textCommand(address, ""));
         m_services.channels()->setChannel(c_port, uint16_t(address), 0, nullptr);
     }
+    // Until a master answers, the first row says so: an empty list alone
+    // does not tell a search that found nothing from one still running.
+    m_services.panelCommand(c_port, textCommand(c_firstAddress, c_noneFound));
 }
 
 void MasterScan::addMaster(

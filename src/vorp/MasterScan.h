@@ -41,6 +41,8 @@ public:
     static constexpr uint32_t c_lastAddress = 1320;
     static constexpr uint16_t c_port = 0;
     static constexpr size_t c_textSize = 120;
+    // The first row's text while no master has answered.
+    static constexpr const char* c_noneFound = "No master found yet";
 
     // Starts the manager's scanner; a null manager (none made yet) leaves
     // the list empty and says so.

@@ -332,7 +332,8 @@ int VorpZigBeeInterface::setConnection(const char* extPanId, const uint8_t* aesK
     std::lock_guard lock(m_radioLock);
     std::array<char, 8> epid {};
     if (extPanId)
-        std::strncpy(epid.data(), extPanId, epid.size());
+        // Eight characters at most and no end mark: the identifier fills its field.
+        std::memcpy(epid.data(), extPanId, ::strnlen(extPanId, epid.size()));
     std::array<uint8_t, 16> key {};
     if (aesKey)
         std::memcpy(key.data(), aesKey, key.size());

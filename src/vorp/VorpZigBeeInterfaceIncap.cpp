@@ -3,6 +3,7 @@
 #include "vorp/VorpZigBeeLog.h"
 
 #include <algorithm>
+#include <iterator>
 
 using zigbee::log;
 using zigbee::now;
@@ -51,8 +52,13 @@ void VorpZigBeeInterface::transmitIncap()
             continue;
         const int offset = int(i) * c_segmentSize;
         const int size = std::min(c_segmentSize, length - offset);
-        std::vector<uint8_t> d { 0xFF, 0xFD, 0x00, 0x00, 0xFF, nextId(), segment };
-        d.insert(d.end(), m_incapTx.begin() + offset, m_incapTx.begin() + offset + size);
+        if (size <= 0)
+            continue;
+        // The frame's head, then the segment's bytes, in one buffer of its size.
+        const uint8_t head[] = { 0xFF, 0xFD, 0x00, 0x00, 0xFF, nextId(), segment };
+        std::vector<uint8_t> d(sizeof head + size_t(size));
+        std::copy(std::begin(head), std::end(head), d.begin());
+        std::copy(m_incapTx.begin() + offset, m_incapTx.begin() + offset + size, d.begin() + sizeof head);
         queueFrame(CmdIncap, d);
     }
     // Without sends left the acknowledgements still count, but nothing more goes out.

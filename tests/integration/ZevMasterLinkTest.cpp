@@ -97,7 +97,7 @@ protected:
         // index order, named by the board's descriptions; the program's
         // second record is absent.
         const std::string records = state["records"];
-        const std::string named = "0:main_CPU_boardi,2:Linux_kernel,3:root_file_system,4:boot_loader,"
+        const std::string named = "0:ZEV-HOSTi,2:Linux_kernel,3:root_file_system,4:boot_loader,"
                                   "6:application_file_system,7:sensor_board,";
         EXPECT_EQ(records.rfind(named, 0), 0u) << records;
         EXPECT_NE(records.find(",9:PLZ-MP(L)"), std::string::npos) << records;

@@ -329,6 +329,10 @@ const PageKey c_pageKeys[] = {
     { "__protected", protectedKey(2, 3), "__setupUserPages" },
     { "__setupPasswords", { 408, 180, 368, 40 }, "__setupConfiguration", true },
     { "__setupConnectionNetworks", { 428, 438, 132, 40 }, "__protectedSecondaryID" },
+    // The ways back: the passwords' "Back" to the protected page, the date
+    // and time page's "Done" to the setup page.
+    { "__setupPasswords", { 408, 412, 176, 48 }, "__protected" },
+    { "__time", { 536, 412, 240, 56 }, "__setup" },
 };
 // The rows of the screen that hold a setup page's title, which tells the
 // pages apart whatever their page managers show below it.
@@ -472,8 +476,9 @@ TEST_P(ZevSetupScreens, ThePopupsFitTheScreen)
     command("PAGE-__setup");
     for (const char* popup : { "", "__warningMessage", "__confirmationDialog" }) {
         SCOPED_TRACE(popup);
-        if (*popup != '\0')
+        if (*popup != '\0') {
             ASSERT_TRUE(popupCommand(std::string("@PPN-") + popup, popup, true, testDeadlineMs(30000))) << output();
+        }
         const std::vector<GfRgb> shown = steady(
             c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
             [&](const std::vector<GfRgb>& picture) { return picture != previous; });
@@ -541,6 +546,9 @@ TEST_P(ZevSetupScreens, TheNetworkPageShowsEveryTextWhole)
 struct PageShot {
     const char* page;
     std::vector<ZevPanelTest::Area> blanked;
+    // Where the small screen lays a page out otherwise: its own areas, in
+    // its pixels.
+    std::vector<ZevPanelTest::Area> smallBlanked = {};
 };
 const PageShot c_pageShots[] = {
     { "__setup", {} },
@@ -585,7 +593,8 @@ const PageShot c_pageShots[] = {
     { "__setupCache", { { 260, 146, 366, 42 }, { 260, 296, 496, 42 } } },
     { "__setupDiagnostics", {} },
     // The log's entries and the counters are the run's own.
-    { "__setupConnectionLogs", { { 600, 24, 176, 40 }, { 24, 80, 752, 306 } } },
+    { "__setupConnectionLogs", { { 600, 24, 176, 40 }, { 24, 72, 752, 342 } },
+        { { 152, 4, 60, 24 }, { 14, 32, 452, 234 } } },
     { "__setupStatistics", { { 392, 100, 384, 176 }, { 24, 308, 752, 80 } } },
     { "__setupUserPages", {} },
     { "__setupConnectionNetworksBluetooth", {} },
@@ -629,8 +638,11 @@ TEST_P(ZevSetupScreens, EverySetupPageFitsTheScreen)
             [&](const std::vector<GfRgb>& picture) { return picture != previous; });
         ASSERT_FALSE(shown.empty()) << "the page did not come\n" << output();
         std::vector<Area> blanked;
-        for (const Area& area : row.blanked)
-            blanked.push_back(onScreen(area, width, height));
+        if (width < 800 && !row.smallBlanked.empty())
+            blanked = row.smallBlanked;
+        else
+            for (const Area& area : row.blanked)
+                blanked.push_back(onScreen(area, width, height));
         ASSERT_TRUE(saveBlanked(shown, width, height, blanked, shot));
         EXPECT_TRUE(golden::fileMatches("integration/setup_pages/" + name + "_" + GetParam().size + ".png", shot));
         previous = shown;

@@ -598,7 +598,7 @@ TEST_F(ZevSip, AnAutoAnsweredCallerTransfersThePanelToAnotherParty)
 // REFER is accepted and the referred party called.
 TEST_F(ZevSip, ACallerTheMasterAnsweredTransfersThePanelToo)
 {
-    throughReferProxy([&](RtpTestPeer& caller, RtpTestPeer& target, SippRun& proxy, ZevLinkDeadline& deadline) {
+    throughReferProxy([&](RtpTestPeer& caller, RtpTestPeer&, SippRun& proxy, ZevLinkDeadline& deadline) {
         SippRun referrer(referrerScenario(caller.port()), { "127.0.0.1:5060", "-m", "1", "-timeout", "60s" });
         std::string seen;
         EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-INCOMING,Door,2001,0,.*)"), testDeadlineMs(15000), &seen))

@@ -151,7 +151,8 @@ TEST_F(ZevTelnet, ClientGetsBannerAndHelp)
     ASSERT_TRUE(client->waitFor("\r\n  Enter protected password: ", 10000)) << client->received();
     const std::string greeting = client->take();
     EXPECT_EQ(greeting.substr(0, 3), "\xff\xfb\x01");
-    EXPECT_NE(greeting.find("\r\nWelcome to "), std::string::npos) << greeting;
+    // The greeting names the panel's model: the board's, with the platform's "i".
+    EXPECT_NE(greeting.find("\r\nWelcome to ZEV-HOSTi v"), std::string::npos) << greeting;
     client->send("1988\r");
     ASSERT_TRUE(client->waitFor("****\r\n>", 10000)) << client->received();
     client->take();
@@ -173,10 +174,9 @@ TEST_F(ZevTelnet, ClientGetsBannerAndHelp)
     ASSERT_TRUE(client->waitFor("\r\n>", 10000)) << client->received();
     const std::string version = client->take();
     EXPECT_EQ(version.find("(null)"), std::string::npos) << version;
-    for (const auto& [label, value] :
-        { std::pair { "main CPU boardi", "v2.108.49" }, { "Linux kernel", "2.6.35-zev-host" },
-            { "root file system", "1.0.0" }, { "boot loader", "U-Boot-2009.08" },
-            { "application file system", "1.0.0" }, { "sensor board", "N/A" }, { "PLZ-MP(L)", "N/A" } }) {
+    for (const auto& [label, value] : { std::pair { "ZEV-HOSTi", "v2.108.49" }, { "Linux kernel", "2.6.35-zev-host" },
+             { "root file system", "1.0.0" }, { "boot loader", "U-Boot-2009.08" },
+             { "application file system", "1.0.0" }, { "sensor board", "N/A" }, { "PLZ-MP(L)", "N/A" } }) {
         char row[128];
         std::snprintf(row, sizeof row, "\r\n %-32s %s\r\n", label, value);
         EXPECT_NE(version.find(row), std::string::npos) << row << "\n" << version;

@@ -4,13 +4,16 @@
 #include "core/SoundManagerInterface.h"
 #include "media/CardDigitalVideo.h"
 #include "media/CardManager.h"
+#include "support/ExamplesRoot.h"
 #include "support/LoopbackPort.h"
 #include "support/SenderProcess.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -20,6 +23,26 @@ using Codes = std::vector<uint32_t>;
 bool contains(const Codes& codes, uint32_t code)
 {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+// The UDP sender README.md gives for the video page, word for word, sending
+// to port instead of its 5000; empty when README.md gives none.
+std::vector<std::string> readmeUdpSender(uint16_t port)
+{
+    std::ifstream in(examplesDirectory() + "/../README.md");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string readme = text.str();
+    const std::string end = "udpsink host=127.0.0.1 port=5000`";
+    const size_t last = readme.find(end);
+    const size_t first = last == std::string::npos ? last : readme.rfind("`gst-launch-1.0 ", last);
+    if (first == std::string::npos)
+        return {};
+    std::istringstream words(readme.substr(first + 1, last + end.size() - 1 - (first + 1)));
+    std::vector<std::string> args;
+    for (std::string word; words >> word;)
+        args.push_back(word == "port=5000" ? "port=" + std::to_string(port) : word);
+    return args;
 }
 
 class GenericDecoder : public SysRootTest {
@@ -68,14 +91,15 @@ TEST_F(GenericDecoder, PlaysAFileClipCountsItsFramesAndEnds)
     EXPECT_GE(decoder.getFrameCount(), 40u);
 }
 
-TEST_F(GenericDecoder, PlaysAnMpegTsStreamOverUdp)
+// The sender README.md gives for the video page: the decoder plays it.
+TEST_F(GenericDecoder, PlaysTheReadmesMpegTsStreamOverUdp)
 {
-    const uint16_t port = freeLoopbackTcpPort();
+    const uint16_t port = freeLoopbackPort(SOCK_DGRAM);
     ASSERT_NE(port, 0);
-    SenderProcess sender({ "gst-launch-1.0", "-q", "videotestsrc", "is-live=true", "pattern=0", "!",
-                             "video/x-raw,format=I420,width=320,height=240,framerate=25/1", "!", "avenc_mpeg4", "!",
-                             "mpegtsmux", "!", "udpsink", "host=127.0.0.1", "port=" + std::to_string(port) },
-        tmp("sender.log"));
+    std::vector<std::string> args = readmeUdpSender(port);
+    ASSERT_GT(args.size(), 4u) << "README.md gives no UDP sender";
+    args.insert(args.begin() + 1, "-q");
+    SenderProcess sender(args, tmp("sender.log"));
     ASSERT_TRUE(sender.started());
 
     IMXGenericDecoder decoder(("udp://127.0.0.1:" + std::to_string(port)).c_str());

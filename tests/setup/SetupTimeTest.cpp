@@ -263,9 +263,15 @@ TEST_F(TimePage, TheMastersClockLoadsTheFields)
     EXPECT_EQ(text(151), "Tuesday");
 }
 
-TEST_F(TimePage, TheTimePageButtonFlips)
+TEST_F(TimePage, TheTimePageButtonFlipsWithTheFieldsOnTheClockOfNow)
 {
+    page->realize();
+    setClock(2021, 11, 2, 8, 7, 6);
+    record.clear();
     press(*page, 72);
+    EXPECT_EQ(page->setFields(), (std::vector<int> { 2021, 11, 2, 8, 7, 6 }));
+    EXPECT_EQ(text(131), "2021");
+    EXPECT_EQ(text(136), "6");
     EXPECT_EQ(record.with("flip "), (Lines { "__time" }));
 }
 

@@ -213,8 +213,9 @@ TEST_P(SipCallChallengeInCall, IsSentAgainInsideTheCall)
     EXPECT_EQ(header(again, "Via").find("rport;"), std::string::npos) << again;
     EXPECT_EQ(d->state, (uint32_t)ZTSIP_DLG_CONFIRMED) << "the call is still up";
     size_t media = first[0].find("\r\nm=");
-    if (media != std::string::npos)
+    if (media != std::string::npos) {
         EXPECT_EQ(again.substr(again.find("\r\nm=")), first[0].substr(media)) << "the same offer";
+    }
     if (row.method != ZTSIP_METHOD_INVITE)
         return;
     peer.sendTo(stack->port(), answer(again, "200 OK", contact()));

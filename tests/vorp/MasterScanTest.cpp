@@ -60,9 +60,11 @@ TEST(MasterScanDisplay, OpensWithAClearedListAndTheScannerRunning)
     {
         MasterScan scan(nullptr, services, &manager);
         const auto commands = services.log.starting("panel");
-        ASSERT_EQ(commands.size(), 20u);
+        // Every row emptied, then the first says that none is found yet.
+        ASSERT_EQ(commands.size(), 21u);
         EXPECT_EQ(commands.front(), "panel 0 ^TXT-1301,0,");
-        EXPECT_EQ(commands.back(), "panel 0 ^TXT-1320,0,");
+        EXPECT_EQ(commands[19], "panel 0 ^TXT-1320,0,");
+        EXPECT_EQ(commands.back(), "panel 0 ^TXT-1301,0,No master found yet");
         EXPECT_EQ(channels.starting("channel").back(), "channel 0 1301 0");
         ASSERT_NE(manager.getScanner(), nullptr);
         EXPECT_TRUE(manager.getScanner()->hasThread());

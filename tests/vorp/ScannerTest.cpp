@@ -21,6 +21,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,14 +32,14 @@ namespace {
 std::vector<uint8_t> blink(uint8_t status, uint16_t system, const std::vector<uint8_t>& extended = {},
     uint8_t protocol = 2, uint16_t command = 0x0502)
 {
-    std::vector<uint8_t> frame(32, 0);
+    std::vector<uint8_t> frame(32 + extended.size(), 0);
     frame[0] = protocol;
     frame[11] = uint8_t(system >> 8);
     frame[12] = uint8_t(system);
     frame[20] = uint8_t(command >> 8);
     frame[21] = uint8_t(command);
     frame[23] = status;
-    frame.insert(frame.end(), extended.begin(), extended.end());
+    std::copy(extended.begin(), extended.end(), frame.begin() + 32);
     return frame;
 }
 

@@ -3,7 +3,9 @@
 
 #include "vorp/VorpZigBeeInterface.h"
 
+#include <algorithm>
 #include <deque>
+#include <iterator>
 #include <vector>
 
 namespace zigbeetest {
@@ -51,8 +53,12 @@ protected:
 
 inline Bytes moduleFrame(uint8_t command, const Bytes& data)
 {
-    Bytes f { 0xA6, 0x02, 0x00, command, uint8_t(data.size()) };
-    f.insert(f.end(), data.begin(), data.end());
+    // Sized at once: an insert after a braced list trips the optimiser's
+    // bounds warning.
+    Bytes f(5 + data.size());
+    const uint8_t head[] = { 0xA6, 0x02, 0x00, command, uint8_t(data.size()) };
+    std::copy(std::begin(head), std::end(head), f.begin());
+    std::copy(data.begin(), data.end(), f.begin() + 5);
     uint8_t sum = command + uint8_t(data.size());
     for (uint8_t b : data)
         sum = uint8_t(sum + b);

@@ -275,6 +275,33 @@ TEST(XmlPanelParser, RefusalsAreLogged)
     EXPECT_EQ(log.with("XmlPanelParser::parseRoot Start Error tag=iconList").size(), 1u);
 }
 
+// A size given before its edge makes the model's button smaller by the
+// edge: the reader says so, naming the button.
+TEST(XmlPanelParser, ASizeBeforeItsEdgeIsLogged)
+{
+    const struct {
+        const char* elements;
+        std::vector<std::string> warned;
+    } c_rows[] = {
+        { "<na>fan</na><lt>100</lt><tp>50</tp><wt>400</wt><ht>240</ht>", {} },
+        { "<na>fan</na><wt>400</wt><ht>240</ht><lt>100</lt><tp>50</tp>",
+            { "button \"fan\": lt after wt", "button \"fan\": tp after ht" } },
+        { "<tp>50</tp><wt>400</wt><lt>100</lt><ht>240</ht><na>fan</na>", { "button \"\": lt after wt" } },
+    };
+    for (const auto& row : c_rows) {
+        SCOPED_TRACE(row.elements);
+        XmlLogCapture log;
+        RecordingFactory factory;
+        XmlPanelParser parser(c_FixedOne, c_FixedOne, 0, 0, &factory);
+        ASSERT_FALSE(readPage(
+            parser, std::string("<page type=\"page\"><button type=\"general\">") + row.elements + "</button></page>"));
+        const auto warned = log.with("XmlPanelParser::parseButton button");
+        ASSERT_EQ(warned.size(), row.warned.size());
+        for (size_t i = 0; i < warned.size(); ++i)
+            EXPECT_NE(warned[i].find(row.warned[i]), std::string::npos) << warned[i];
+    }
+}
+
 TEST(XmlPanelParser, WithoutAFactoryEverythingIsReadAndDropped)
 {
     XmlPanelParser parser(c_FixedOne, c_FixedOne, 0, 0, nullptr);
