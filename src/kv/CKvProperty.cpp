@@ -2,12 +2,15 @@
 
 #include "kv/KvFileReplacer.h"
 #include "kv/kvLog.h"
+#include "kv/kvRegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -31,16 +34,6 @@ Registry& registry()
 {
     static Registry r;
     return r;
-}
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
-bool isLineEnd(int c)
-{
-    return c == '\n' || c == '\r';
 }
 
 } // namespace
@@ -175,29 +168,28 @@ void CKvProperty::setProperty(const char* key, int value)
 bool CKvProperty::loadFile(const char* path, KvPropMap& map)
 {
     map.clear();
-    FilePtr f(path ? std::fopen(path, "rb") : nullptr);
-    if (!f) {
-        kvLogWarn(logger(), "CKvProperty::loadFile Unable to open '%s'", path ? path : "(null)");
+    // Property files are settings: only a regular file of a settings file's
+    // size is read, so that a FIFO or a device in its place neither blocks
+    // the reader nor fills its memory.
+    std::string bytes;
+    if (!path || kvReadRegularFile(path, c_kvSettingsFileLimit, bytes) != 0) {
+        if (!path || errno == ENOENT)
+            kvLogWarn(logger(), "CKvProperty::loadFile Unable to open '%s'", path ? path : "(null)");
+        else
+            kvLogError(logger(), "CKvProperty::loadFile refused '%s': it %s (at most %lld bytes are read)", path,
+                kvRegularFileRefusal(errno), static_cast<long long>(c_kvSettingsFileLimit));
         return false;
     }
     // Any run of CR and LF ends a line; empty lines are skipped rather than
     // ending the file, so that a later store keeps every entry.
-    std::string line;
-    int c;
-    do {
-        c = std::fgetc(f.get());
-        if (c != EOF && !isLineEnd(c)) {
-            line.push_back(char(c));
-            continue;
-        }
-        size_t eq = line.find('=');
-        if (eq != std::string::npos)
-            map[line.substr(0, eq)] = line.substr(eq + 1);
-        line.clear();
-    } while (c != EOF);
-    if (std::ferror(f.get())) {
-        kvLogError(logger(), "CKvProperty::loadFile error reading '%s': %s", path, std::strerror(errno));
-        return false;
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        const std::size_t eq = line.find('=');
+        if (eq != std::string_view::npos)
+            map[std::string(line.substr(0, eq))] = std::string(line.substr(eq + 1));
     }
     return true;
 }

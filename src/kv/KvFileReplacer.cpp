@@ -1,12 +1,16 @@
 #include "kv/KvFileReplacer.h"
 
+#include "kv/kvLog.h"
 #include "kv/kvSysRoot.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +29,47 @@ void syncFolderOf(const std::string& path)
         fsync(fd);
         close(fd);
     }
+}
+
+// What this run's replacers hold: the temporary files still in use, and the
+// targets whose leftovers from an earlier run are gone already. Never
+// destroyed: a replacer may still run while the program ends.
+struct RunTemporaries {
+    std::mutex mutex;
+    std::set<std::string> live;
+    std::set<std::string> swept;
+};
+
+RunTemporaries& runTemporaries()
+{
+    static RunTemporaries* const run = new RunTemporaries;
+    return *run;
+}
+
+// Removes the temporary files of replacements of target that a run killed
+// before its rename left behind: nothing else removes them, and each kill
+// during a save adds one. Those of this run's live replacers stay. With the
+// run's mutex held.
+void removeLeftovers(const std::string& target, const std::set<std::string>& live)
+{
+    const std::filesystem::path path(target);
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+    const std::string name = path.filename().string();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!KvFileReplacer::isTemporaryOf(entry->d_name, name))
+            continue;
+        const std::string leftover = folder + "/" + entry->d_name;
+        struct stat st { };
+        if (live.count(leftover) || ::lstat(leftover.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (::unlink(leftover.c_str()) == 0)
+            kvLogWarn(kvLogGetLogger("comps.kv"), "KvFileReplacer removed %s, left by a save that did not end",
+                leftover.c_str());
+    }
+    ::closedir(dir);
 }
 
 } // namespace
@@ -58,9 +103,17 @@ KvFileReplacer::KvFileReplacer(std::string hostPath)
     : m_path(linkTarget(hostPath))
 {
     std::string tmpl = m_path + std::string(c_TemporaryMark) + std::string(c_RandomChars, 'X');
+    RunTemporaries& run = runTemporaries();
+    std::lock_guard<std::mutex> lock(run.mutex);
+    // The first replacement of a target in this run clears what earlier runs
+    // left of theirs.
+    if (run.swept.insert(m_path).second)
+        removeLeftovers(m_path, run.live);
     m_fd = mkostemp(tmpl.data(), O_CLOEXEC);
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
         m_tempPath = tmpl;
+        run.live.insert(m_tempPath);
+    }
 }
 
 KvFileReplacer::~KvFileReplacer()
@@ -68,7 +121,15 @@ KvFileReplacer::~KvFileReplacer()
     if (m_fd >= 0) {
         close(m_fd);
         unlink(m_tempPath.c_str());
+        forgetTemporary();
     }
+}
+
+void KvFileReplacer::forgetTemporary()
+{
+    RunTemporaries& run = runTemporaries();
+    std::lock_guard<std::mutex> lock(run.mutex);
+    run.live.erase(m_tempPath);
 }
 
 bool KvFileReplacer::write(const void* data, size_t size)
@@ -133,11 +194,13 @@ bool KvFileReplacer::finish(mode_t mode)
     }
     m_fd = -1;
     if (done && rename(m_tempPath.c_str(), m_path.c_str()) == 0) {
+        forgetTemporary();
         syncFolderOf(m_path);
         return true;
     }
     error = error ? error : errno;
     unlink(m_tempPath.c_str());
+    forgetTemporary();
     // The caller reports why.
     errno = error;
     return false;

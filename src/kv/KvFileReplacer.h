@@ -4,7 +4,10 @@
 // one; the folder is flushed after the rename too, so that the new name
 // survives a power cut. Without commit() the temporary file is removed again.
 // The temporary file is "<target>.tmp" and six random characters, made
-// close-on-exec so that no child process started meanwhile holds it.
+// close-on-exec so that no child process started meanwhile holds it. Such
+// names that a run killed during a save left beside the target go when this
+// run first replaces that target; the temporary files of this run's live
+// replacers stay.
 //
 // A target that is a symbolic link is replaced where the link leads: the
 // link stays and its file gets the new content (the factory files link
@@ -51,6 +54,8 @@ private:
     bool flushBuffer();
     bool writeOut(const char* data, size_t size);
     bool finish(mode_t mode);
+    // The temporary file is renamed or removed: no longer this run's.
+    void forgetTemporary();
 
     std::string m_path;
     std::string m_tempPath;

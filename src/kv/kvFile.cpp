@@ -2,7 +2,9 @@
 
 #include "kv/kvFilePath.h"
 #include "kv/kvLog.h"
+#include "kv/kvRegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -180,17 +182,31 @@ int64_t kvFileSizeGet(const char* path)
     return st.st_size;
 }
 
-int kvFileCopy(const char* source, const char* destination)
+int kvFileCopy(const char* source, const char* destination, int64_t limit)
 {
     if (!source || !destination) {
         errno = EINVAL;
         return -1;
     }
     std::string to = kvFileHostPath(destination);
-    FilePtr in(std::fopen(kvFileHostPath(source).c_str(), "rb"));
-    if (!in)
+    const int fd = kvOpenRegularFile(kvFileHostPath(source).c_str());
+    struct stat st { };
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size > limit) {
+        const int error = fd < 0 ? errno : EFBIG;
+        if (fd >= 0)
+            ::close(fd);
+        if (error != ENOENT)
+            kvLogError(kvLogGetLogger("comps.kv"), "kvFileCopy: refused to copy [%s]: it %s", source,
+                kvRegularFileRefusal(error));
+        errno = error;
         return -1;
-    if (sameFile(fileno(in.get()), to)) {
+    }
+    FilePtr in(::fdopen(fd, "rb"));
+    if (!in) {
+        FdCloser closer(fd);
+        return -1;
+    }
+    if (sameFile(fd, to)) {
         kvLogError(kvLogGetLogger("comps.kv"), "kvFileCopy: refused to copy [%s] onto itself", source);
         errno = EINVAL;
         return -1;
@@ -199,10 +215,14 @@ int kvFileCopy(const char* source, const char* destination)
     if (!out)
         return -1;
     char chunk[1024];
+    // What the file held when it was opened: bytes added meanwhile stay out.
+    int64_t left = st.st_size;
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0) {
+    while (left > 0
+        && (n = std::fread(chunk, 1, static_cast<size_t>(std::min<int64_t>(left, sizeof chunk)), in.get())) > 0) {
         if (std::fwrite(chunk, 1, n, out.get()) != n)
             return -1;
+        left -= static_cast<int64_t>(n);
     }
     if (std::ferror(in.get()))
         return -1;

@@ -59,7 +59,11 @@ int kvFileTimeGet(const char* path, time_t* seconds, long* fraction);
 int64_t kvFileSizeGet(const char* path);
 
 // Copies source to destination (created or truncated) in chunks of 1024 bytes.
-// A copy of a file onto itself is refused: it would empty the file.
-int kvFileCopy(const char* source, const char* destination);
+// Only a regular source of at most limit bytes is taken, and no more than its
+// size when opened is written: a link to a FIFO would block the copy for
+// ever, one to a device or a growing file would fill the storage. A copy of a
+// file onto itself is refused too: it would empty the file. Refusals are
+// logged (errno EINVAL, EISDIR or EFBIG) and leave the destination as it was.
+int kvFileCopy(const char* source, const char* destination, int64_t limit = INT64_MAX);
 int kvFileDelete(const char* path);
 int kvFileStat(const char* path, KvFileInfo* info);

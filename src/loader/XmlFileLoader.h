@@ -43,6 +43,9 @@ public:
     // given, tells whether the parser read it without an error (and the
     // caller logs the damage); else a damaged file is logged here.
     bool loadFile(const GfString& path, XmlParser& parser, bool* intact = nullptr);
+    // loadFile for a settings file: taken only as far as a settings file
+    // goes (settings/SettingsSource.h); a file refused is not loaded.
+    bool loadSettingsFile(const GfString& path, XmlParser& parser, bool* intact = nullptr);
     // loadFile without the loader's tag counter: the file's tag count goes
     // to tags. Any thread.
     static bool readFile(const GfString& path, XmlParser& parser, bool* intact, long* tags);

@@ -3,6 +3,7 @@
 #include "base/GZIODevice.h"
 #include "base/Logger.h"
 #include "kv/kvTask.h"
+#include "settings/SettingsSource.h"
 #include "xml/XmlMemorySource.h"
 #include "xml/XmlParser.h"
 
@@ -58,39 +59,19 @@ bool readPlainFile(const GfString& path, std::size_t limit, std::string& bytes)
     return read && !gzip;
 }
 
-} // namespace
-
-bool XmlFileLoader::loadFile(const GfString& path, XmlParser& parser, bool* intact)
+const char* lastName(const GfString& path)
 {
-    long tags = 0;
-    const bool opened = readFile(path, parser, intact, &tags);
-    m_tagCounter += tags;
-    return opened;
+    std::size_t slash = path.rfind('/');
+    return path.c_str() + (slash == GfString::npos ? 0 : slash + 1);
 }
 
-bool XmlFileLoader::readFile(const GfString& path, XmlParser& parser, bool* intact, long* tags)
+// Runs the parser over the source it was given, with the loader's lines: a
+// file that opens counts as loaded, and what its reader took from it stays. A
+// damaged one is named at a level that a panel logs by default, unless the
+// caller reports it itself.
+void parseOpened(const GfString& path, XmlParser& parser, bool* intact, long* tags)
 {
     Logger* log = Logger::Instance();
-    GZIODevice device(path.c_str());
-    log->Log(LogCat::Xml, LogLevel::Diag, "Loading file %s", path.c_str());
-    std::size_t slash = path.rfind('/');
-    const char* fileName = path.c_str() + (slash == GfString::npos ? 0 : slash + 1);
-    // A plain file is parsed from its bytes; what the device reads (a
-    // compressed file) or refuses, and its log lines, stay with the device.
-    std::string bytes;
-    const bool plain = readPlainFile(path, parser.byteLimit(), bytes);
-    XmlMemorySource memory(bytes);
-    if (plain) {
-        parser.setSource(&memory);
-    } else if (!device.open(GZIODevice::c_ModeRead)) {
-        log->Log(LogCat::Xml, LogLevel::Warn, "XmlFileLoader::loadFile ERROR opening file=%s", fileName);
-        return false;
-    } else {
-        parser.setDevice(&device);
-    }
-    // A file that opens counts as loaded: what its reader took from it stays.
-    // A damaged one is named at a level that a panel logs by default, unless
-    // the caller reports it itself.
     const bool damaged = parser.parseFile();
     if (intact)
         *intact = !damaged;
@@ -104,7 +85,55 @@ bool XmlFileLoader::readFile(const GfString& path, XmlParser& parser, bool* inta
             "it is used",
             path.c_str(), parser.tagCount());
     *tags = parser.tagCount();
-    log->Log(LogCat::Xml, LogLevel::Info, "Xml  Tags=%-5d File=(%s)", parser.tagCount(), fileName);
+    log->Log(LogCat::Xml, LogLevel::Info, "Xml  Tags=%-5d File=(%s)", parser.tagCount(), lastName(path));
+}
+
+} // namespace
+
+bool XmlFileLoader::loadFile(const GfString& path, XmlParser& parser, bool* intact)
+{
+    long tags = 0;
+    const bool opened = readFile(path, parser, intact, &tags);
+    m_tagCounter += tags;
+    return opened;
+}
+
+bool XmlFileLoader::loadSettingsFile(const GfString& path, XmlParser& parser, bool* intact)
+{
+    Logger* log = Logger::Instance();
+    log->Log(LogCat::Xml, LogLevel::Diag, "Loading file %s", path.c_str());
+    SettingsSource source(path);
+    if (!source.open()) {
+        log->Log(LogCat::Xml, LogLevel::Warn, "XmlFileLoader::loadFile ERROR opening file=%s", lastName(path));
+        return false;
+    }
+    parser.setSource(&source);
+    long tags = 0;
+    parseOpened(path, parser, intact, &tags);
+    m_tagCounter += tags;
+    parser.setSource(nullptr);
+    return true;
+}
+
+bool XmlFileLoader::readFile(const GfString& path, XmlParser& parser, bool* intact, long* tags)
+{
+    Logger* log = Logger::Instance();
+    GZIODevice device(path.c_str());
+    log->Log(LogCat::Xml, LogLevel::Diag, "Loading file %s", path.c_str());
+    // A plain file is parsed from its bytes; what the device reads (a
+    // compressed file) or refuses, and its log lines, stay with the device.
+    std::string bytes;
+    const bool plain = readPlainFile(path, parser.byteLimit(), bytes);
+    XmlMemorySource memory(bytes);
+    if (plain) {
+        parser.setSource(&memory);
+    } else if (!device.open(GZIODevice::c_ModeRead)) {
+        log->Log(LogCat::Xml, LogLevel::Warn, "XmlFileLoader::loadFile ERROR opening file=%s", lastName(path));
+        return false;
+    } else {
+        parser.setDevice(&device);
+    }
+    parseOpened(path, parser, intact, tags);
     device.close();
     parser.setDevice(nullptr);
     return true;

@@ -62,10 +62,10 @@ bool XmlFileLoader::loadSystemFiles()
     XmlPasscodeParser passcodeReader(targets()->passcode());
     const GfString localFile = m_paths->getLocalFile();
     bool intact = true;
-    bool result = loadFile(localFile, localReader, &intact);
+    bool result = loadSettingsFile(localFile, localReader, &intact);
     if (result && (!intact || !localReader.sectionRead()))
         keepUnreadableLocalFile(localFile);
-    result = loadFile(m_paths->getPasscodeFile(), passcodeReader) && result;
+    result = loadSettingsFile(m_paths->getPasscodeFile(), passcodeReader) && result;
     rememberScreenSize();
     if (safeMode()) {
         Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "-- IN SAFE MODE, BYPASSING GRAPHICS FILES... --");

@@ -9,14 +9,61 @@
 
 #include <algorithm>
 
+namespace {
+
+// A row's place in the row list, the key index and the first-row set.
+constexpr std::size_t c_RowPlaceSize = 160;
+
+} // namespace
+
 TableEntry::TableEntry()
     : m_manager(TableManager::getInstance())
 {
+    KvMutexLocker lock(m_manager->entryMutex());
+    addMemory(c_EmptyTableSize);
 }
 
 TableEntry::~TableEntry()
 {
     clearRows();
+    KvMutexLocker lock(m_manager->entryMutex());
+    releaseMemory(m_memory);
+}
+
+std::size_t TableEntry::rowCost(const TableRow& row)
+{
+    // The index holds a copy of the key.
+    return row.memorySize() + c_RowPlaceSize + TableRow::textSize(row.getCell(0));
+}
+
+void TableEntry::addMemory(std::size_t bytes)
+{
+    m_memory += bytes;
+    m_manager->addMemory(bytes);
+}
+
+void TableEntry::releaseMemory(std::size_t bytes)
+{
+    bytes = std::min(bytes, m_memory);
+    m_memory -= bytes;
+    m_manager->releaseMemory(bytes);
+}
+
+void TableEntry::refuse(const char* who, const char* why)
+{
+    if (!m_refused.refuse())
+        return;
+    Logger::Instance()->Log(LogCat::Misc, LogLevel::Error,
+        "%s Refused for the table of port=%d address=%d: %s (rows=%zu limit=%u, all tables hold %zu of %zu bytes); "
+        "refusals are counted until one fits",
+        who, m_port, m_address, why, m_rows.size(), c_MaxRows, m_manager->memoryInUse(), TableManager::c_MemoryLimit);
+}
+
+void TableEntry::endRefusals()
+{
+    if (std::uint32_t refused = m_refused.end())
+        Logger::Instance()->Log(LogCat::Misc, LogLevel::Error,
+            "TableEntry %u rows or cells were refused for the table of port=%d address=%d", refused, m_port, m_address);
 }
 
 bool TableEntry::setAttribute(int id, const char* text, const XmlAttributes*)
@@ -144,18 +191,27 @@ bool TableEntry::addRow(std::unique_ptr<TableRow> row)
     KvMutexLocker lock(m_manager->entryMutex());
     GfWideString key = row->getCell(0);
     std::uint32_t position = firstRowWithKey(key);
+    const std::size_t cost = rowCost(*row);
     if (position == m_rows.size()) {
-        if (m_rows.size() >= c_MaxRows) {
-            Logger::Instance()->Log(
-                LogCat::Misc, LogLevel::Warn, "TableEntry::addRow Refused rows=%zu limit=%u", m_rows.size(), c_MaxRows);
+        if (m_rows.size() >= c_MaxRows || !m_manager->hasRoomFor(cost)) {
+            refuse("TableEntry::addRow",
+                m_rows.size() >= c_MaxRows ? "the table holds its most rows" : "the tables hold their most memory");
             return false;
         }
+        endRefusals();
         m_rows.push_back(std::move(row));
         if (m_firstRowsBuilt)
             m_firstRows.insert(position); // no row had its text
     } else {
+        const std::size_t old = rowCost(*m_rows[position]);
+        if (cost > old && !m_manager->hasRoomFor(cost - old)) {
+            refuse("TableEntry::addRow", "the tables hold their most memory");
+            return false;
+        }
+        releaseMemory(old);
         m_rows[position] = std::move(row);
     }
+    addMemory(cost);
     ++m_changeCount;
     if (!key.empty())
         m_keyIndex[key] = position;
@@ -174,13 +230,26 @@ bool TableEntry::setCell(std::uint32_t position, std::uint32_t column, const GfW
     TableRow* row = getRow(position);
     if (!row || column >= row->cellCount())
         return false;
+    // A text at most as long as the cell's keeps its room; a longer one may
+    // need its own (twice for a key, which the index copies).
+    const std::size_t growth = text.size() > row->getCell(column).size()
+        ? TableRow::textSize(GfWideString(text)) * (column == 0 ? 2 : 1)
+        : 0;
+    if (growth > 0 && !m_manager->hasRoomFor(growth)) {
+        refuse("TableEntry::setCell", "the tables hold their most memory");
+        return false;
+    }
+    const std::size_t before = rowCost(*row);
     if (column == 0) {
         dropFirstRows();
         unindex(row->getCell(0), position);
         if (!text.empty() && !m_keyIndex.emplace(text, position).second)
             m_keysExact = false; // another row holds this key now
     }
-    return row->setCell(column, text);
+    const bool set = row->setCell(column, text);
+    releaseMemory(before);
+    addMemory(rowCost(*row));
+    return set;
 }
 
 void TableEntry::setCellByKey(const GfWideString& key, std::uint32_t column, const GfWideString& text)
@@ -198,6 +267,7 @@ void TableEntry::deleteRow(std::uint32_t position)
     ++m_changeCount;
     dropFirstRows();
     GfWideString key = m_rows[position]->getCell(0);
+    releaseMemory(rowCost(*m_rows[position]));
     m_rows.erase(m_rows.begin() + position);
     unindex(key, position);
     for (auto& [text, at] : m_keyIndex) {
@@ -246,6 +316,8 @@ void TableEntry::clearRows()
     m_keyIndex.clear();
     m_keysExact = true;
     dropFirstRows();
+    releaseMemory(m_memory > c_EmptyTableSize ? m_memory - c_EmptyTableSize : 0);
+    endRefusals();
 }
 
 void TableEntry::findRows(std::vector<std::uint32_t>& out, unsigned flags,

@@ -11,9 +11,11 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "resources/RefusalRun.h"
 #include "resources/TableRow.h"
 #include "xml/XmlAttributes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -31,11 +33,17 @@ public:
     enum : unsigned { SortRows = 1, ReverseRows = 2, FilterRows = 4 };
     // Bounds on what a file or the master may ask for, so that neither can
     // exhaust the panel's memory: every row holds one slot per column. A
-    // table of 100,000 rows fits. Row positions are 32 bits wide everywhere
-    // (display lists, selection events); only the list-view commands carry
-    // 16-bit row numbers, so they reach the first 65,535 rows.
+    // table of 100,000 rows of a few columns fits; what all tables hold
+    // together is bounded by TableManager::c_MemoryLimit, in which fewer
+    // than 8,000 rows of 256 columns (about 8 kB each) fit. Row positions
+    // are 32 bits wide everywhere (display lists, selection events); only the
+    // list-view commands carry 16-bit row numbers, so they reach the first
+    // 65,535 rows.
     static constexpr std::uint32_t c_MaxColumns = 256;
     static constexpr std::uint32_t c_MaxRows = 131072;
+    // What a table holds before its rows: itself, and a column's type for
+    // each column it may have.
+    static constexpr std::size_t c_EmptyTableSize = 512 + c_MaxColumns * sizeof(std::uint32_t);
 
     TableEntry();
     virtual ~TableEntry();
@@ -66,8 +74,11 @@ public:
     const GfWideString& getCellByKey(const GfWideString& key, std::uint32_t column) const;
 
     // Replaces the first row with the same first cell, else appends; false
-    // for a null row or a new row beyond c_MaxRows (freed, logged).
+    // for a null row, a new row beyond c_MaxRows, or a row past the memory
+    // of all tables (TableManager::c_MemoryLimit): freed, and logged once
+    // for a run of refusals.
     bool addRow(std::unique_ptr<TableRow> row);
+    // False too for a text that would take the tables past their memory.
     bool setCell(std::uint32_t position, std::uint32_t column, const GfWideString& text);
     void setCellByKey(const GfWideString& key, std::uint32_t column, const GfWideString& text);
     void deleteRow(std::uint32_t position);
@@ -104,6 +115,15 @@ private:
     void unindex(const GfWideString& key, std::uint32_t position);
     std::uint32_t firstRowWithKey(const GfWideString& key);
     void dropFirstRows();
+    // What a row costs the tables: itself and its place in the row list and
+    // the key index.
+    static std::size_t rowCost(const TableRow& row);
+    void addMemory(std::size_t bytes);
+    void releaseMemory(std::size_t bytes);
+    // Logs the first refusal of a run (why: what is full).
+    void refuse(const char* who, const char* why);
+    // Logs the count of a run of refusals that ends.
+    void endRefusals();
 
     // Orders positions by their row's first cell, and finds one by its text.
     struct FirstCellLess {
@@ -138,4 +158,7 @@ private:
     std::set<std::uint32_t, FirstCellLess> m_firstRows { FirstCellLess { this } };
     bool m_firstRowsBuilt = false;
     const GfWideString m_emptyCell;
+    // What this table counts against the memory of all tables.
+    std::size_t m_memory = 0;
+    RefusalRun m_refused;
 };

@@ -100,6 +100,18 @@ void TableManager::handleListCommand(std::uint32_t port, std::uint32_t address, 
                 TableEntry::c_MaxColumns, port, address);
             return;
         }
+        // An empty table costs little, but nothing else bounds their number.
+        if (!hasRoomFor(TableEntry::c_EmptyTableSize)) {
+            if (m_tablesRefused.refuse())
+                Logger::Instance()->Log(LogCat::Command, LogLevel::Error,
+                    "TableManager::handleListCommand Refused new tables from port=%u address=%u: the tables hold "
+                    "%zu of %zu bytes; refusals are counted until one fits",
+                    port, address, m_memory, c_MemoryLimit);
+            return;
+        }
+        if (std::uint32_t refused = m_tablesRefused.end())
+            Logger::Instance()->Log(LogCat::Command, LogLevel::Error,
+                "TableManager::handleListCommand %u new tables were refused before this one", refused);
         auto entry = std::make_unique<TableEntry>();
         entry->setPort(static_cast<std::int32_t>(port));
         entry->setAddress(static_cast<std::int32_t>(address));

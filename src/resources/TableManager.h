@@ -6,12 +6,22 @@
 //
 // Lock order: the entry mutex is the innermost lock of its callers, and
 // nothing here calls out while holding it.
+//
+// Memory: every table counts what it holds (itself, its rows, their cells
+// and texts) against one bound for all tables together, c_MemoryLimit; a
+// table made, a row added or a cell grown past it is refused. A flood of
+// refusals is logged as two error lines: the first refusal, and the count
+// when the run of refusals ends (something fits again, or the table is
+// cleared).
 #pragma once
 
 #include "base/GfString.h"
 #include "kv/KvLockPtr.h"
+#include "resources/RefusalRun.h"
 #include "resources/TableEntry.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -20,6 +30,10 @@ struct ListCommandData;
 
 class TableManager {
 public:
+    // What all tables together may hold: a small panel keeps them beside
+    // its pages, images and fonts.
+    static constexpr std::size_t c_MemoryLimit = std::size_t(64) << 20;
+
     // Made on first use, never destroyed.
     static TableManager* getInstance();
 
@@ -43,6 +57,13 @@ public:
     void clear();
     std::size_t tableCount() const { return m_tables.size(); }
 
+    // With the entry mutex held: the bytes the tables hold, whether bytes
+    // more fit, and a table's change of what it holds.
+    std::size_t memoryInUse() const { return m_memory; }
+    bool hasRoomFor(std::size_t bytes) const { return m_memory <= c_MemoryLimit && bytes <= c_MemoryLimit - m_memory; }
+    void addMemory(std::size_t bytes) { m_memory += bytes; }
+    void releaseMemory(std::size_t bytes) { m_memory -= std::min(bytes, m_memory); }
+
     // One list-data command, for the table of port and address.
     void handleListCommand(std::uint32_t port, std::uint32_t address, const ListCommandData& command);
 
@@ -55,4 +76,6 @@ private:
     std::map<std::int32_t, std::unique_ptr<TableEntry>> m_tables;
     std::map<GfWideString, std::int32_t> m_tableNames;
     KvMutexPtr m_entryMutex;
+    std::size_t m_memory = 0;
+    RefusalRun m_tablesRefused;
 };

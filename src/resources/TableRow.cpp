@@ -25,6 +25,28 @@ bool TableRow::setCell(std::uint32_t column, const GfWideString& text)
     return true;
 }
 
+namespace {
+
+// What the heap adds to every block it hands out.
+constexpr std::size_t c_BlockOverhead = 16;
+
+} // namespace
+
+std::size_t TableRow::memorySize() const
+{
+    std::size_t bytes
+        = sizeof(TableRow) + c_BlockOverhead + m_cells.capacity() * sizeof(GfWideString) + c_BlockOverhead;
+    for (const GfWideString& cell : m_cells)
+        bytes += textSize(cell);
+    return bytes;
+}
+
+std::size_t TableRow::textSize(const GfWideString& text)
+{
+    static const std::size_t inCell = GfWideString().capacity();
+    return text.capacity() > inCell ? (text.capacity() + 1) * sizeof(wchar_t) + c_BlockOverhead : 0;
+}
+
 bool TableRow::setAttribute(int id, const char* text, const XmlAttributes* attributes)
 {
     if (id != c_ColumnId)

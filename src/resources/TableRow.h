@@ -8,6 +8,7 @@
 #include "base/GfString.h"
 #include "xml/XmlAttributes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,12 @@ public:
     // non-zero "unicode" attribute, groups of four hexadecimal digits. A
     // column beyond the last is dropped. Returns true.
     bool setAttribute(int id, const char* text, const XmlAttributes* attributes);
+
+    // What the row takes of the heap: itself, its cells and their texts.
+    std::size_t memorySize() const;
+    // What a text takes beyond its cell (nothing for one short enough to lie
+    // in the cell itself).
+    static std::size_t textSize(const GfWideString& text);
 
     // 8-bit text, each byte the character of the same code.
     static GfWideString fromBytes(const char* text);

@@ -8,6 +8,7 @@
 #include "kv/KvSystemCallProxyInterface.h"
 #include "kv/kvDir.h"
 #include "kv/kvFile.h"
+#include "kv/kvRegularFile.h"
 #include "kv/kvShellQuote.h"
 #include "kv/kvSysRoot.h"
 #include "settings/SettingsFile.h"
@@ -207,11 +208,16 @@ void ProfileManager::fixLinkToDestination(const GfString& linkDirectory, const G
             log()->Log(LogCat::Phal, LogLevel::Info, "%s dest %s created.", c_Op, destination.c_str());
         } else {
             log()->Log(LogCat::Phal, LogLevel::Info, "%s dest %s does not exist.", c_Op, destination.c_str());
-            // A newly activated profile starts with the settings in use.
+            // A newly activated profile starts with the settings in use, as
+            // far as they are a settings file: a link to a FIFO, a device or
+            // a huge file is refused, and the profile starts on the defaults.
             if (!isDirectory) {
-                if (kvFileCopy(link.c_str(), destination.c_str()) != 0)
-                    log()->Log(LogCat::Phal, LogLevel::Warn, "%s cannot copy %s to %s: %s", c_Op, link.c_str(),
-                        destination.c_str(), std::strerror(errno));
+                if (kvFileCopy(link.c_str(), destination.c_str(), c_kvSettingsFileLimit) != 0) {
+                    const int error = errno;
+                    log()->Log(LogCat::Phal, error == ENOENT ? LogLevel::Warn : LogLevel::Error,
+                        "%s cannot copy %s to %s: it %s; the profile starts on the defaults", c_Op, link.c_str(),
+                        destination.c_str(), kvRegularFileRefusal(error));
+                }
                 ::chmod(kvSysPath(destination.c_str()).c_str(), SettingsFile::c_Mode);
             }
         }

@@ -1,8 +1,9 @@
 #include "settings/SettingsFile.h"
 
-#include "base/GZIODevice.h"
 #include "base/Logger.h"
 #include "kv/KvFileReplacer.h"
+#include "kv/kvRegularFile.h"
+#include "settings/SettingsSource.h"
 #include "xml/XmlParser.h"
 
 #include <dirent.h>
@@ -73,29 +74,18 @@ void removeStaleTemporaries(const GfString& target)
 
 bool keepDamaged(const GfString& path)
 {
-    int in = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st;
-    if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (in >= 0)
-            ::close(in);
+    // Only what a settings file may hold is copied: a device, a FIFO or a
+    // file past the limit is no settings file worth keeping.
+    std::string bytes;
+    if (kvReadRegularFile(path.c_str(), c_kvSettingsFileLimit, bytes) != 0)
         return false;
-    }
     // A copy killed before its rename left a temporary file behind; it goes
     // now, so that such files never pile up.
     const std::string damaged = fileName(path) + c_DamagedSuffix;
     removeBeside(
         path, [&](std::string_view name, const std::string&) { return KvFileReplacer::isTemporaryOf(name, damaged); });
     KvFileReplacer copy(std::string(path.c_str()) + c_DamagedSuffix);
-    bool ok = copy.ok();
-    char buffer[8192];
-    while (ok) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        ok = got > 0 && copy.write(buffer, size_t(got));
-    }
-    ::close(in);
-    return ok && copy.commitWithMode(c_Mode);
+    return copy.write(bytes) && copy.commitWithMode(c_Mode);
 }
 
 void reportUnsaved(const char* who, const GfString& path)
@@ -106,15 +96,14 @@ void reportUnsaved(const char* who, const GfString& path)
 
 bool load(const GfString& path, XmlParser& parser)
 {
-    GZIODevice device(path.c_str());
-    if (!device.open(GZIODevice::c_ModeRead)) {
+    SettingsSource source(path);
+    if (!source.open()) {
         Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "SettingsFile::load ERROR opening file=%s", path.c_str());
         return false;
     }
-    parser.setDevice(&device);
+    parser.setSource(&source);
     bool failed = parser.parseFile();
-    device.close();
-    parser.setDevice(nullptr);
+    parser.setSource(nullptr);
     return !failed;
 }
 

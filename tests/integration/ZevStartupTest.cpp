@@ -4,6 +4,7 @@
 #include "ZevProcess.h"
 #include "base/Version.h"
 #include "support/ExamplesRoot.h"
+#include "support/FileSizeLimit.h"
 #include "support/LoopbackPort.h"
 #include "support/TempSysRoot.h"
 
@@ -449,6 +450,37 @@ TEST_F(ZevStartup, AFifoInPlaceOfASettingsFileDoesNotBlockTheStart)
     runOnce({ "xml" });
     EXPECT_TRUE(has("passcode.leq is not a regular file")) << output();
 }
+
+// A settings file that is a link to a FIFO or to an endless source (the
+// machine's own, only read) neither hangs the start nor fills the storage:
+// the profile step refuses to copy it, and the panel starts on the defaults,
+// a fresh panel's first start (which ends in a restart for its screen mode),
+// writing them to the profile's own file.
+class ZevSettingsLink : public ZevStartup, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(ZevSettingsLink, StartsOnTheDefaults)
+{
+    FileSizeLimit bound(256 << 20); // a copy that went on ends zev, not the disk
+    sysroot.write("/opt/qel/.keep", "");
+    std::string target = GetParam();
+    if (target == "fifo") {
+        target = sysroot.path("/tmp/settings.fifo");
+        ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    }
+    ASSERT_EQ(::symlink(target.c_str(), sysroot.path("/opt/qel/local.leq").c_str()), 0);
+    ZevProcess zev(sysroot, {});
+    ASSERT_TRUE(zev.started());
+    EXPECT_EQ(zev.wait(c_StartDeadline), 1) << output();
+    EXPECT_TRUE(has("/opt/qel/local.leq]: it is not a regular file")) << output();
+    EXPECT_TRUE(has("is not a regular file; the profile starts on the defaults")) << output();
+    EXPECT_NE(sysroot.read("/opt/qel/user/default.local.leq").find("<firstRun>0</firstRun>"), std::string::npos);
+    char linked[256] = {};
+    ASSERT_GT(::readlink(sysroot.path("/opt/qel/local.leq").c_str(), linked, sizeof linked - 1), 0);
+    EXPECT_EQ(std::string(linked), "user/default.local.leq");
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ZevSettingsLink, ::testing::Values("fifo", "/dev/zero"),
+    [](const auto& info) { return std::string(info.index == 0 ? "Fifo" : "ZeroDevice"); });
 
 TEST_F(ZevStartup, ThirdStartLoadsOnlyTheSetupPages)
 {

@@ -1,4 +1,5 @@
 #include "kv/CKvProperty.h"
+#include "kv/kvRegularFile.h"
 #include "support/TempSysRoot.h"
 
 #include <climits>
@@ -155,6 +156,28 @@ TEST_F(CKvPropertyTest, MissingFileGivesAnEmptyUsableMap)
     p->setProperty("a", "1");
     EXPECT_TRUE(p->store());
     EXPECT_EQ(stored(), "a=1\n");
+}
+
+// A property file is a settings file: a FIFO or a device in its place is
+// refused at once (it would block the reader, or fill its memory), and so is
+// a file larger than any settings file.
+TEST_F(CKvPropertyTest, OnlyARegularFileOfASettingsFilesSizeIsRead)
+{
+    sysroot.write("/tmp/.keep", "");
+    const std::string fifo = sysroot.path("/tmp/fifo.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = sysroot.path("/tmp/zero.txt");
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0); // only read
+    sysroot.write("/tmp/large.txt", "a=1\n" + std::string(c_kvSettingsFileLimit, 'x'));
+    for (const std::string& path : { fifo, zero, sysroot.path("/tmp/large.txt") }) {
+        KvPropMap map { { "stale", "entry" } };
+        EXPECT_FALSE(CKvProperty::loadFile(path.c_str(), map)) << path;
+        EXPECT_TRUE(map.empty()) << path;
+    }
+    KvPropMap map;
+    sysroot.write("/tmp/small.txt", "a=1\r\nb=2");
+    EXPECT_TRUE(CKvProperty::loadFile(sysroot.path("/tmp/small.txt").c_str(), map));
+    EXPECT_EQ(map, (KvPropMap { { "a", "1" }, { "b", "2" } }));
 }
 
 TEST_F(CKvPropertyTest, FailedStoreKeepsTheChanges)

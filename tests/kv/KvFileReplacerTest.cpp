@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -66,6 +67,47 @@ TEST_F(KvFileReplacerTest, AChildProcessDoesNotInheritTheTemporaryFile)
     }
     ASSERT_GE(temporary, 0) << "the temporary file is open";
     EXPECT_NE(shellHas(temporary), 0);
+}
+
+// The names in the target's folder.
+std::set<std::string> namesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A save killed before its rename leaves its temporary file behind; the
+// first replacement of that file in the next run removes such leftovers,
+// and nothing else: not those of other files, other names, a folder, or the
+// temporary file of a replacer of this run still at work.
+TEST_F(KvFileReplacerTest, LeftoversOfAnEarlierRunGoAtTheFirstReplacement)
+{
+    for (const char* name : { "file.conf.tmpAbC123", "file.conf.tmpzzzzzz" })
+        sysroot.write(std::string("/opt/qel/") + name, "half a save");
+    const std::set<std::string> others { "other.conf.tmpAbC123", "file.conf.tmp", "file.conf.tmpAbC1234",
+        "file.conf.bak", "file.conf.tmpFolder" };
+    for (const std::string& name : others)
+        sysroot.write("/opt/qel/" + name + (name == "file.conf.tmpFolder" ? "/inside" : ""), "kept");
+
+    KvFileReplacer first(target());
+    ASSERT_TRUE(first.write("first"));
+    std::set<std::string> now = namesIn(sysroot.path("/opt/qel"));
+    std::set<std::string> expected = others;
+    for (const std::string& name : now) {
+        if (KvFileReplacer::isTemporaryOf(name, "file.conf") && name != "file.conf.tmpFolder")
+            expected.insert(name); // the first replacer's own
+    }
+    EXPECT_EQ(now, expected);
+    EXPECT_EQ(expected.size(), others.size() + 1);
+
+    KvFileReplacer second(target());
+    ASSERT_TRUE(second.write("second"));
+    EXPECT_EQ(namesIn(sysroot.path("/opt/qel")).size(), expected.size() + 1) << "the first one's file stays";
+    ASSERT_TRUE(second.commit());
+    ASSERT_TRUE(first.commit());
+    EXPECT_EQ(sysroot.read("/opt/qel/file.conf"), "first");
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "kv/kvFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempSysRoot.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -131,6 +134,34 @@ TEST_F(FileTest, CopyOntoItselfKeepsTheFile)
     EXPECT_EQ(kvFileCopy("/opt/etc/motd", "/opt/etc/motd"), -1);
     EXPECT_EQ(kvFileCopy("/opt/etc/alias", "/opt/etc/motd"), -1);
     EXPECT_EQ(sysroot.read("/opt/etc/motd"), "keep me");
+}
+
+// A copy takes only a regular file within its limit: a link to a FIFO would
+// block it for ever, one to a device would fill the storage. The
+// destination is then left as it was.
+TEST_F(FileTest, CopyTakesOnlyARegularFileWithinTheLimit)
+{
+    // A copy that went on would end here, not on a full disk.
+    FileSizeLimit bound(64 << 20);
+    sysroot.write("/opt/qel/.keep", "");
+    ASSERT_EQ(::mkfifo(sysroot.path("/opt/qel/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("fifo", sysroot.path("/opt/qel/toFifo").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", sysroot.path("/opt/qel/toZero").c_str()), 0); // only read
+    sysroot.write("/opt/qel/large", std::string(3000, 'l'));
+    const struct {
+        const char* source;
+        int64_t limit;
+        int error;
+    } rows[] = { { "/opt/qel/toFifo", INT64_MAX, EINVAL }, { "/opt/qel/toZero", INT64_MAX, EINVAL },
+        { "/opt/qel/large", 2999, EFBIG }, { "/opt/qel", INT64_MAX, EISDIR } };
+    for (const auto& row : rows) {
+        errno = 0;
+        EXPECT_EQ(kvFileCopy(row.source, "/opt/qel/copy", row.limit), -1) << row.source;
+        EXPECT_EQ(errno, row.error) << row.source;
+        EXPECT_FALSE(sysroot.exists("/opt/qel/copy")) << row.source;
+    }
+    EXPECT_EQ(kvFileCopy("/opt/qel/large", "/opt/qel/copy", 3000), 0);
+    EXPECT_EQ(sysroot.read("/opt/qel/copy"), std::string(3000, 'l'));
 }
 
 TEST_F(FileTest, CopyIntoMissingDirectoryFails)

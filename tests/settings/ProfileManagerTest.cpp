@@ -3,8 +3,11 @@
 // a change of the active profile asks for.
 #include "SettingsTestSupport.h"
 
+#include "kv/kvRegularFile.h"
 #include "kv/kvTimeScale.h"
 #include "settings/ProfileManager.h"
+#include "support/CategoryLogLines.h"
+#include "support/FileSizeLimit.h"
 #include "xml/XmlDataPaths.h"
 
 #include <sys/stat.h>
@@ -325,6 +328,34 @@ TEST_F(ProfileManagerTest, RelinkingCopiesTheSettingsInUseToANewProfile)
     EXPECT_EQ(sysroot.read("/opt/qel/user/kitchen.local.leq"), "settings in use");
     EXPECT_EQ(sysroot.read("/opt/qel/user/default.local.leq"), "settings in use");
     EXPECT_TRUE(isDirectory("/opt/qel/user/kitchen"));
+}
+
+// The settings in use are copied to a profile only as far as they are a
+// settings file: a link to a FIFO would block the start for ever, one to
+// the machine's endless source (only read) or to a huge file would fill the
+// storage. The profile then starts on the defaults, and the link is made.
+TEST_F(ProfileManagerTest, SettingsInUseThatAreNoSettingsFileAreNotCopied)
+{
+    FileSizeLimit bound(64 << 20); // a copy that went on ends here, not on a full disk
+    sysroot.write("/opt/qel/user/.keep", "");
+    ASSERT_EQ(::mkfifo(sysroot.path("/opt/qel/fifo").c_str(), 0600), 0);
+    sysroot.write("/opt/qel/large", std::string(c_kvSettingsFileLimit + 1, 'l'));
+    const struct {
+        const char* target;
+        const char* why;
+    } rows[] = { { "fifo", "is not a regular file" }, { "/dev/zero", "is not a regular file" },
+        { "large", "is larger than the limit" } };
+    for (const auto& row : rows) {
+        ::unlink(sysroot.path("/opt/qel/local.leq").c_str());
+        ::unlink(sysroot.path("/opt/qel/user/default.local.leq").c_str());
+        ASSERT_EQ(::symlink(row.target, sysroot.path("/opt/qel/local.leq").c_str()), 0);
+        CategoryLogLines log("phal");
+        manager->realize();
+        EXPECT_TRUE(log.contains("cannot copy")) << row.target << "\n" << log.text();
+        EXPECT_TRUE(log.contains(std::string(row.why) + "; the profile starts on the defaults")) << row.target;
+        EXPECT_FALSE(sysroot.exists("/opt/qel/user/default.local.leq")) << row.target;
+        EXPECT_EQ(linkTarget("/opt/qel/local.leq"), "/opt/qel/user/default.local.leq");
+    }
 }
 
 TEST_F(ProfileManagerTest, ALinkWrittenDifferentlyIsReplaced)

@@ -3,6 +3,7 @@
 // setup pages are chosen, scaled and centred for the screen.
 #include "PanelRecording.h"
 
+#include "kv/kvRegularFile.h"
 #include "loader/XmlFileLoader.h"
 #include "loader/XmlLoadTargets.h"
 #include "phal/PHALKeeper.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -463,6 +465,77 @@ INSTANTIATE_TEST_SUITE_P(Files, XmlDamagedLocalFile,
         DamagedRow { "Binary", std::string("\x7f\x01\xff\x00\x13<\xfe\x80", 8) },
         DamagedRow { "NoSettingsInside", "<?xml version=\"1.0\"?>\n<root><other/></root>\n" },
         DamagedRow { "DeeplyNested", deeplyNested() }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Settings files are kilobytes: whatever stands in their place is taken
+// only as far as a settings file goes, with a line naming it, and the panel
+// starts on the defaults. Links lead to a FIFO and to the machine's endless
+// source (only read); a plain file is too large; a compressed one inflates
+// past the limit (damaged: kept as it is on storage, a few kilobytes).
+struct OversizedRow {
+    const char* name;
+    const char* file; // below the root directory
+    const char* line;
+    bool keptAsBad;
+};
+
+void PrintTo(const OversizedRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class XmlSettingsFileInPlace : public XmlLoad, public ::testing::WithParamInterface<OversizedRow> {
+protected:
+    // Valid settings that a panel must not take: elements it does not know,
+    // past the limit, then a screen width.
+    static std::string padded()
+    {
+        std::string text = "<?xml version=\"1.0\"?>\n<root><localInfo>";
+        while (text.size() <= static_cast<std::size_t>(c_kvSettingsFileLimit))
+            text += "<pad>" + std::string(8000, ' ') + "</pad>";
+        return text + "<screenWidth>1024</screenWidth></localInfo></root>\n";
+    }
+    void make(const std::string& kind, const std::string& path)
+    {
+        sysroot.write("/opt/qel/user/.keep", ""); // the data directory the loader reads through
+        if (kind == "LinkToAFifo") {
+            ASSERT_EQ(::mkfifo(sysroot.path("/tmp/fifo").c_str(), 0600), 0);
+            ASSERT_EQ(::symlink(sysroot.path("/tmp/fifo").c_str(), path.c_str()), 0);
+        } else if (kind == "LinkToTheZeroDevice") {
+            ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+        } else if (kind == "Compressed") {
+            const std::string text = padded();
+            gzFile out = gzopen(path.c_str(), "wb");
+            ASSERT_NE(out, nullptr);
+            gzwrite(out, text.data(), static_cast<unsigned>(text.size()));
+            gzclose(out);
+        } else {
+            std::ofstream(path) << padded();
+        }
+    }
+};
+
+TEST_P(XmlSettingsFileInPlace, IsTakenOnlyAsFarAsASettingsFileGoes)
+{
+    const std::string path = sysroot.path(std::string("/opt/qel/") + GetParam().file);
+    sysroot.write("/tmp/.keep", "");
+    make(GetParam().name, path);
+    loader->loadSystemFiles();
+    EXPECT_EQ(lines.with(GetParam().line).size(), 1u);
+    EXPECT_NE(settings.get(&LocalRecord::screenWidth), 1024) << "the defaults stay";
+    EXPECT_EQ(sysroot.exists("/opt/qel/local.leq.bad"), GetParam().keptAsBad);
+    if (GetParam().keptAsBad) {
+        EXPECT_LT(sysroot.read("/opt/qel/local.leq.bad").size(), 65536u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, XmlSettingsFileInPlace,
+    ::testing::Values(OversizedRow { "LinkToAFifo", "local.leq", "local.leq is not a regular file", false },
+        OversizedRow { "LinkToTheZeroDevice", "local.leq", "local.leq is not a regular file", false },
+        OversizedRow { "Large", "local.leq", "local.leq refused: ", false },
+        OversizedRow { "LargePasscodes", "passcode.leq", "passcode.leq refused: ", false },
+        OversizedRow {
+            "Compressed", "local.leq", "local.leq gives more than a settings file holds (1048576 bytes)", true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(XmlLoad, AGoodLocalFileIsNoDamage)
