@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -54,7 +56,11 @@ TEST_F(FbEmulatedStateFile, SavesOneKeyValueLineAFieldAndReadsThemBack)
     EXPECT_EQ(read(),
         "xres=1024\nyres=600\nxres_virtual=1024\nyres_virtual=1824\nxoffset=0\nyoffset=608\nbits_per_pixel=32\n"
         "blank=4\nline_length=4096\nsmem_len=123456789\nrotate=270\n");
-    EXPECT_FALSE(std::filesystem::exists(m_path + ".tmp"));
+    // Nothing left beside it, and readable by a picture taker of another user.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::filesystem::status(m_path).permissions(),
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read
+            | std::filesystem::perms::others_read);
 
     FbEmulatedState back;
     ASSERT_TRUE(back.load(m_path));
@@ -69,6 +75,38 @@ TEST_F(FbEmulatedStateFile, SavesOneKeyValueLineAFieldAndReadsThemBack)
     EXPECT_EQ(back.lineLength, 4096u);
     EXPECT_EQ(back.memoryLength, 123456789u);
     EXPECT_EQ(back.rotate, 270u);
+}
+
+// Rewritten on every pan while pictures are taken: a reader sees one whole
+// state or the other, never a mix or half a file.
+TEST_F(FbEmulatedStateFile, AReaderNeverSeesHalfAState)
+{
+    FbEmulatedState small;
+    small.yoffset = 0;
+    small.xres = 7;
+    FbEmulatedState large;
+    large.yoffset = 1216;
+    large.xres = 1234567;
+    ASSERT_TRUE(small.save(m_path));
+    std::atomic<bool> done { false };
+    std::thread writer([&] {
+        for (int i = 0; i < 400; ++i)
+            (i % 2 != 0 ? large : small).save(m_path);
+        done = true;
+    });
+    int mixed = 0;
+    int reads = 0;
+    while (!done) {
+        FbEmulatedState read;
+        read.xres = 0;
+        if (!read.load(m_path))
+            ++mixed;
+        else if (!(read.yoffset == 0 && read.xres == 7) && !(read.yoffset == 1216 && read.xres == 1234567))
+            ++mixed;
+        ++reads;
+    }
+    writer.join();
+    EXPECT_EQ(mixed, 0) << "of " << reads;
 }
 
 TEST_F(FbEmulatedStateFile, ReadsTheKnownKeysAndKeepsTheRest)
