@@ -40,6 +40,9 @@ constexpr Field c_fields[] = {
     { "line_length", &FbEmulatedState::lineLength },
     { "smem_len", &FbEmulatedState::memoryLength },
     { "rotate", &FbEmulatedState::rotate },
+    { "passes", &FbEmulatedState::passes },
+    { "pending", &FbEmulatedState::pending },
+    { "effects", &FbEmulatedState::effects },
 };
 
 bool writeAll(int fd, const std::string& text)
