@@ -57,6 +57,10 @@ public:
     // Told by the drawing thread when it begins and ends.
     virtual int drawThreadStarted() { return 0; }
     virtual int drawThreadStopped() { return 0; }
+    // Told by the drawing thread when a pass leaves nothing more to paint,
+    // with the number of effects (slides, fades, drags) still running: once
+    // the last copy is on the glass the screen is at rest but for them.
+    virtual void drawPassEnded(int effects) { (void)effects; }
     virtual void createTextureBuffer(int index, const EglImageDescription* image) = 0;
     virtual void copyTextureBuffer(int index, const TextureRect* rect) = 0;
     virtual void deleteTextureBuffer(int index) = 0;

@@ -213,6 +213,9 @@ void GfGraphic::disableUpdate()
         observer->addInvalid(screen);
         observer->updateDone();
     }
+    // Nothing more is painted until updates come back.
+    if (frameBuffer != nullptr)
+        frameBuffer->drawPassEnded(m_effects.load());
 }
 
 void GfGraphic::holdUpdate()
@@ -315,6 +318,25 @@ void GfGraphic::endPass()
     KvMutexLocker paint(m_paintMutex.get());
     if (GraphicUpdateInterface* observer = m_observer)
         observer->updateDone();
+    // A rectangle queued meanwhile (by the media refresh above, say) is for
+    // the next pass, which tells the frame buffer in its turn.
+    GfFrameBuffer* frameBuffer = m_frameBuffer;
+    if (frameBuffer != nullptr && (getInvalidCount() == 0 || !m_updateEnabled))
+        frameBuffer->drawPassEnded(m_effects.load());
+}
+
+void GfGraphic::effectBegan()
+{
+    ++m_effects;
+}
+
+void GfGraphic::effectEnded()
+{
+    if (--m_effects < 0) {
+        m_effects = 0;
+        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "GfGraphic::effectEnded without an effect");
+    }
+    kvSemGive(m_wakeSem.get());
 }
 
 void GfGraphic::setUpdateObserver(GraphicUpdateInterface* observer)

@@ -22,6 +22,11 @@
 // items they draw, so that a page of thousands of popups does not hold the
 // paint mutex long after the program was asked to end. What is left stays
 // queued.
+//
+// Effects that move the screen by steps (a popup's slide, fade or drag) are
+// counted here while they run; each pass that leaves nothing to paint tells
+// the frame buffer so with that count (it adds a page transition of its
+// own), which is how a picture taker knows the screen is at rest.
 #pragma once
 
 #include "graphics/GfInvalidList.h"
@@ -98,6 +103,13 @@ public:
     // painter and its buffer when it is the current one.
     void detachFrameBuffer(GfFrameBuffer* frameBuffer);
 
+    // An effect of steps has begun or ended. An end comes after the
+    // invalidation of the effect's last picture, and wakes the drawing
+    // thread so that the pass after it reports the effect gone.
+    void effectBegan();
+    void effectEnded();
+    int effectsRunning() const { return m_effects.load(); }
+
     // One pass on the calling thread; the idle flag.
     bool updateOnce();
     // Asks "GraphicDraw" to end and waits up to about a second; returns at
@@ -145,6 +157,7 @@ private:
     std::atomic<bool> m_cursorShown { false };
     std::atomic<bool> m_updateEnabled { true };
     std::atomic<bool> m_idle { false };
+    std::atomic<int> m_effects { 0 };
     std::atomic<GfDrawView*> m_pageView { nullptr };
     std::atomic<GfFrameBuffer*> m_frameBuffer { nullptr };
     std::atomic<GfPainter*> m_painter { nullptr };

@@ -423,8 +423,25 @@ void IMXC2dFrameBuffer::giveFrameBufferMutex(bool offsetMoved)
     m_offsetMoved = offsetMoved;
     kvMutexUnlock(m_frameBufferMutex.get());
     // A vsync pass that found the mutex taken has gone back to sleep, and
-    // the rectangles it left would otherwise wait for the next copyToScreen.
-    if (isPassPending())
+    // the rectangles it left (or the rest it had to tell) would otherwise
+    // wait for the next copyToScreen.
+    KvMutexLocker pending = lockPending("IMXC2dFrameBuffer::giveFrameBufferMutex");
+    const bool waiting = m_passPending || m_restUntold;
+    pending.unlock();
+    if (waiting)
+        kvSemGive(m_vsyncSem.get());
+}
+
+void IMXC2dFrameBuffer::drawPassEnded(int effects)
+{
+    KvMutexLocker pending = lockPending("IMXC2dFrameBuffer::drawPassEnded");
+    const bool changed = !m_drawIdle || effects != m_idleEffects;
+    m_drawIdle = true;
+    m_idleEffects = effects;
+    m_restUntold = m_restUntold || changed;
+    const bool tell = m_restUntold;
+    pending.unlock();
+    if (tell)
         kvSemGive(m_vsyncSem.get());
 }
 

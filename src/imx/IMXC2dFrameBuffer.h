@@ -12,6 +12,10 @@
 // the same into the page it left, so the glass never shows half a rectangle.
 // While a page transition runs, rectangles go to the transition thread.
 //
+// When the drawing thread has nothing more to paint (drawPassEnded) and the
+// last pass is on the glass, the vsync thread tells the device so with the
+// effects still running (FbDevice::notePassFinished): the screen is at rest.
+//
 // With the display rotated by 90 or 270 degrees the logical screen is the
 // device's height wide; rectangles are turned on their way to the pages.
 //
@@ -73,6 +77,7 @@ public:
     void copyTextureBuffer(int index, const TextureRect* rect) override;
     void deleteTextureBuffer(int index) override;
     void presentTransitionFrame(const uint32_t* pixels, int width, int height) override;
+    void drawPassEnded(int effects) override;
     void connectScreen(int width, int height) override;
 
     void blankScreen();
@@ -108,6 +113,9 @@ private:
     void blitPending(int page, const C2dRect& src, const C2dRect& dst, bool cursor, const C2dRect& cursorSrc,
         const C2dRect& cursorDst);
     void releaseMemory();
+    // Under the screen and the compose mutex, from the vsync thread: the
+    // device hears of a finished pass once nothing waits for a flip.
+    void noteRestLocked();
     // takeFrameBufferMutex held for a scope.
     KvMutexLocker lockScreen(int timeoutMs);
     // The compose mutex held for a scope, reported at the caller's site.
@@ -152,6 +160,12 @@ private:
     C2dRect m_pendingCursorDst {};
     bool m_cursorPending = false;
     bool m_passPending = false;
+    // Under the compose mutex: the drawing thread has nothing to paint, the
+    // effects it counted then, and whether the device has yet to hear of it
+    // (a pan or a changed count since it last did).
+    bool m_drawIdle = false;
+    int m_idleEffects = 0;
+    bool m_restUntold = false;
     std::atomic<bool> m_offsetMoved { false };
     int m_alignedHeight = 0;
     KvMutexPtr m_frameBufferMutex;

@@ -99,6 +99,7 @@ void IMXC2dFrameBuffer::copyToScreen(const GfRect& rect, const GfBuffer* source)
     m_pendingCursorDst = cursorDst;
     m_cursorPending = cursorShown;
     m_passPending = true;
+    m_drawIdle = false;
     pending.unlock();
 
     if (m_openGL != nullptr && m_openGL->isAnimating()) {
@@ -136,6 +137,7 @@ int IMXC2dFrameBuffer::run()
             m_vsyncState = Stopped;
             return 0;
         }
+        // Nothing was drawn yet, or the frame buffer is going away.
         if (m_composeBuffer == nullptr)
             continue;
         // A page transition (or anyone else) owns the screen: what is
@@ -146,9 +148,12 @@ int IMXC2dFrameBuffer::run()
 
         KvMutexLocker pending = lockPending("IMXC2dFrameBuffer::run");
         // Wake-ups outnumber passes (copies merged into one pass, the kick
-        // of giveFrameBufferMutex): one that finds nothing pending is spent.
-        if (!m_passPending)
+        // of giveFrameBufferMutex): one that finds nothing pending is spent,
+        // but for the rest it may have to tell.
+        if (!m_passPending) {
+            noteRestLocked();
             continue;
+        }
         const C2dRect src = m_pendingSrc;
         const C2dRect dst = m_pendingDst;
         const bool cursor = m_cursorPending;
@@ -188,10 +193,23 @@ int IMXC2dFrameBuffer::run()
         composing.release();
         m_offsetMoved = false;
         ++m_flipCount;
+        m_restUntold = true;
+        noteRestLocked();
         // The compose mutex, then the frame-buffer mutex, as the scope ends:
         // not giveFrameBufferMutex, as a copy made meanwhile has woken this
         // thread itself.
     }
+}
+
+void IMXC2dFrameBuffer::noteRestLocked()
+{
+    // Without a device (none could be opened) there is no one to tell.
+    if (!m_drawIdle || !m_restUntold || !m_active || m_device == nullptr)
+        return;
+    m_restUntold = false;
+    // A page transition counts as an effect too: it ends with a redraw.
+    const bool transition = m_openGL != nullptr && m_openGL->isAnimating();
+    m_device->notePassFinished(static_cast<unsigned>(m_idleEffects + (transition ? 1 : 0)));
 }
 
 void IMXC2dFrameBuffer::createTextureBuffer(int index, const EglImageDescription* image)

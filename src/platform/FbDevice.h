@@ -61,6 +61,15 @@ public:
         (void)degrees;
         return 0;
     }
+    // A drawing pass has put all the program had to paint on the glass,
+    // with effects (slides, fades, drags, transitions) still running. A
+    // kernel device needs nothing; the emulated one keeps it for whoever
+    // takes pictures of the screen and must know that it is at rest.
+    virtual int notePassFinished(unsigned effects)
+    {
+        (void)effects;
+        return 0;
+    }
 
     // A shared read-write mapping of the device memory; MAP_FAILED on failure.
     void* map(std::size_t offset, std::size_t length);

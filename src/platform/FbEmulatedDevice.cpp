@@ -16,8 +16,12 @@ std::unique_ptr<FbEmulatedDevice> FbEmulatedDevice::create(int fd, const std::st
         return nullptr;
     if (static_cast<uint64_t>(info.st_size) < state.memoryLength && ::ftruncate(fd, state.memoryLength) != 0)
         return nullptr;
+    // What an earlier opener drew is not this one's screen: it is not at
+    // rest before this opener's own first finished pass.
+    const bool resting = state.pending == 0;
+    state.pending = 1;
     std::unique_ptr<FbEmulatedDevice> device(new FbEmulatedDevice(fd, statePath, state));
-    if (!known && device->store() != 0) {
+    if ((!known || resting) && device->store() != 0) {
         device->m_fd = -1; // the caller still owns it on failure
         return nullptr;
     }
@@ -129,6 +133,16 @@ int FbEmulatedDevice::pan(const fb_var_screeninfo* info)
     }
     m_state.xoffset = info->xoffset;
     m_state.yoffset = info->yoffset;
+    m_state.pending = 1;
+    return store();
+}
+
+int FbEmulatedDevice::notePassFinished(unsigned effects)
+{
+    refresh();
+    ++m_state.passes;
+    m_state.pending = 0;
+    m_state.effects = effects;
     return store();
 }
 

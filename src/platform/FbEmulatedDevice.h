@@ -21,6 +21,7 @@ public:
     int setLocalAlpha(const FbLocalAlpha& alpha) override;
     // Only 0, 90, 180 and 270; anything else is EINVAL.
     int noteDisplayRotation(int degrees) override;
+    int notePassFinished(unsigned effects) override;
     void prepareMapping(void* address, std::size_t length) override;
 
     // The device memory's made-up physical address.

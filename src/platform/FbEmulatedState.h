@@ -3,6 +3,10 @@
 // blank level and the size of the device memory. Kept as "key=value" lines
 // in "<device path>.var", rewritten whole (temporary file and rename) on
 // every change.
+//
+// It also tells a picture taker when the screen is at rest: the program
+// notes each drawing pass that has put all it had to paint on the glass,
+// and each pan marks the screen as changed since.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +25,14 @@ struct FbEmulatedState {
     uint32_t memoryLength = 0;
     // How the program turns its pages on this glass (degrees).
     uint32_t rotate = 0;
+    // Drawing passes finished: each time the program had painted all it
+    // had to paint and the last of it was on the glass.
+    uint32_t passes = 0;
+    // 1 once a pan has changed the screen after the last finished pass.
+    uint32_t pending = 0;
+    // The effects (popup slides, fades and drags, page transitions) still
+    // running at the last finished pass.
+    uint32_t effects = 0;
 
     // "<device>.var".
     static std::string pathFor(const std::string& devicePath);

@@ -5,6 +5,7 @@
 #include "base/nStringVariant.h"
 #include "event/CommandData.h"
 #include "event/StringCommandDispatcher.h"
+#include "graphics/GfGraphic.h"
 #include "settings/LocalInfo.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/PopupViewInterface.h"
@@ -35,6 +36,9 @@ Popup::Popup(TimerManager& timers)
 Popup::~Popup()
 {
     timerStopAll();
+    // A popup that goes in the middle of its effect ends it.
+    if (m_effectState.load() != Idle)
+        GfGraphic::getInstance()->effectEnded();
 }
 
 void Popup::setPopupView(std::unique_ptr<ModelView> view)

@@ -141,6 +141,8 @@ private:
     // time 0, or no distance) has none.
     void setSteps(float distance, float step);
     void takePosition();
+    // Into Showing, Hiding or Dragging; from Idle an effect begins.
+    void beginEffectState(uint32_t state);
     void dragStep(GfRect& dirty);
     void dragEndLocked();
     void moveChildren(int dx, int dy);
@@ -164,6 +166,8 @@ private:
     uint32_t m_effectTime = 0;
     int32_t m_edgeX = 0;
     int32_t m_edgeY = 0;
+    // Counted with the graphics engine while it is not Idle (an effect
+    // in progress): the end is counted by finishEffect.
     std::atomic<uint32_t> m_effectState { Idle };
     Page* m_effectPage = nullptr;
     bool m_dragRedrawPending = false;

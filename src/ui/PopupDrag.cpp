@@ -35,7 +35,7 @@ void Popup::dragStart(const EventPoint& point, const GfRect& handle)
         m_curY = now.top;
         m_stepsLeft = 0;
         m_visibleRect = calcVisibleRect();
-        m_effectState.store(Dragging);
+        beginEffectState(Dragging);
         PopupViewInterface* view = getPopupView();
         const bool needSnapshot = view && view->setOnScreen(false);
         if (needSnapshot) {

@@ -266,7 +266,7 @@ void Popup::attach(Page* page)
         } else {
             setUpShow();
             m_effectPage = nullptr;
-            m_effectState.store(Showing);
+            beginEffectState(Showing);
             if (view) {
                 view->createSnapshot(m_effectKind != 1);
                 view->setOnScreen(false);
@@ -315,7 +315,7 @@ void Popup::detach(Page* page)
             queue(getRect());
         } else {
             setUpHide();
-            m_effectState.store(Hiding);
+            beginEffectState(Hiding);
             m_effectPage = page;
             if (view) {
                 view->createSnapshot(m_effectKind != 1);
@@ -361,7 +361,16 @@ bool Popup::finishEffect()
     m_stepsLeft = 0;
     m_effectPage = nullptr;
     GfGraphic::getInstance()->SetAllInvalid();
+    // After the invalidation of the last picture: a pass that sees the
+    // effect gone has that picture to paint.
+    GfGraphic::getInstance()->effectEnded();
     return hidden;
+}
+
+void Popup::beginEffectState(uint32_t state)
+{
+    if (m_effectState.exchange(state) == Idle)
+        GfGraphic::getInstance()->effectBegan();
 }
 
 void Popup::timerDone(int id)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -80,6 +81,39 @@ TEST_F(IMXC2dFrameBufferFlip, EachPassPansToTheOtherPageAndUpdatesBoth)
     ASSERT_TRUE(flipped(fb, 2));
     EXPECT_EQ(fb.getDisplayedPage(), 0);
     EXPECT_EQ(device().yoffset, 0u);
+}
+
+// The device hears of a finished pass (the drawing thread has nothing more
+// to paint) once the last copy is on the glass, and each pan after it marks
+// the screen changed: what tells a picture taker that the screen is at rest.
+TEST_F(IMXC2dFrameBufferFlip, TheDeviceHearsOfAFinishedPassOnceItIsOnTheGlass)
+{
+    IMXC2dFrameBuffer& fb = make("320x200");
+    auto state = [&] {
+        const FbEmulatedState now = device();
+        return std::vector<uint32_t> { now.passes, now.pending, now.effects };
+    };
+    EXPECT_EQ(state(), (std::vector<uint32_t> { 0, 1, 0 })) << "a new opener's screen is not at rest";
+    fb.copyToScreen({ 10, 20, 29, 39 }, fb.getBuffer());
+    ASSERT_TRUE(flipped(fb, 1));
+    EXPECT_EQ(state(), (std::vector<uint32_t> { 0, 1, 0 })) << "the drawing thread may have more";
+    fb.drawPassEnded(0);
+    EXPECT_TRUE(eventually([&] { return state() == std::vector<uint32_t> { 1, 0, 0 }; })) << device().passes;
+
+    // A copy, then the pass that painted it ends with an effect running.
+    fb.copyToScreen({ 10, 20, 29, 39 }, fb.getBuffer());
+    ASSERT_TRUE(flipped(fb, 2));
+    EXPECT_EQ(state(), (std::vector<uint32_t> { 1, 1, 0 }));
+    fb.drawPassEnded(1);
+    EXPECT_TRUE(eventually([&] { return state() == std::vector<uint32_t> { 2, 0, 1 }; })) << device().passes;
+
+    // The effect's end, while a page transition holds the screen: heard of
+    // once the transition gives it back.
+    ASSERT_EQ(fb.takeFrameBufferMutex(-1), 0);
+    fb.drawPassEnded(0);
+    EXPECT_EQ(state(), (std::vector<uint32_t> { 2, 0, 1 }));
+    fb.giveFrameBufferMutex(false);
+    EXPECT_TRUE(eventually([&] { return state() == std::vector<uint32_t> { 3, 0, 0 }; })) << device().passes;
 }
 
 TEST_F(IMXC2dFrameBufferFlip, RectanglesDuringATransitionGoToTheTransitionThread)

@@ -103,7 +103,12 @@ TEST_F(ZevAnnotation, TheButtonMirrorsStrokesAndSettingsToItsHost)
     // "__colorPicker" stands at (100, 20); its "Use" button at (180, 340).
     const Area use { 280, 360, 180, 48 };
     const std::vector<GfRgb> before = shootArea(m_shot, use);
-    command("@PPN-__colorPicker");
+    // The picker slides in: until it is in place a touch goes to the page
+    // under it, so the press waits for it, not for a changed picture.
+    ASSERT_TRUE(openedOnScreen(
+        "__colorPicker", [&] { command("@PPN-__colorPicker"); }, testDeadlineMs(10000)))
+        << "the colour picker did not open\n"
+        << output();
     ASSERT_TRUE(changes(use, before)) << "the colour picker did not open\n" << output();
     seen.clear();
     touch(370, 384, true);

@@ -2,6 +2,7 @@
 // project's power-up page on the emulated frame buffer, and tools/fbshot's
 // picture of it is the committed one.
 #include "ZevProcess.h"
+#include "ZevScreenRest.h"
 #include "support/ExamplesRoot.h"
 #include "support/GoldenImage.h"
 #include "support/GzipRepeat.h"
@@ -51,19 +52,18 @@ protected:
         return true;
     }
     // The drawing thread paints after start-up: the picture counts once it
-    // shows something and two shots in a row agree.
+    // shows something and is taken while the screen is at rest.
     void steadyPicture(ZevProcess& zev, const std::string& file, std::vector<GfRgb>& picture, int* width, int* height)
     {
-        std::vector<GfRgb> previous;
+        const ZevScreenRest rest(sysroot);
         const auto end = Clock::now() + c_ScreenDeadline;
         for (;;) {
             ASSERT_LT(Clock::now(), end) << "no steady picture\n" << output();
             ASSERT_EQ(zev.wait(std::chrono::milliseconds(1)), -1) << "ended early:\n" << output();
-            std::this_thread::sleep_for(c_ShotInterval);
-            picture = shoot(file, width, height);
-            if (!picture.empty() && !blank(picture) && picture == previous)
+            picture = rest.atRest([&] { return shoot(file, width, height); });
+            if (!picture.empty() && !blank(picture))
                 return;
-            previous = picture;
+            std::this_thread::sleep_for(c_ShotInterval);
         }
     }
 
@@ -187,20 +187,10 @@ TEST_F(ZevDemoScreen, DamagedPowerUpPageOrPictureIsNamedOnceAndSomethingShows)
         ZevProcess zev(sysroot, {});
         ASSERT_TRUE(zev.started());
         const std::string file = sysroot.path("/tmp/damaged.png");
-        std::vector<GfRgb> previous;
         std::vector<GfRgb> picture;
         int width = 0;
         int height = 0;
-        const auto end = Clock::now() + c_ScreenDeadline;
-        for (;;) {
-            ASSERT_LT(Clock::now(), end) << "no steady picture\n" << output();
-            ASSERT_EQ(zev.wait(std::chrono::milliseconds(1)), -1) << "ended early:\n" << output();
-            std::this_thread::sleep_for(c_ShotInterval);
-            picture = shoot(file, &width, &height);
-            if (!picture.empty() && !blank(picture) && picture == previous)
-                break;
-            previous = picture;
-        }
+        ASSERT_NO_FATAL_FAILURE(steadyPicture(zev, file, picture, &width, &height));
         zev.signal(SIGTERM);
         EXPECT_EQ(zev.wait(c_ScreenDeadline), 0) << output();
         const std::string all = output();

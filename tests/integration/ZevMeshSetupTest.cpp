@@ -111,28 +111,23 @@ protected:
         return pixels;
     }
 
-    // The area's pixels once two shots in a row agree on them and done holds
-    // for the screen (the values beside them may change every second);
-    // empty at the deadline.
+    // The area's pixels in a shot taken while the screen is at rest, once
+    // done holds for the screen; empty at the deadline.
     template <class Done> std::vector<GfRgb> steadyArea(const Area& area, Done done)
     {
+        const ZevScreenRest rest(sysroot);
         const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(40000));
-        std::vector<GfRgb> previous;
         while (Clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
             int width = 0;
             int height = 0;
-            const std::vector<GfRgb> picture = screen(&width, &height);
-            if (picture.empty() || width < area.left + area.width || height < area.top + area.height)
-                continue;
-            std::vector<GfRgb> pixels = crop(picture, width, area);
-            if (!done(picture, width, height)) {
-                previous.clear();
+            const std::vector<GfRgb> picture = rest.atRest([&] { return screen(&width, &height); });
+            if (picture.empty() || width < area.left + area.width || height < area.top + area.height) {
+                std::this_thread::sleep_for(c_restPoll);
                 continue;
             }
-            if (pixels == previous)
-                return pixels;
-            previous = std::move(pixels);
+            if (done(picture, width, height))
+                return crop(picture, width, area);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         return {};
     }
@@ -183,7 +178,10 @@ TEST_F(ZevMeshSetup, TheStatisticsAndTheSurveyShowTheRadioAndConnectStoresTheCho
 
     // The statistics: fed once a second while the popup is up, with the
     // radio's statistics survey running.
-    command("@PPN-__statistics_Mesh");
+    // Each popup slides in: its picture is taken once it is in place.
+    ASSERT_TRUE(openedOnScreen(
+        "__statistics_Mesh", [&] { command("@PPN-__statistics_Mesh"); }, testDeadlineMs(20000)))
+        << output();
     ASSERT_TRUE(waitOutputCount("MeshInterface::updateMeshStatistics stats page up", 1, testDeadlineMs(20000)))
         << output();
     const std::vector<GfRgb> top
@@ -206,7 +204,9 @@ TEST_F(ZevMeshSetup, TheStatisticsAndTheSurveyShowTheRadioAndConnectStoresTheCho
 
     // The survey: the module's networks by name; the chosen one's id is
     // kept.
-    press(c_meshKey);
+    ASSERT_TRUE(openedOnScreen(
+        "__siteSurveyMesh", [&] { press(c_meshKey); }, testDeadlineMs(20000)))
+        << output();
     ASSERT_TRUE(waitOutputCount("MeshInterface::checkChannelInput chanSiteSurvey", 1, testDeadlineMs(20000)))
         << output();
     const std::vector<GfRgb> survey

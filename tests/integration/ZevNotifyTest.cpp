@@ -124,8 +124,12 @@ TEST_F(ZevNotify, AMissedBlinkIsReportedWhenTheMastersBlinksStop)
     ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     ASSERT_NO_FATAL_FAILURE(start(deadline));
     ask("net-keepalive interval=1000");
-    ASSERT_TRUE(waitOutput("SetupNotify::onConnectionStatus ", testDeadlineMs(10000))) << output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    // A few of the master's blinks, each a status to the panel, then none.
+    size_t at = 0;
+    for (int blink = 0; blink < 3; ++blink) {
+        ASSERT_TRUE(waitOutput("SetupNotify::onConnectionStatus ", testDeadlineMs(10000), at)) << output();
+        at = output().find("SetupNotify::onConnectionStatus ", at) + 1;
+    }
     ask("net-keepalive interval=0");
     const auto stopped = Clock::now();
     ASSERT_TRUE(waitOutput("SetupNotify::timerDone Blink Messages Missed, status 9", testDeadlineMs(30000)))

@@ -4,6 +4,7 @@
 // into, and pictures of the frame buffer taken with fbshot.
 #include "ZevLinkSupport.h"
 #include "ZevProcess.h"
+#include "ZevScreenRest.h"
 #include "support/ExamplesRoot.h"
 #include "support/GoldenImage.h"
 #include "support/TempSysRoot.h"
@@ -47,6 +48,8 @@ public:
 protected:
     using Clock = std::chrono::steady_clock;
 
+    // How often a screen not yet at rest is asked again.
+    static constexpr std::chrono::milliseconds c_restPoll { 20 };
     static constexpr int c_deviceNumber = 10001;
     static constexpr int c_masterSystem = 1;
     static constexpr const char* c_settingsFile = "/opt/qel/local.leq";
@@ -252,13 +255,10 @@ protected:
         return golden::readPng(file, width, height);
     }
 
-    // The area's pixels in a picture of the screen saved into file; empty
-    // when fbshot cannot take one.
-    std::vector<GfRgb> shootArea(const std::string& file, const Area& area)
+    // The area's pixels in a picture of the screen width pixels wide; empty
+    // when the area is not all on it.
+    static std::vector<GfRgb> areaOf(const std::vector<GfRgb>& screen, int width, int height, const Area& area)
     {
-        int width = 0;
-        int height = 0;
-        const std::vector<GfRgb> screen = shoot(file, &width, &height);
         if (screen.empty() || width < area.left + area.width || height < area.top + area.height)
             return {};
         std::vector<GfRgb> pixels;
@@ -268,19 +268,29 @@ protected:
         return pixels;
     }
 
-    // Shots, one each interval, until two in a row agree and done says so;
-    // empty at the deadline.
+    // The area's pixels in a picture of the screen saved into file; empty
+    // when fbshot cannot take one.
+    std::vector<GfRgb> shootArea(const std::string& file, const Area& area)
+    {
+        int width = 0;
+        int height = 0;
+        const std::vector<GfRgb> screen = shoot(file, &width, &height);
+        return areaOf(screen, width, height, area);
+    }
+
+    // Shots taken while the screen is at rest, until done holds for one;
+    // empty at the deadline. interval is the time after a shot that done
+    // refused; a rest that has not come yet is asked for more often.
     template <class Shot, class Done>
     std::vector<GfRgb> steady(std::chrono::milliseconds interval, int ms, Shot shot, Done done)
     {
+        const ZevScreenRest rest(sysroot);
         const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        std::vector<GfRgb> previous;
         while (Clock::now() < end) {
-            std::this_thread::sleep_for(interval);
-            std::vector<GfRgb> picture = shot();
-            if (!picture.empty() && picture == previous && done(picture))
+            std::vector<GfRgb> picture = rest.atRest(shot);
+            if (!picture.empty() && done(picture))
                 return picture;
-            previous = std::move(picture);
+            std::this_thread::sleep_for(picture.empty() ? c_restPoll : interval);
         }
         return {};
     }
@@ -323,6 +333,24 @@ protected:
             [&](const std::vector<GfRgb>& picture) {
                 return drawn(picture, width, height, area) == shown;
             }).empty();
+    }
+
+    // Runs change, then waits until the screen rests on a picture other than
+    // the one before it: what change brought (a page, a field's new text) is
+    // drawn, and a page's views take touches. False at the deadline.
+    bool changesScreen(const std::function<void()>& change, int ms)
+    {
+        const std::string file = sysroot.path("/tmp/change.png");
+        int width = 0;
+        int height = 0;
+        auto screen = [&] { return shoot(file, &width, &height); };
+        const std::vector<GfRgb> before
+            = steady(std::chrono::milliseconds(100), ms, screen, [](const std::vector<GfRgb>&) { return true; });
+        change();
+        return !before.empty()
+            && !steady(std::chrono::milliseconds(100), ms, screen, [&](const std::vector<GfRgb>& picture) {
+                   return picture != before;
+               }).empty();
     }
 
     // The master's flip to page, once the screen, saved into file, comes

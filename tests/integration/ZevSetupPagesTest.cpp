@@ -102,6 +102,9 @@ constexpr ZevPanelTest::Area c_firstUser { 24, 84, 668, 40 };
 // "Table latch" of "__setupUserAccess" and the latch's state beside it,
 // which shows level 448.
 constexpr ZevPanelTest::Area c_tableLatchKey { 296, 340, 140, 44 };
+// The name field of the first row: the demo's user in light text once the
+// list is filled (the row's other pixels show the page's gradient).
+constexpr ZevPanelTest::Area c_firstUserName { 24, 84, 400, 40 };
 constexpr ZevPanelTest::Area c_tableLatchState { 444, 340, 72, 44 };
 // A page reached with "PAGE-", the area its page manager fills and the
 // golden crop of it.
@@ -206,9 +209,9 @@ TEST_F(ZevSetupPages, TheMasterLinkTestCountsAnAnsweringAndASilentMaster)
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
-    command("PAGE-__setupDiagnostics");
+    // A touch takes once the page is drawn.
+    ASSERT_TRUE(changesScreen([&] { command("PAGE-__setupDiagnostics"); }, testDeadlineMs(20000))) << output();
     ASSERT_GE(waitCount("__setupDiagnostics", 1, testDeadlineMs(20000)), 1u) << output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     press(c_startTest);
 
     // The master answers each request the step sends, so the next step
@@ -252,6 +255,14 @@ TEST_F(ZevSetupPages, TheMasterLinkTestCountsAnAnsweringAndASilentMaster)
 // "Connection logs" of "__setupDiagnostics" opens the log, whose first line
 // (the state of level 112's first page) and position show what the
 // diagnostics page wrote.
+// The light pixels of an area: text is drawn in white on the setup pages'
+// dark ground.
+long lit(const std::vector<GfRgb>& pixels)
+{
+    return std::count_if(pixels.begin(), pixels.end(),
+        [](GfRgb p) { return ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0; });
+}
+
 constexpr ZevPanelTest::Area c_connectionLogs { 24, 412, 240, 56 };
 constexpr ZevPanelTest::Area c_firstLogLine { 24, 80, 752, 32 };
 constexpr ZevPanelTest::Area c_logPosition { 600, 24, 176, 40 };
@@ -270,10 +281,6 @@ TEST_F(ZevSetupPages, TheConnectionLogShowsItsFirstPage)
     // Text is drawn in white on the page's dark ground: a light pixel in both
     // fields once the page stands.
     const std::string shot = sysroot.path("/tmp/logs.png");
-    auto lit = [](const std::vector<GfRgb>& pixels) {
-        return std::count_if(pixels.begin(), pixels.end(),
-            [](GfRgb p) { return ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0; });
-    };
     const std::vector<GfRgb> line = steady(
         std::chrono::milliseconds(400), testDeadlineMs(20000), [&] { return shootArea(shot, c_firstLogLine); },
         [&](const std::vector<GfRgb>& pixels) { return lit(pixels) > 0; });
@@ -306,15 +313,16 @@ TEST_F(ZevSetupPages, APackageFromTheDriveIsInstalledThroughTheExtractor)
     announceDrive("sdc1");
     ASSERT_EQ(waitCount("IMXSetup::userPageDownloadReady: adding user page", 1, testDeadlineMs(20000)), 1u) << output();
 
-    command("PAGE-__setupUserPages");
+    // Each touch once what the one before brought is drawn: the page, the
+    // list of packages (a popup that slides in) and the chosen row.
+    ASSERT_TRUE(changesScreen([&] { command("PAGE-__setupUserPages"); }, testDeadlineMs(20000))) << output();
     ASSERT_GE(waitCount("__setupUserPages", 1, testDeadlineMs(20000)), 1u) << output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    press(c_choosePages);
+    ASSERT_TRUE(openedOnScreen(
+        "__userPageSelect", [&] { press(c_choosePages); }, testDeadlineMs(10000)))
+        << output();
     ASSERT_EQ(waitCount("IMXSetup::checkChannelInput: adding user page", 1, testDeadlineMs(10000)), 1u) << output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    press(c_firstRow);
+    ASSERT_TRUE(changesScreen([&] { press(c_firstRow); }, testDeadlineMs(10000))) << output();
     ASSERT_EQ(waitCount("setting Selected Page 1", 1, testDeadlineMs(10000)), 1u) << output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     press(c_install);
 
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(30000))), 0) << output();
@@ -358,11 +366,11 @@ TEST_F(ZevSetupPages, TheCacheSizeStepsByTheFreeFlash)
     EXPECT_EQ(step, expectedStep);
     EXPECT_EQ(largest, expectedLargest);
 
-    command("PAGE-__setupCache");
+    // Each touch once what the one before brought is drawn: the page, then
+    // the new size.
+    ASSERT_TRUE(changesScreen([&] { command("PAGE-__setupCache"); }, testDeadlineMs(20000))) << output();
     ASSERT_GE(waitCount("__setupCache", 1, testDeadlineMs(20000)), 1u) << output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    press(c_cacheSizeUp);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(changesScreen([&] { press(c_cacheSizeUp); }, testDeadlineMs(10000))) << output();
     press(c_cacheDone);
     const std::string wanted = "<nvCacheSize>" + std::to_string(largest >= step ? step : 0) + "</nvCacheSize>";
     const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
@@ -391,9 +399,9 @@ TEST_F(ZevSetupPages, TheHitSoundStepsThroughSortedSoundsAndWraps)
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
-    command("PAGE-__setupSounds");
+    // A touch takes once the page is drawn.
+    ASSERT_TRUE(changesScreen([&] { command("PAGE-__setupSounds"); }, testDeadlineMs(20000))) << output();
     ASSERT_GE(waitCount("__setupSounds", 1, testDeadlineMs(20000)), 1u) << output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     const std::vector<std::string> played { system + "singleBeep10.wav", system + "singleBeep2.wav",
         project + "customSingle.wav", system + "singleBeep1.wav" };
@@ -536,20 +544,27 @@ TEST_F(ZevSetupPages, TheTableLatchKeySwitchesTheLatchShownOnLevel448)
     // The page manager has filled the page (and sent the latch's level) once
     // the first row, the demo's user, looks other than the empty second row.
     ASSERT_TRUE(flipShowing("__setupUserAccess", shot, c_firstUser, testDeadlineMs(30000))) << output();
-    constexpr ZevPanelTest::Area c_secondUser { c_firstUser.left, c_firstUser.top + 48, c_firstUser.width,
-        c_firstUser.height };
-    std::vector<GfRgb> latched;
-    ASSERT_FALSE(steady(
-        std::chrono::milliseconds(400), testDeadlineMs(30000),
-        [&] {
-            latched = shootArea(shot, c_tableLatchState);
-            return shootArea(shot, c_firstUser);
-        },
-        [&](const std::vector<GfRgb>& first) {
-            return !first.empty() && first != shootArea(shot, c_secondUser);
-        }).empty())
-        << "the user access list was not filled\n"
-        << output();
+    // The page manager sends the latch's level after the list: the latch
+    // shows it (on) once it is no longer in the off state it has until then
+    // and that the press gives it. One picture for the rows and the latch:
+    // shots apart are of moments apart.
+    int offWidth = 0;
+    int offHeight = 0;
+    std::vector<GfRgb> off = golden::readPng(
+        std::string(ZEV_REF_IMGS) + "/integration/settings_table_latch_off.png", &offWidth, &offHeight);
+    ASSERT_FALSE(off.empty());
+    for (GfRgb& pixel : off)
+        pixel &= 0x00FFFFFFu;
+    int width = 0;
+    int height = 0;
+    const std::vector<GfRgb> filled = steady(
+        std::chrono::milliseconds(400), testDeadlineMs(30000), [&] { return shoot(shot, &width, &height); },
+        [&](const std::vector<GfRgb>& screen) {
+            return lit(areaOf(screen, width, height, c_firstUserName)) > 0
+                && areaOf(screen, width, height, c_tableLatchState) != off;
+        });
+    ASSERT_FALSE(filled.empty()) << "the user access list and the latch were not filled\n" << output();
+    const std::vector<GfRgb> latched = areaOf(filled, width, height, c_tableLatchState);
     ASSERT_FALSE(latched.empty());
     press(c_tableLatchKey);
     const std::vector<GfRgb> switched = steady(

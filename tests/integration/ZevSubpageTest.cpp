@@ -21,6 +21,8 @@ constexpr std::chrono::milliseconds c_shotInterval { 150 };
 // its button.
 constexpr int c_viewerAddress = 50;
 constexpr int c_dragY = 255;
+// The viewer's bottom edge, where its scroll bar shows.
+constexpr ZevPanelTest::Area c_scrollBarStrip { 24, 392, 752, 8 };
 
 class ZevSubpage : public ZevPanelTest {
 protected:
@@ -76,9 +78,12 @@ TEST_F(ZevSubpage, ADragScrollsTheRoomsAndTheMasterShowsAndHidesThem)
 
     command("PAGE-Rooms");
     // The scroll bar shows for a second as the viewer comes on screen and
-    // fades out over the next: the picture is taken after it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-    const std::vector<GfRgb> rest = steady(file, testDeadlineMs(15000), [&](const auto& p) { return p != home; });
+    // fades out over the next: the picture is taken once it has gone.
+    int width = 0;
+    int height = 0;
+    const std::vector<GfRgb> rest = ZevPanelTest::steady(
+        c_shotInterval, testDeadlineMs(15000), [&] { return shoot(file, &width, &height); },
+        [&](const auto& p) { return p != home && !drawn(p, width, height, c_scrollBarStrip); });
     ASSERT_FALSE(rest.empty()) << "the rooms page did not settle\n" << output();
     EXPECT_TRUE(golden::fileMatches("integration/demo_rooms.png", file));
 

@@ -36,7 +36,6 @@ protected:
         }
         return false;
     }
-    std::vector<GfRgb> shot(const Area& area) { return shootArea(sysroot.path("/tmp/usbkey.png"), area); }
     void stroke(PtyEventDevice& keyboard, int code)
     {
         keyboard.write({ { EV_MSC, MSC_SCAN, 0x70000 + code }, { EV_KEY, static_cast<uint16_t>(code), 1 },
@@ -58,16 +57,9 @@ TEST_F(ZevUsbKeyboard, TypedKeysReachTheFocusedFieldAndTheMaster)
     // The scan has found it (its first pass runs once the touch starts).
     ASSERT_TRUE(waitOutput("Assigning KeyboardHandler for /dev/input/event3", testDeadlineMs(10000))) << output();
 
-    command("PAGE-Text");
-    std::vector<GfRgb> before;
-    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
-    for (std::vector<GfRgb> now; Clock::now() < end; before = now) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        now = shot(c_nameField);
-        if (!now.empty() && now == before)
-            break;
-    }
-    ASSERT_FALSE(before.empty()) << "no picture of the text page\n" << output();
+    // A touch takes once the page is drawn.
+    ASSERT_TRUE(changesScreen([&] { command("PAGE-Text"); }, testDeadlineMs(10000))) << "no picture of the text page\n"
+                                                                                     << output();
     // A finger on the field gives it the focus.
     const int x = c_nameField.left + c_nameField.width / 2, y = c_nameField.top + c_nameField.height / 2;
     touch(x, y, true);
@@ -101,8 +93,8 @@ TEST_F(ZevUsbKeyboard, AUinputKeyboardTypesIntoTheFocusedField)
     ASSERT_FALSE(HasFatalFailure());
     command("RXON");
     ASSERT_TRUE(waitOutput("Assigning KeyboardHandler for /dev/input/event4", testDeadlineMs(10000))) << output();
-    command("PAGE-Text");
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    ASSERT_TRUE(changesScreen([&] { command("PAGE-Text"); }, testDeadlineMs(10000))) << "no picture of the text page\n"
+                                                                                     << output();
     const int x = c_nameField.left + c_nameField.width / 2, y = c_nameField.top + c_nameField.height / 2;
     touch(x, y, true);
     std::this_thread::sleep_for(c_gap);

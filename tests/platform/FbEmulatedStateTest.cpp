@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -50,11 +52,18 @@ TEST_F(FbEmulatedStateFile, SavesOneKeyValueLineAFieldAndReadsThemBack)
     state.lineLength = 4096;
     state.memoryLength = 123456789;
     state.rotate = 270;
+    state.passes = 12;
+    state.pending = 1;
+    state.effects = 2;
     ASSERT_TRUE(state.save(m_path));
     EXPECT_EQ(read(),
         "xres=1024\nyres=600\nxres_virtual=1024\nyres_virtual=1824\nxoffset=0\nyoffset=608\nbits_per_pixel=32\n"
-        "blank=4\nline_length=4096\nsmem_len=123456789\nrotate=270\n");
-    EXPECT_FALSE(std::filesystem::exists(m_path + ".tmp"));
+        "blank=4\nline_length=4096\nsmem_len=123456789\nrotate=270\npasses=12\npending=1\neffects=2\n");
+    // Nothing left beside it, and readable by a picture taker of another user.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::filesystem::status(m_path).permissions(),
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read
+            | std::filesystem::perms::others_read);
 
     FbEmulatedState back;
     ASSERT_TRUE(back.load(m_path));
@@ -69,6 +78,41 @@ TEST_F(FbEmulatedStateFile, SavesOneKeyValueLineAFieldAndReadsThemBack)
     EXPECT_EQ(back.lineLength, 4096u);
     EXPECT_EQ(back.memoryLength, 123456789u);
     EXPECT_EQ(back.rotate, 270u);
+    EXPECT_EQ(back.passes, 12u);
+    EXPECT_EQ(back.pending, 1u);
+    EXPECT_EQ(back.effects, 2u);
+}
+
+// Rewritten on every pan while pictures are taken: a reader sees one whole
+// state or the other, never a mix or half a file.
+TEST_F(FbEmulatedStateFile, AReaderNeverSeesHalfAState)
+{
+    FbEmulatedState small;
+    small.yoffset = 0;
+    small.passes = 7;
+    FbEmulatedState large;
+    large.yoffset = 1216;
+    large.passes = 1234567;
+    ASSERT_TRUE(small.save(m_path));
+    std::atomic<bool> done { false };
+    std::thread writer([&] {
+        for (int i = 0; i < 400; ++i)
+            (i % 2 != 0 ? large : small).save(m_path);
+        done = true;
+    });
+    int mixed = 0;
+    int reads = 0;
+    while (!done) {
+        FbEmulatedState read;
+        read.passes = 0;
+        if (!read.load(m_path))
+            ++mixed;
+        else if (!(read.yoffset == 0 && read.passes == 7) && !(read.yoffset == 1216 && read.passes == 1234567))
+            ++mixed;
+        ++reads;
+    }
+    writer.join();
+    EXPECT_EQ(mixed, 0) << "of " << reads;
 }
 
 TEST_F(FbEmulatedStateFile, ReadsTheKnownKeysAndKeepsTheRest)

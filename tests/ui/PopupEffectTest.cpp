@@ -1,4 +1,5 @@
 #include "PageTestSupport.h"
+#include "graphics/GfGraphic.h"
 #include "support/CategoryLogLines.h"
 #include "support/KvTestUtil.h" // tests/kv
 #include "ui/DrawingLock.h"
@@ -205,6 +206,30 @@ TEST_F(PopupEffects, LeavingThePageEndsEffectsAtOnce)
     EXPECT_TRUE(page->hasPopup(popup));
 }
 
+// The graphics engine counts an effect while it runs: its passes tell a
+// picture taker whether the screen is still moving.
+TEST_F(PopupEffects, EachRunningEffectIsCountedWithTheGraphicsEngine)
+{
+    GfGraphic* graphic = GfGraphic::getInstance();
+    const int before = graphic->effectsRunning();
+    Popup* popup = slider(1, 5, 0, 0);
+    setNumber(*popup, Page::HideEffect, 1);
+    setNumber(*popup, Page::HideTime, 5);
+    page->attachPopup(popup, false);
+    EXPECT_EQ(graphic->effectsRunning(), before + 1);
+    tick(popup, 3);
+    // The show turns into a hide: still one effect.
+    page->detachPopup(popup, false, false);
+    EXPECT_EQ(graphic->effectsRunning(), before + 1);
+    tick(popup, 30);
+    EXPECT_EQ(popup->effect().state, static_cast<uint32_t>(Popup::Idle));
+    EXPECT_EQ(graphic->effectsRunning(), before);
+    page->attachPopup(popup, false);
+    EXPECT_EQ(graphic->effectsRunning(), before + 1);
+    page->setCurrent(false);
+    EXPECT_EQ(graphic->effectsRunning(), before);
+}
+
 TEST_F(PopupEffects, ReportsFollowTheMode)
 {
     Popup* user = makePopup("Lights", 10, 20, 100, 100);
@@ -251,8 +276,10 @@ protected:
 
 TEST_F(PopupDrags, MovesThePopupAndStoresThePosition)
 {
+    const int effects = GfGraphic::getInstance()->effectsRunning();
     popup->dragStart(EventPoint { 310, 110, 3 }, GfRect { 300, 100, 339, 119 });
     EXPECT_EQ(popup->effect().state, static_cast<uint32_t>(Popup::Dragging));
+    EXPECT_EQ(GfGraphic::getInstance()->effectsRunning(), effects + 1) << "a drag moves the screen too";
     popup->dragMove(EventPoint { 330, 140, 3 });
     popup->dragMove(EventPoint { 360, 160, 3 });
     EXPECT_EQ(pagePanel.postedTypes, std::vector<Event::EventType> { Event::DragStep });
@@ -268,6 +295,7 @@ TEST_F(PopupDrags, MovesThePopupAndStoresThePosition)
     EXPECT_EQ(popup->effect().x, 390);
     popup->dragEnd(EventPoint {});
     EXPECT_EQ(popup->effect().state, static_cast<uint32_t>(Popup::Idle));
+    EXPECT_EQ(GfGraphic::getInstance()->effectsRunning(), effects);
     EXPECT_EQ(popup->getRect().left, 390);
     EXPECT_EQ(popup->getRect().top, 150);
     EXPECT_EQ(page->getStoredPosition(popup).x, 390);
