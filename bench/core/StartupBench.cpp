@@ -190,31 +190,34 @@ void BM_Startup(benchmark::State& state, const char* project)
     }
     if (runs.empty())
         return;
-    auto mean = [&](StartupFigures::Ms StartupFigures::*figure) {
-        double sum = 0;
+    // The median of the runs so far: one slow start on a loaded machine
+    // moves it by one place, not by its time.
+    auto middle = [&](StartupFigures::Ms StartupFigures::*figure) {
+        std::vector<double> values;
         for (const StartupFigures& run : runs)
-            sum += (run.*figure).value_or(0);
-        return sum / static_cast<double>(runs.size());
+            values.push_back((run.*figure).value_or(0));
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
     };
     auto reachedAll = [&](StartupFigures::Ms StartupFigures::*figure) {
         return std::all_of(
             runs.begin(), runs.end(), [&](const StartupFigures& run) { return (run.*figure).has_value(); });
     };
-    state.counters["system_ms"] = mean(&StartupFigures::systemFiles);
-    state.counters["project_ms"] = mean(&StartupFigures::projectLoaded);
+    state.counters["system_ms"] = middle(&StartupFigures::systemFiles);
+    state.counters["project_ms"] = middle(&StartupFigures::projectLoaded);
     if (reachedAll(&StartupFigures::eventLoop))
-        state.counters["loop_ms"] = mean(&StartupFigures::eventLoop);
+        state.counters["loop_ms"] = middle(&StartupFigures::eventLoop);
     if (reachedAll(&StartupFigures::firstFlip))
-        state.counters["frame_ms"] = mean(&StartupFigures::firstFlip);
+        state.counters["frame_ms"] = middle(&StartupFigures::firstFlip);
     if (reachedAll(&StartupFigures::startOver))
-        state.counters["start_ms"] = mean(&StartupFigures::startOver);
+        state.counters["start_ms"] = middle(&StartupFigures::startOver);
     long peak = 0;
     for (const StartupFigures& run : runs)
         peak = std::max(peak, run.peakRssKb);
     state.counters["rss_max_kB"] = static_cast<double>(peak);
     if (const int pages = pagesOf(project); pages > 0) {
         if (reachedAll(&StartupFigures::firstFlip))
-            state.counters["frame_ms_per_page"] = mean(&StartupFigures::firstFlip) / pages;
+            state.counters["frame_ms_per_page"] = middle(&StartupFigures::firstFlip) / pages;
         state.counters["rss_kB_per_page"] = static_cast<double>(peak) / pages;
     }
 }
@@ -278,9 +281,23 @@ void BM_HelpGoal(benchmark::State& state)
         state.SetIterationTime(0.005);
 }
 
-BENCHMARK_CAPTURE(BM_Startup, demo, "demo")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Startup, pages200, "pages200")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Startup, file3mb, "file3mb")->UseManualTime()->Unit(benchmark::kMillisecond);
+// A start of a large project on a loaded machine can take longer than a
+// benchmark's minimum time, which left one start as the figure: each start
+// row is repeated and its median reported.
+constexpr int c_startRepetitions = 5;
+
+BENCHMARK_CAPTURE(BM_Startup, demo, "demo")
+    ->Repetitions(c_startRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, pages200, "pages200")
+    ->Repetitions(c_startRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, file3mb, "file3mb")
+    ->Repetitions(c_startRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StartupFirstPage, demo, "demo")->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPageGoal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Help)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -288,9 +305,18 @@ BENCHMARK(BM_HelpGoal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillise
 // The large projects only where the figures mean something: an optimised
 // build without sanitizers (tools/bench).
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
-BENCHMARK_CAPTURE(BM_Startup, pages1000, "pages1000")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Startup, pages5000, "pages5000")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Startup, popups10000, "popups10000")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, pages1000, "pages1000")
+    ->Repetitions(c_startRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, pages5000, "pages5000")
+    ->Repetitions(c_startRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, popups10000, "popups10000")
+    ->Repetitions(c_startRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 // The page files of a generated project, each opened, read by the program's

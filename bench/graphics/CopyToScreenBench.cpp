@@ -53,10 +53,20 @@ std::string prepareDevice(int width, int height)
     return device;
 }
 
-void waitFlips(const IMXC2dFrameBuffer& fb, unsigned count)
+// False when the vsync pass has made no flip for c_flipWaitSeconds: a flip
+// lost is then a reported error rather than a run that never ends (and, cut
+// short from outside, leaves its folder behind).
+constexpr int c_flipWaitSeconds = 20;
+
+bool waitFlips(const IMXC2dFrameBuffer& fb, unsigned count)
 {
-    while (fb.getFlipCount() < count)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(c_flipWaitSeconds);
+    while (fb.getFlipCount() < count) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         std::this_thread::yield();
+    }
+    return true;
 }
 
 void CopyToScreen_zev(benchmark::State& state)
@@ -77,7 +87,10 @@ void CopyToScreen_zev(benchmark::State& state)
     unsigned flips = fb.getFlipCount();
     for (auto _ : state) {
         fb.copyToScreen(screen, drawing);
-        waitFlips(fb, ++flips);
+        if (!waitFlips(fb, ++flips)) {
+            state.SkipWithError("the vsync pass made no flip");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * width * height);
 }

@@ -73,6 +73,17 @@ rfbPixelFormat clientFormat(int bits)
 
 void quiet(const char*, ...) { }
 
+// libvncclient reports a rectangle it gives up on ("ZRLE decoding failed")
+// in its log and still returns success: its log is watched, so that a
+// partial decode is not timed as a whole one.
+bool s_clientFailed = false;
+
+void watchClient(const char* format, ...)
+{
+    if (std::strstr(format, "failed") != nullptr)
+        s_clientFailed = true;
+}
+
 // Everything a socket's far end receives, read by a thread.
 class Recorder {
 public:
@@ -302,8 +313,8 @@ void Read_zev(benchmark::State& state, int encoding, int bits)
 
 void Decode_libvncclient(benchmark::State& state, int encoding, int bits)
 {
-    rfbClientLog = quiet;
-    rfbClientErr = quiet;
+    rfbClientLog = watchClient;
+    rfbClientErr = watchClient;
     Feeder feeder(recordUpdate(encoding, bits));
     std::vector<uint8_t> frame(size_t(c_Width) * c_Height * 4);
     for (auto _ : state) {
@@ -315,15 +326,16 @@ void Decode_libvncclient(benchmark::State& state, int encoding, int bits)
         client->frameBuffer = frame.data();
         client->sock = feeder.fd();
         feeder.feedOne();
+        s_clientFailed = false;
         state.ResumeTiming();
-        const bool ok = HandleRFBServerMessage(client);
+        const bool ok = HandleRFBServerMessage(client) && !s_clientFailed;
         state.PauseTiming();
         client->sock = RFB_INVALID_SOCKET;
         client->frameBuffer = nullptr;
         rfbClientCleanup(client);
         state.ResumeTiming();
         if (!ok) {
-            state.SkipWithError("the update did not decode");
+            state.SkipWithError("the update did not decode whole");
             break;
         }
     }

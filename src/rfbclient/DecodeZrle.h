@@ -40,9 +40,11 @@ private:
     {
         return RfbBuffer::stored(m_cpixelSize == 2 ? pixel16(p[0], p[1]) : pixel24(p[0], p[1], p[2]));
     }
-    int decodeRuns(int size, int pixels, uint32_t* tile);
+    template <bool Palette> int decodeRuns(int size, int pixels, uint32_t* tile);
     static int heldRunLength(const uint8_t*& p, const uint8_t* end);
-    template <int Bits> bool unpackRow(const uint8_t* packed, int w, int size, uint32_t* out) const;
+    template <int Bits> int decodePacked(int size, int w, int h, uint32_t* tile);
+    template <int Bits> void fillByteTable(int size);
+    template <int Bits> bool unpackRow(const uint8_t* packed, int w, uint32_t* out) const;
     int runLength();
     bool resizeSrc(unsigned length);
 
@@ -50,6 +52,12 @@ private:
     ZlibStreamIn m_zlib;
     std::vector<uint8_t> m_src;
     unsigned m_capacity = c_initialCapacity;
-    uint32_t m_palette[128] = {};
+    // Palette entries past the palette: bit 0 set, which no stored pixel
+    // has.
+    static constexpr uint32_t c_beyond = 1;
+    static constexpr int c_paletteEntries = 128;
+    uint32_t m_palette[c_paletteEntries] = {};
+    // Each byte's pixels of a packed palette tile (8 at 1 bit an index).
+    uint32_t m_bytePixels[256 * 8] = {};
     std::vector<uint32_t> m_tile;
 };

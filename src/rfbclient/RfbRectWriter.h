@@ -34,6 +34,12 @@ public:
     // The stored pixels of row y from x on, for a decoder that converts
     // straight into the frame; null outside the rectangle or when not direct.
     uint32_t* row(int x, int y, int w);
+    // Row y from x on, for a direct writer whose caller has checked that
+    // the row lies inside the rectangle.
+    uint32_t* rowInside(int x, int y)
+    {
+        return reinterpret_cast<uint32_t*>(m_base + size_t(y) * size_t(m_stride) + size_t(x) * 4);
+    }
     // A fill of a stored pixel (RfbBuffer::stored) that the caller has
     // checked lies inside the rectangle, for a direct writer only: the small
     // fills of sub-rectangles cost no call and no second check.

@@ -220,8 +220,26 @@ INSTANTIATE_TEST_SUITE_P(Vectors, DecoderRefuses,
         BadBytes { "ZrleSubencoding17", 16, { 17 }, 8, 8 }, BadBytes { "ZrleSubencoding129", 16, { 129 }, 8, 8 },
         BadBytes {
             "ZrleIndexBeyondPalette", 16, RfbWireBuilder().u8(131).cpixel(1).cpixel(2).cpixel(3).u8(3).get(), 1, 1 },
+        // An index beyond the palette fails its tile even where a dropped
+        // run, which ends a tile without failing it, follows.
+        BadBytes { "ZrleIndexBeyondPaletteBeforeADroppedRun", 16,
+            RfbWireBuilder()
+                .u8(131)
+                .cpixel(1)
+                .cpixel(2)
+                .cpixel(3)
+                .u8(3)
+                .u8(0x80)
+                .append(std::vector<uint8_t>(20, 255))
+                .u8(0)
+                .get(),
+            2, 2 },
         BadBytes { "ZrlePackedIndexBeyondPalette", 16,
             RfbWireBuilder().u8(3).cpixel(1).cpixel(2).cpixel(3).u8(0xC0).get(), 1, 1 },
+        BadBytes { "ZrlePackedIndexBeyondPaletteInAWholeByte", 16,
+            RfbWireBuilder().u8(3).cpixel(1).cpixel(2).cpixel(3).u8(0x03).get(), 4, 1 },
+        BadBytes { "ZrlePackedFourBitIndexBeyondPalette", 16,
+            RfbWireBuilder().u8(5).cpixel(1).cpixel(2).cpixel(3).cpixel(4).cpixel(5).u8(0x05).get(), 2, 1 },
         BadBytes { "ZrleDataEndsInsideTile", 16, RfbWireBuilder().u8(0).cpixel(1).get(), 2, 2 }),
     [](const auto& info) { return std::string(info.param.name); });
 
