@@ -99,8 +99,9 @@ bool KvFileReplacer::isTemporaryOf(std::string_view name, std::string_view targe
         && name.substr(targetName.size()).starts_with(c_TemporaryMark);
 }
 
-KvFileReplacer::KvFileReplacer(std::string hostPath)
+KvFileReplacer::KvFileReplacer(std::string hostPath, Durability durability)
     : m_path(linkTarget(hostPath))
+    , m_durability(durability)
 {
     std::string tmpl = m_path + std::string(c_TemporaryMark) + std::string(c_RandomChars, 'X');
     RunTemporaries& run = runTemporaries();
@@ -186,7 +187,7 @@ bool KvFileReplacer::finish(mode_t mode)
         return false;
     }
     bool done = flushBuffer() && fchmod(m_fd, mode) == 0;
-    done = done && fsync(m_fd) == 0;
+    done = done && (m_durability == Durability::Volatile || fsync(m_fd) == 0);
     int error = done ? 0 : (m_error ? m_error : errno);
     if (close(m_fd) != 0 && done) {
         done = false;
@@ -195,7 +196,8 @@ bool KvFileReplacer::finish(mode_t mode)
     m_fd = -1;
     if (done && rename(m_tempPath.c_str(), m_path.c_str()) == 0) {
         forgetTemporary();
-        syncFolderOf(m_path);
+        if (m_durability == Durability::Durable)
+            syncFolderOf(m_path);
         return true;
     }
     error = error ? error : errno;

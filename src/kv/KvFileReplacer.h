@@ -24,7 +24,12 @@ class KvFileReplacer {
 public:
     // hostPath is the path as the C library sees it (already in the system
     // root). ok() tells whether the temporary file could be made.
-    explicit KvFileReplacer(std::string hostPath);
+    // A volatile replacement skips the flushes of the file and its folder:
+    // readers still see the old file or the new one, never half of one, but
+    // a power cut may lose it. For state that is rewritten all the time and
+    // need not outlive the machine (the emulated screen's).
+    enum class Durability { Durable, Volatile };
+    explicit KvFileReplacer(std::string hostPath, Durability durability = Durability::Durable);
     ~KvFileReplacer();
     KvFileReplacer(const KvFileReplacer&) = delete;
     KvFileReplacer& operator=(const KvFileReplacer&) = delete;
@@ -61,6 +66,7 @@ private:
     std::string m_tempPath;
     std::string m_buffer;
     int m_fd = -1;
+    Durability m_durability;
     bool m_failed = false;
     int m_error = 0; // of the write that failed
 };

@@ -45,20 +45,6 @@ constexpr Field c_fields[] = {
     { "effects", &FbEmulatedState::effects },
 };
 
-bool writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::string FbEmulatedState::pathFor(const std::string& devicePath)
@@ -143,17 +129,7 @@ bool FbEmulatedState::save(const std::string& statePath) const
     // opener) sees the old state or the new one, never half of one. It is
     // the emulation's own state and rewritten on every pan: nothing of it
     // has to outlive a power cut, so there is no flush of the file or of its
-    // folder. The temporary's name is the one the file replacer gives its
-    // own, so that what a kill leaves behind is known for what it is.
-    const std::string target = KvFileReplacer::linkTarget(statePath);
-    std::string temporary = target + ".tmpXXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, text);
-    written = ::close(fd) == 0 && written;
-    if (written && ::rename(temporary.c_str(), target.c_str()) == 0)
-        return true;
-    ::unlink(temporary.c_str());
-    return false;
+    // folder. The replacer also clears what a run killed mid-save left.
+    KvFileReplacer file(statePath, KvFileReplacer::Durability::Volatile);
+    return file.write(text) && file.commitWithMode(0644);
 }

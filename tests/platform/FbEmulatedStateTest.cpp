@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -113,6 +114,21 @@ TEST_F(FbEmulatedStateFile, AReaderNeverSeesHalfAState)
     }
     writer.join();
     EXPECT_EQ(mixed, 0) << "of " << reads;
+}
+
+// A run killed in the middle of a save leaves its temporary behind: the
+// next run's first save takes it away, and nothing else of the folder.
+TEST_F(FbEmulatedStateFile, TheFirstSaveRemovesWhatAKilledRunLeft)
+{
+    for (const char* name : { "/fb0.var.tmpAb3dE9", "/fb0.var.tmpZZZZZZ", "/fb1.var.tmpAb3dE9", "/fb0.var.keep" })
+        std::ofstream(m_dir + name) << "x";
+    FbEmulatedState state;
+    state.xres = 640;
+    ASSERT_TRUE(state.save(m_path));
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string> { "fb0.var", "fb0.var.keep", "fb1.var.tmpAb3dE9" }));
 }
 
 TEST_F(FbEmulatedStateFile, ReadsTheKnownKeysAndKeepsTheRest)
