@@ -324,6 +324,38 @@ protected:
 
     // Whether the screen, saved into file, comes steady with the area drawn
     // (shown) or of one colour (not shown) before the deadline.
+    // Waits until the screen rests with the area showing the reference
+    // picture: a page whose texts are filled after its flip rests once
+    // before they are drawn. The last shot is then compared with the
+    // reference, so one that never came is written beside it.
+    ::testing::AssertionResult restsShowing(const std::string& reference, const Area& area, int ms)
+    {
+        int width = 0;
+        int height = 0;
+        const std::vector<GfRgb> expected
+            = golden::readPng(std::string(ZEV_REF_IMGS) + "/" + reference, &width, &height);
+        const auto sameColours = [&](const std::vector<GfRgb>& pixels) {
+            if (pixels.size() != expected.size())
+                return false;
+            for (size_t i = 0; i < pixels.size(); ++i)
+                if ((pixels[i] & 0xFFFFFFu) != (expected[i] & 0xFFFFFFu))
+                    return false;
+            return true;
+        };
+        const std::string shot = sysroot.path("/tmp/rest-shot.png");
+        std::vector<GfRgb> last;
+        steady(
+            std::chrono::milliseconds(100), ms, [&] { return shootArea(shot, area); },
+            [&](const std::vector<GfRgb>& pixels) {
+                last = pixels;
+                return sameColours(pixels);
+            });
+        const std::string crop = sysroot.path("/tmp/rest-crop.png");
+        if (last.empty() || !golden::writePng(crop, last.data(), area.width, area.height, area.width * 4))
+            return ::testing::AssertionFailure() << reference << ": the screen never came to rest";
+        return golden::fileMatches(reference, crop);
+    }
+
     bool steadyShowing(const std::string& file, const Area& area, bool shown, int ms)
     {
         int width = 0;

@@ -482,9 +482,8 @@ TEST_F(ZevSetupPages, TheSipAndPasswordPagesShowTheStoredSettings)
         command(std::string("PAGE-") + next.name);
         before = nextDrawn(shot, before, next.area, testDeadlineMs(30000));
         ASSERT_FALSE(before.empty()) << next.name << " did not come\n" << output();
-        const std::vector<GfRgb> area = shootArea(shot, next.area);
-        ASSERT_TRUE(golden::writePng(crop, area.data(), next.area.width, next.area.height, next.area.width * 4));
-        EXPECT_TRUE(golden::fileMatches(next.golden, crop)) << next.name;
+        // The user list is filled once the page is up.
+        EXPECT_TRUE(restsShowing(next.golden, next.area, testDeadlineMs(10000))) << next.name;
     }
 
     zev->signal(SIGTERM);

@@ -24,12 +24,13 @@ TEST(VorpSetupMasterLinkScan, AListScansWithTheManagerThereIsWhenItOpens)
     {
         auto before = link.openMasterScan(nullptr);
         ASSERT_NE(before, nullptr);
-        EXPECT_EQ(services.log.starting("panel").size(), 20u) << "the list clears through the link's services";
+        // Twenty rows cleared, then the first says no master answered yet.
+        EXPECT_EQ(services.log.starting("panel").size(), 21u) << "the list clears through the link's services";
     }
     services.log.take();
     VORPManager manager(services);
     auto list = link.openMasterScan(nullptr);
-    EXPECT_EQ(services.log.starting("panel").size(), 20u);
+    EXPECT_EQ(services.log.starting("panel").size(), 21u);
     ASSERT_NE(manager.getScanner(), nullptr);
     EXPECT_TRUE(manager.getScanner()->hasThread());
     list.reset();
