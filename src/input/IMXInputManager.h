@@ -1,8 +1,9 @@
 // The panel's input manager on the i.MX board: the touch screen and the
 // on-screen keyboard of InputManager; the device wrangler with the board's
 // hard buttons and the hot-plug watcher, polled on its own thread
-// ("DeviceWrangler"); and the USB input manager that finds keyboards and
-// mice as they are plugged in. The board's own event devices (the touch
+// ("DeviceWrangler"); and the USB input manager that finds keyboards, mice
+// and touch screens as they are plugged in (a touch screen is its own touch
+// handler, beside the board's). The board's own event devices (the touch
 // screen, the buttons) are marked in use with the USB manager before its
 // scan starts, so the scan leaves them to their readers.
 //

@@ -42,11 +42,13 @@ bool anyBit(const std::optional<std::vector<uint8_t>>& bits)
     return bits && std::any_of(bits->begin(), bits->end(), [](uint8_t b) { return b != 0; });
 }
 
-void logStarted(const std::string& name)
+// The thread's id as the other "Started thread" lines give theirs.
+void logStarted(const std::string& name, std::thread& thread)
 {
     const ThreadOption& option = ThreadInfo::instance()->getOption("startScanDevicesThread");
     Logger::Instance()->Log(LogCat::Input, LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]",
-        name.c_str(), 0, option.priority(), static_cast<int>(option.stackSize()));
+        name.c_str(), static_cast<int>(thread.native_handle()), option.priority(),
+        static_cast<int>(option.stackSize()));
 }
 
 // The panel's keys and pointer are the panel's alone: while a reader has the
@@ -68,7 +70,10 @@ void nameThread(std::thread& thread, const std::string& name)
 
 } // namespace
 
-USBInputManager::USBInputManager() = default;
+USBInputManager::USBInputManager()
+    : InputManager(nullptr)
+{
+}
 
 USBInputManager::~USBInputManager()
 {
@@ -82,7 +87,7 @@ void USBInputManager::startScanDevicesThread()
         return;
     m_scanThread = std::thread([this] { scanDevices(); });
     nameThread(m_scanThread, "startScanDevicesThread");
-    logStarted("startScanDevicesThread");
+    logStarted("startScanDevicesThread", m_scanThread);
 }
 
 void USBInputManager::stop()
@@ -104,6 +109,7 @@ void USBInputManager::stop()
     for (auto& reader : readers)
         if (reader->thread.joinable())
             reader->thread.join();
+    stopTouch();
 }
 
 void USBInputManager::stopReader(Reader& reader)
@@ -115,14 +121,6 @@ void USBInputManager::stopReader(Reader& reader)
         static_cast<USBKeyboardHandler*>(reader.handler.get())->stop();
     else if (reader.kind == Kind::Mouse)
         static_cast<USBMouseHandler*>(reader.handler.get())->stop();
-    else if (reader.kind == Kind::Touch)
-        static_cast<USBTouchHandler*>(reader.handler.get())->requestStop();
-}
-
-void USBInputManager::setTouchSetup(std::function<void(CalibratedTouchHandler&)> setup)
-{
-    std::lock_guard lock(m_listMutex);
-    m_touchSetup = std::move(setup);
 }
 
 void USBInputManager::setDeviceInUse(int number, bool inUse)
@@ -157,14 +155,7 @@ int USBInputManager::keyboardCount() const
         [](const auto& r) { return r->kind == Kind::Keyboard && !r->done.load(); }));
 }
 
-int USBInputManager::touchCount() const
-{
-    std::lock_guard lock(m_listMutex);
-    return static_cast<int>(std::count_if(
-        m_readers.begin(), m_readers.end(), [](const auto& r) { return r->kind == Kind::Touch && !r->done.load(); }));
-}
-
-int USBInputManager::mouseCount() const
+int USBInputManager::mouseReaderCount() const
 {
     std::lock_guard lock(m_listMutex);
     return static_cast<int>(std::count_if(
@@ -184,6 +175,7 @@ void USBInputManager::scanDevices()
 void USBInputManager::scanOnce()
 {
     reapFinished();
+    reapTouch();
     for (int n = 0; n < c_maxDevices; ++n) {
         {
             std::lock_guard lock(m_scanMutex);
@@ -198,6 +190,7 @@ void USBInputManager::scanOnce()
         if (fd < 0)
             continue;
         setDeviceInUse(n, true);
+        clearTouchDriverFailed();
         const Kind kind = classify(fd, n);
         ::close(fd);
         if (kind != Kind::None) {
@@ -232,6 +225,10 @@ USBInputManager::Kind USBInputManager::classify(int fd, int number)
 
 void USBInputManager::assignHandler(Kind kind, const std::string& path, int number)
 {
+    if (kind == Kind::Touch) {
+        assignTouchHandler(path, number);
+        return;
+    }
     auto reader = std::make_unique<Reader>();
     reader->number = number;
     reader->kind = kind;
@@ -242,17 +239,6 @@ void USBInputManager::assignHandler(Kind kind, const std::string& path, int numb
         mouse->openDevice(path.c_str());
         grab(mouse->getDeviceFd());
         reader->handler = std::move(mouse);
-    } else if (kind == Kind::Touch) {
-        Logger::Instance()->Log(LogCat::Input, LogLevel::Info, "Assigning TouchHandler for %s", path.c_str());
-        auto touch = std::make_unique<USBTouchHandler>(path);
-        touch->setDeviceNumber(number);
-        touch->open();
-        {
-            std::lock_guard lock(m_listMutex);
-            if (m_touchSetup)
-                m_touchSetup(*touch);
-        }
-        reader->handler = std::move(touch);
     } else {
         Logger::Instance()->Log(LogCat::Input, LogLevel::Info, "Assigning KeyboardHandler for %s", path.c_str());
         auto keyboard = std::make_unique<USBKeyboardHandler>();
@@ -266,7 +252,32 @@ void USBInputManager::assignHandler(Kind kind, const std::string& path, int numb
     m_readers.push_back(std::move(reader));
     raw->thread = std::thread([this, raw] { runReader(raw); });
     nameThread(raw->thread, path);
-    logStarted(path);
+    logStarted(path, raw->thread);
+}
+
+void USBInputManager::assignTouchHandler(const std::string& path, int number)
+{
+    Logger::Instance()->Log(LogCat::Input, LogLevel::Info, "Assigning TouchHandler for %s", path.c_str());
+    auto* touch = new USBTouchHandler(path);
+    touch->setDeviceNumber(number);
+    touch->open();
+    // The manager reads one touch screen: the one before (plugged in
+    // earlier, still there) ends first, and its number stays in use so that
+    // the two do not take turns.
+    stopTouch();
+    setTouchHandler(touch);
+    startTouch();
+}
+
+void USBInputManager::reapTouch()
+{
+    auto* touch = dynamic_cast<USBTouchHandler*>(getTouchHandler());
+    if (!touch || !touch->threadEnded())
+        return;
+    const int number = touch->deviceNumber();
+    stopTouch();
+    setTouchHandler(nullptr);
+    setDeviceInUse(number, false);
 }
 
 void USBInputManager::runReader(Reader* reader)
@@ -277,10 +288,8 @@ void USBInputManager::runReader(Reader* reader)
         for (int i = 0; i < 100 && !handler->homePointer(); ++i) { }
         static_cast<USBMouseHandler*>(handler)->configure(1);
     }
-    if (reader->kind == Kind::Touch)
-        handler->startInput();
     while (handler->readData()) { }
-    const char* what = reader->kind == Kind::Mouse ? "mouse" : reader->kind == Kind::Touch ? "touch" : "keyboard";
+    const char* what = reader->kind == Kind::Mouse ? "mouse" : "keyboard";
     Logger::Instance()->Log(
         LogCat::Input, LogLevel::Info, "Deleting %s handler @ %lX", what, reinterpret_cast<unsigned long>(handler));
     // The handler goes at once (a mouse posts its last release, the device

@@ -1,38 +1,42 @@
-// USB keyboards and mice as they are plugged in. One scan thread
-// ("startScanDevicesThread") walks "/dev/input/event0" to "event31" under the
-// system root every three seconds, classifies each new device by its name
-// (a card swipe reader, "mouse", "keyboard", "trackpad", in that order) and
-// else by its capabilities (relative axes: mouse; key 0 or "3": keyboard;
-// absolute axes: a touch screen), and starts a reader for it on a thread of
-// its own named after the device path. When a reader ends (unplugged,
-// failed) its number is freed and the next pass finds the device again; a
-// touch screen too, so one plugged back in gets a new reader.
+// USB keyboards, mice and touch screens as they are plugged in. One scan
+// thread ("startScanDevicesThread") walks "/dev/input/event0" to "event31"
+// under the system root every three seconds, classifies each new device by
+// its name (a card swipe reader, "mouse", "keyboard", "trackpad", in that
+// order) and else by its capabilities (relative axes: mouse; key 0 or "3":
+// keyboard; absolute axes: a touch screen). A keyboard or mouse gets a reader
+// on a thread of its own named after the device path; when it ends
+// (unplugged, failed) its number is freed and the next pass finds the device
+// again. A touch screen becomes this input manager's touch handler, read on
+// its touch thread, so the manager's calibration reaches it; once its thread
+// has ended (unplugged) the next pass frees its number, and a screen plugged
+// back in takes over again.
 //
 // Device numbers that others own (the board's touch screen and buttons) are
 // marked in use before the scan starts, so the scan never opens them.
 //
 // Threads and locks: m_deviceMutex guards the in-use flags, m_listMutex the
 // reader lists; neither is held while a reader runs or a device is opened.
-// Lock order: m_listMutex, then m_deviceMutex. The destructor stops the scan
-// and every reader and waits for their threads.
+// Lock order: m_listMutex, then m_deviceMutex. The touch handler is replaced
+// only by the scan thread. The destructor stops the scan, every reader and
+// the touch thread, and waits for their threads.
 #pragma once
+
+#include "input/InputManager.h"
 
 #include <array>
 #include <atomic>
 #include <condition_variable>
-#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
-class CalibratedTouchHandler;
 class InputHandler;
 class USBKeyboardHandler;
 class USBMouseHandler;
 
-class USBInputManager {
+class USBInputManager : public InputManager {
 public:
     static constexpr int c_maxDevices = 32;
     static constexpr int c_scanPauseMs = 3000;
@@ -41,7 +45,7 @@ public:
     enum class Kind { None, Keyboard, Mouse, Touch };
 
     USBInputManager();
-    virtual ~USBInputManager();
+    ~USBInputManager() override;
     USBInputManager(const USBInputManager&) = delete;
     USBInputManager& operator=(const USBInputManager&) = delete;
 
@@ -56,12 +60,9 @@ public:
     // By name; None when the name says nothing (or cannot be read).
     static Kind classifyByName(const std::string& name);
 
+    // The running keyboard and mouse readers.
     int keyboardCount() const;
-    int mouseCount() const;
-    int touchCount() const;
-    // Called on every new touch screen's reader before it starts (tests give
-    // it a screen; the program leaves it to the settings).
-    void setTouchSetup(std::function<void(CalibratedTouchHandler&)> setup);
+    int mouseReaderCount() const;
 
     // Stops the scan and every reader; waits for their threads.
     void stop();
@@ -80,6 +81,9 @@ private:
     void scanDevices();
     Kind classify(int fd, int number);
     void assignHandler(Kind kind, const std::string& path, int number);
+    void assignTouchHandler(const std::string& path, int number);
+    // Frees the number of a touch screen whose thread has ended.
+    void reapTouch();
     void runReader(Reader* reader);
     void reapFinished();
     static void stopReader(Reader& reader);
@@ -88,7 +92,6 @@ private:
     std::array<bool, c_maxDevices> m_deviceInUse {};
     mutable std::mutex m_listMutex;
     std::list<std::unique_ptr<Reader>> m_readers;
-    std::function<void(CalibratedTouchHandler&)> m_touchSetup;
 
     std::mutex m_scanMutex;
     std::condition_variable m_scanWake;

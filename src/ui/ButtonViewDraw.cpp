@@ -19,6 +19,7 @@
 #include "ui/BorderStyleSource.h"
 #include "ui/Button.h"
 #include "ui/StateBorderPainter.h"
+#include "ui/StateLayerImage.h"
 
 #include <atomic>
 #include <memory>
@@ -27,6 +28,23 @@ namespace {
 
 constexpr int c_whole = GfPainterArea::c_wholeSource;
 constexpr uint8_t c_alphaChannel = 3;
+
+// What each place of use logs when a stale bitmap or mask cannot be read
+// again or rescaled into the cache.
+constexpr StateLayerImage::Texts c_paintedBitmap { "ButtonView::paintState refreshImageFromDisk failed, keeping [%s]",
+    "ButtonView::paintState Failed to replace image in cache with newly scaled one...." };
+constexpr StateLayerImage::Texts c_composedBitmap { "ButtonView::drawState3 refreshImageFromDisk failed, keeping [%s]",
+    "ButtonView::drawState Failed to replace image in cache with newly scaled one...." };
+constexpr const char* c_maskReplaceFailed
+    = "ButtonView::drawState Failed to replace mask in cache with newly scaled one....";
+constexpr StateLayerImage::Texts c_maskFound { "ButtonView::drawState refreshMaskFromDisk failed, keeping [%s]",
+    c_maskReplaceFailed };
+constexpr StateLayerImage::Texts c_maskFilled { "ButtonView::drawState2 refreshMaskFromDisk failed, keeping [%s]",
+    c_maskReplaceFailed };
+constexpr StateLayerImage::Texts c_maskBordered { "ButtonView::drawState4 refreshMaskFromDisk failed, keeping [%s]",
+    c_maskReplaceFailed };
+constexpr StateLayerImage::Texts c_maskCut { "ButtonView::drawState5 refreshMaskFromDisk failed, keeping [%s]",
+    c_maskReplaceFailed };
 
 enum Layer : uint8_t { FillLayer = 1, BitmapLayer = 2, IconLayer = 3, TextLayer = 4, BorderLayer = 5 };
 
@@ -75,7 +93,7 @@ void ButtonView::draw(GfPainter& painter)
 
 void ButtonView::drawBitmap(GfPainter* screen, GfOffscreenPainter* offscreen, State& state, int x, int y, uint8_t alpha)
 {
-    const HeldImage held(state.getLayerKey(State::BitmapLayer));
+    const StateLayerImage held(state, State::BitmapLayer, screen ? c_paintedBitmap : c_composedBitmap);
     GfImage* bitmap = held.get();
     if (!bitmap)
         return;
@@ -84,7 +102,7 @@ void ButtonView::drawBitmap(GfPainter* screen, GfOffscreenPainter* offscreen, St
     x += at.x;
     y += at.y;
     if (state.getScaleBitmap()) {
-        const auto scale = state.getLayerScale(State::BitmapLayer);
+        const auto& scale = held.scale();
         if (screen)
             screen->drawScaleImage(x, y, bitmap, alpha, scale[0], scale[1], source);
         else
@@ -193,12 +211,29 @@ GfImage* ButtonView::drawState(State* state, bool withText)
     const uint32_t fill = effectiveFill(*state);
     if (order[0] != FillLayer)
         painter->fill(0);
-    const auto withMask = [&](auto&& draw) {
-        const HeldImage mask(state->getLayerKey(State::MaskLayer));
-        if (GfImage* image = mask.get())
-            draw(image, state->getLayerPosition(State::MaskLayer), state->getLayerSource(State::MaskLayer));
+    // The mask through the colour (blend mode 1 or 2), or cutting the
+    // composed image (mode 3, no colour); scaled when it is to be.
+    const auto withMask = [&](const StateLayerImage::Texts& texts, const GfRgb* colour) {
+        const StateLayerImage mask(*state, State::MaskLayer, texts);
+        GfImage* shape = mask.get();
+        if (!shape)
+            return;
+        const State::Point at = state->getLayerPosition(State::MaskLayer);
+        const GfRect source = state->getLayerSource(State::MaskLayer);
+        const auto& scale = mask.scale();
+        if (colour && mask.oneToOne())
+            painter->drawMaskColor(at.x, at.y, shape, *colour, c_alphaChannel, source);
+        else if (colour)
+            painter->drawScaleMaskColor(at.x, at.y, shape, *colour, c_alphaChannel, scale[0], scale[1], source);
+        else if (mask.oneToOne())
+            painter->applyMask(at.x, at.y, shape, c_alphaChannel, source);
+        else
+            painter->applyScaleMask(at.x, at.y, shape, c_alphaChannel, scale[0], scale[1], source);
     };
-    const bool masked = !bordered && !state->getMaskName().empty();
+    // A mask that did not load is no mask: the fill and border layers draw
+    // as without one.
+    const bool masked
+        = !bordered && !state->getMaskName().empty() && StateLayerImage(*state, State::MaskLayer, c_maskFound).get();
     for (std::size_t i = 0; i < order.size(); ++i) {
         switch (order[i]) {
         case FillLayer: {
@@ -207,9 +242,7 @@ GfImage* ButtonView::drawState(State* state, bool withText)
                 const State::Point at = i == 0 ? state->getLayerPosition(State::BitmapLayer) : State::Point {};
                 painter->drawImage(at.x, at.y, shot, 0, 0, c_whole, c_whole);
             } else if (masked) {
-                withMask([&](GfImage* mask, State::Point at, const GfRect& source) {
-                    painter->drawMaskColor(at.x, at.y, mask, fill, c_alphaChannel, source);
-                });
+                withMask(c_maskFilled, &fill);
             } else if (i == 0) {
                 painter->fill(fill);
             } else {
@@ -244,9 +277,8 @@ GfImage* ButtonView::drawState(State* state, bool withText)
                 }
             } else if (masked && !isTransparent(state->getBorderColor())) {
                 // In the border's place: the border colour through the mask.
-                withMask([&](GfImage* mask, State::Point at, const GfRect& source) {
-                    painter->drawMaskColor(at.x, at.y, mask, state->getBorderColor(), c_alphaChannel, source);
-                });
+                const GfRgb colour = state->getBorderColor();
+                withMask(c_maskBordered, &colour);
             }
             break;
         default:
@@ -254,9 +286,7 @@ GfImage* ButtonView::drawState(State* state, bool withText)
         }
     }
     if (masked)
-        withMask([&](GfImage* mask, State::Point at, const GfRect& source) {
-            painter->applyMask(at.x, at.y, mask, c_alphaChannel, source);
-        });
+        withMask(c_maskCut, nullptr);
     painter.reset();
     image->setAlphaState(GfImage::c_alphaPending);
     return image;

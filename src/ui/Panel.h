@@ -172,8 +172,11 @@ private:
     // After a change of popups on a page: the navigation focus follows, only
     // on the page on screen.
     void rehomeNavFocus(Page* page, Page* target);
-    // Start-up: the blink and marquee periods, the calibration check.
+    // Start-up: the blink and marquee periods, the keyboard's keys.
     void initServices();
+    // Once the power-up page is shown: a touch screen without a calibration
+    // could not be used, so its lost-calibration page asks for one.
+    void checkCalibration();
     // Joins the application's event handlers, when there is an application.
     void joinEventLoop();
 

@@ -309,6 +309,7 @@ void Panel::init()
         local->setSetupPowerupPage(0);
         flip("__setup", true, true);
     }
+    checkCalibration();
 }
 
 void Panel::showPowerUpPopups()

@@ -8,6 +8,7 @@
 #include "core/SetupInterface.h"
 #include "core/SoundManagerInterface.h"
 #include "graphics/GfGraphic.h"
+#include "input/InputManager.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
@@ -31,10 +32,17 @@ void Panel::initServices()
     // The keyboard popups' keys reach it from now on.
     m_keyboard.router();
     m_keyboard.installKeyHandlers();
+}
+
+void Panel::checkCalibration()
+{
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
-    if (phal != nullptr && phal->isTaveloS() && !touchCalibrated())
-        Logger::Instance()->Log(
-            LogCat::Page, LogLevel::Error, "Panel::init() Could not read calibration settings from NvRAM");
+    if (phal == nullptr || !phal->isTaveloS() || touchCalibrated())
+        return;
+    Logger::Instance()->Log(
+        LogCat::Page, LogLevel::Error, "Panel::init() Could not read calibration settings from NvRAM");
+    if (InputManager* input = phal->getInputManager())
+        input->showLostCalibrationWarning();
 }
 
 void PanelViewLink::setBlinking(Button* button, bool on)

@@ -5,6 +5,7 @@
 #include "core/App.h"
 #include "core/MediaManagerInterface.h"
 #include "graphics/GfImageCacheManager.h"
+#include "graphics/GfImageFactory.h"
 #include "graphics/HeldImage.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -558,11 +560,21 @@ std::array<GfFixed, 2> State::getLayerScale(Layer layer)
 
 bool State::imageNeedsRefresh(int refWidth, int refHeight)
 {
-    if (!m_layers[BitmapLayer].scale)
+    return layerNeedsRefresh(BitmapLayer, refWidth, refHeight);
+}
+
+bool State::maskNeedsRefresh(int refWidth, int refHeight)
+{
+    return layerNeedsRefresh(MaskLayer, refWidth, refHeight);
+}
+
+bool State::layerNeedsRefresh(Layer layer, int refWidth, int refHeight)
+{
+    if (!m_layers[layer].scale)
         return false;
     int w = 0;
     int h = 0;
-    if (!imageSize(m_layers[BitmapLayer].key, w, h))
+    if (!imageSize(m_layers[layer].key, w, h))
         return false;
     const GfRect rect = m_owner->getRect();
     const int W = rect.width();
@@ -571,10 +583,11 @@ bool State::imageNeedsRefresh(int refWidth, int refHeight)
     const bool widthAgrees = agree(refWidth, W, w);
     const bool heightAgrees = agree(refHeight, H, h);
     if (m_scaleX && !widthAgrees) {
-        Logger::Instance()->Log(LogCat::Button, LogLevel::Diag,
-            "State::imageNeedsRefresh [%s] image stretched, not same width "
-            "(modelWidth=[%d],imgWidth=[%d])",
-            m_layers[BitmapLayer].name.c_str(), W, w);
+        if (layer == BitmapLayer)
+            Logger::Instance()->Log(LogCat::Button, LogLevel::Diag,
+                "State::imageNeedsRefresh [%s] image stretched, not same width "
+                "(modelWidth=[%d],imgWidth=[%d])",
+                m_layers[layer].name.c_str(), W, w);
         return true;
     }
     if (m_scaleY && !heightAgrees)
@@ -584,6 +597,23 @@ bool State::imageNeedsRefresh(int refWidth, int refHeight)
     if (widthAgrees)
         return !heightAgrees && h > H;
     return (!heightAgrees && h > H) || w > W;
+}
+
+GfImage* State::refreshLayerFromDisk(Layer layer)
+{
+    GfString name;
+    {
+        ModelLock lock(*m_owner);
+        name = m_layers[layer].name;
+    }
+    for (const GfString& path : StateFiles::imageCandidates(name)) {
+        if (!GfImageCacheManager::fileThere(path))
+            continue;
+        std::unique_ptr<GfImage> image(GfImage::getFactory()->create(path));
+        if (image && image->hasPixels())
+            return image.release();
+    }
+    return nullptr;
 }
 
 bool State::hasLevelFormat()

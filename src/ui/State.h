@@ -25,6 +25,7 @@
 #include <memory>
 
 class CommandData;
+class GfImage;
 class Model;
 class MediaManagerInterface;
 class URLInterface;
@@ -140,7 +141,14 @@ public:
     bool setOnScreen(bool on, bool withMedia);
     void refreshImage(bool resized);
     bool hasLevelFormat();
+    // Whether the bitmap (the mask), to be scaled, was loaded for another
+    // size of the element and is to be rescaled; refWidth and refHeight set
+    // how near a size must be to count as the same.
     bool imageNeedsRefresh(int refWidth, int refHeight);
+    bool maskNeedsRefresh(int refWidth, int refHeight);
+    // The layer's image read afresh from its file (not cached, the caller's);
+    // null when no file of the layer's name loads.
+    GfImage* refreshLayerFromDisk(Layer layer);
     void clearSnapshot();
     // The resource being deleted is forgotten by the layers bound to it.
     void releaseResource(URLInterface* resource);
@@ -246,6 +254,7 @@ private:
     // Looks the layer's image up and stores its key; true on a hit.
     bool loadLayer(Layer layer, const GfString& name, bool fromCache);
     void layoutLayer(Layer layer);
+    bool layerNeedsRefresh(Layer layer, int refWidth, int refHeight);
     void setLayerJustification(Layer layer, uint32_t number);
     void setLayerX(Layer layer, int32_t x);
     void setLayerY(Layer layer, int32_t y);

@@ -12,6 +12,7 @@
 #include "input/InputManager.h"
 #include "input/MouseHandler.h"
 #include "input/USBInputManager.h"
+#include "input/USBTouchHandler.h"
 #include "phal/PHALKeeper.h"
 #include "support/Eventually.h"
 #include "support/FakePhal.h"
@@ -250,8 +251,8 @@ TEST_P(USBCapabilities, DecideWhenTheNameSaysNothing)
     sysroot.write(caps + "abs", std::string(row.abs) + "\n");
     usb.scanOnce();
     EXPECT_EQ(usb.keyboardCount(), row.keyboards);
-    EXPECT_EQ(usb.mouseCount(), row.mice);
-    EXPECT_EQ(usb.touchCount(), row.touches);
+    EXPECT_EQ(usb.mouseReaderCount(), row.mice);
+    EXPECT_EQ(dynamic_cast<USBTouchHandler*>(usb.getTouchHandler()) != nullptr, row.touches == 1);
     EXPECT_EQ(usb.deviceInUse(6), row.keyboards + row.mice + row.touches > 0);
 }
 
@@ -271,7 +272,7 @@ TEST_F(USBInput, AnUnsetScreenSizeClampsToTheLoadedProject)
     PtyEventDevice mouse(sysroot, 7, "Virtual USB Mouse");
     ASSERT_TRUE(mouse.ok());
     usb.scanOnce();
-    ASSERT_EQ(usb.mouseCount(), 1);
+    ASSERT_EQ(usb.mouseReaderCount(), 1);
     for (Event* e : take(1))
         delete e;
     mouse.write({ { EV_REL, REL_X, 5000 }, { EV_REL, REL_Y, 5000 }, { EV_SYN, SYN_REPORT, 0 } });
@@ -285,7 +286,7 @@ TEST_F(USBInput, AnUnsetScreenSizeClampsToTheLoadedProject)
     EXPECT_EQ(points[1].x, 1023);
     EXPECT_EQ(points[1].y, 599);
     mouse.unplug();
-    ASSERT_TRUE(eventually([&] { return usb.mouseCount() == 0; }));
+    ASSERT_TRUE(eventually([&] { return usb.mouseReaderCount() == 0; }));
     for (Event* e : take(1))
         delete e;
 }
@@ -296,7 +297,7 @@ TEST_F(USBInput, AMouseMovesTheSharedPointerOncePerValue)
     PtyEventDevice mouse(sysroot, 7, "Virtual USB Mouse");
     ASSERT_TRUE(mouse.ok());
     usb.scanOnce();
-    ASSERT_EQ(usb.mouseCount(), 1);
+    ASSERT_EQ(usb.mouseReaderCount(), 1);
     // The reader homes the pointer first.
     std::vector<Event*> homed = take(1);
     ASSERT_EQ(homed.size(), 1u);
@@ -325,7 +326,7 @@ TEST_F(USBInput, AMouseMovesTheSharedPointerOncePerValue)
     EXPECT_TRUE((moves[3] == Move { Event::MouseMove, { 0, 3, 0 }, { -5000, 0, 0 }, 1 }));
     // Unplugged with the button held: a last release that still holds it.
     mouse.unplug();
-    ASSERT_TRUE(eventually([&] { return usb.mouseCount() == 0; }));
+    ASSERT_TRUE(eventually([&] { return usb.mouseReaderCount() == 0; }));
     std::vector<Event*> last = take(1);
     ASSERT_EQ(last.size(), 1u);
     auto* release = dynamic_cast<MouseEvent*>(last[0]);
@@ -335,16 +336,23 @@ TEST_F(USBInput, AMouseMovesTheSharedPointerOncePerValue)
     delete last[0];
 }
 
-TEST_F(USBInput, ATouchScreenPostsTouchesAndGetsItsNumberBackWhenReplugged)
+// A touch screen becomes the manager's own touch handler, read on its touch
+// thread: its touches post, the manager's calibration starts on it, its end
+// (unplugged) flags the touch driver as failed, and the next device the scan
+// opens clears the flag; the screen plugged back in takes over again.
+TEST_F(USBInput, ATouchScreenIsTheManagersTouchHandlerUntilUnpluggedAndAgainWhenReplugged)
 {
     auto screen = std::make_unique<PtyEventDevice>(sysroot, 8, "Generic HID");
     ASSERT_TRUE(screen->ok());
     sysroot.write("/sys/class/input/event8/device/capabilities/abs", "3\n");
-    usb.setTouchSetup([](CalibratedTouchHandler& touch) {
-        touch.setGeometrySource([] { return TouchGeometry { 800, 480, 0, 0, 0 }; });
-    });
     usb.scanOnce();
-    ASSERT_EQ(usb.touchCount(), 1);
+    auto* touch = dynamic_cast<USBTouchHandler*>(usb.getTouchHandler());
+    ASSERT_NE(touch, nullptr);
+    EXPECT_EQ(touch->deviceNumber(), 8);
+    EXPECT_NE(touch->touchThreadId(), 0u) << "read on the manager's touch thread";
+    // The screen's size, which the settings would give (set before the
+    // first touch, which is when the thread looks).
+    touch->setGeometrySource([] { return TouchGeometry { 800, 480, 0, 0, 0 }; });
     screen->write({ { EV_ABS, ABS_X, 40 }, { EV_ABS, ABS_Y, 30 }, { EV_KEY, BTN_TOUCH, 1 }, { EV_SYN, SYN_REPORT, 0 },
         { EV_KEY, BTN_TOUCH, 0 }, { EV_SYN, SYN_REPORT, 0 } });
     std::vector<Event::EventType> types;
@@ -355,13 +363,23 @@ TEST_F(USBInput, ATouchScreenPostsTouchesAndGetsItsNumberBackWhenReplugged)
     }
     ASSERT_FALSE(types.empty());
     EXPECT_EQ(types.front(), Event::TouchPress);
-    // Unplugged and plugged in again: found anew on the next pass.
+    usb.startCalibration();
+    EXPECT_TRUE(touch->calibrationProcedure().running());
+    usb.cancelCalibration();
+
+    // Unplugged: the thread ends as a failed driver; the next pass frees the
+    // number and the screen plugged in again is found anew.
     screen->unplug();
-    ASSERT_TRUE(eventually([&] { return usb.touchCount() == 0 && !usb.deviceInUse(8); }));
+    ASSERT_TRUE(eventually([&] { return usb.touchDriverFailed(); }));
+    ASSERT_TRUE(eventually([&] {
+        usb.scanOnce();
+        return usb.getTouchHandler() == nullptr && !usb.deviceInUse(8);
+    }));
     screen = std::make_unique<PtyEventDevice>(sysroot, 8, "");
     ASSERT_TRUE(screen->ok());
     usb.scanOnce();
-    EXPECT_EQ(usb.touchCount(), 1);
+    EXPECT_NE(dynamic_cast<USBTouchHandler*>(usb.getTouchHandler()), nullptr);
+    EXPECT_FALSE(usb.touchDriverFailed()) << "opening a device clears the flag";
 }
 
 TEST_F(USBInput, TheScanThreadFindsAKeyboardPluggedInLaterWithinOnePass)

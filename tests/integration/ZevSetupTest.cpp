@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -755,6 +756,55 @@ TEST_F(ZevCalibrateKey, HeldItOpensTheTouchTestPressedItCalibrates)
         << output();
     EXPECT_TRUE(
         golden::fileMatches("integration/setup_calibrate_started_1024x600.png", sysroot.path("/tmp/setup.png")));
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
+// The non-volatile block's copies without the entry name (the block's
+// entries name=value, each ended by a zero byte, the CRC-32 after them).
+bool dropNvEntry(const TempSysRoot& root, const std::string& name)
+{
+    constexpr std::size_t blockSize = 252;
+    for (const char* path :
+        { "/mnt/logos/eeprom.bin", "/opt/qel/eeprom.bin", "/sys/devices/platform/imx-i2c.0/i2c-0/0-0050/eeprom" }) {
+        const std::string image = root.read(path);
+        if (image.size() != blockSize + 4)
+            return false;
+        std::string block;
+        for (std::size_t at = 0; at < blockSize && image[at] != '\0';) {
+            const std::string entry = image.c_str() + at;
+            if (entry.compare(0, name.size() + 1, name + "=") != 0)
+                block += entry + '\0';
+            at += entry.size() + 1;
+        }
+        block.resize(blockSize, '\0');
+        const uLong crc = ::crc32(0L, reinterpret_cast<const Bytef*>(block.data()), blockSize);
+        for (int i = 0; i < 4; ++i)
+            block += static_cast<char>((crc >> (8 * i)) & 0xFF);
+        root.write(path, block);
+    }
+    return true;
+}
+
+// A board that calibrates its touch screen and finds no calibration in its
+// non-volatile block: once the power-up page is up, the lost-calibration page
+// comes, since touches could land anywhere.
+TEST_F(ZevCalibrateKey, WithoutACalibrationTheLostCalibrationPageComes)
+{
+    ASSERT_TRUE(dropNvEntry(sysroot, "cal"));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutput("Panel::init() Could not read calibration settings from NvRAM", testDeadlineMs(30000)))
+        << output();
+    // The page's warning, white on black.
+    const Area warning { 128, 150, 768, 150 };
+    const std::vector<GfRgb> shown = next([&](const std::vector<GfRgb>& picture) {
+        return nearRgb(picture[5 * 1024 + 5], 0x000000, 0) && drawn(picture, 1024, 600, warning);
+    });
+    ASSERT_FALSE(shown.empty()) << "the lost-calibration page did not come\n" << output();
+    EXPECT_TRUE(golden::fileMatches("integration/setup_lost_calibration_1024x600.png", sysroot.path("/tmp/setup.png")));
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();

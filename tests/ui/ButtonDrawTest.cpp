@@ -11,6 +11,7 @@
 #include "graphics/GfGraphic.h"
 #include "graphics/GfImageCacheManager.h"
 #include "graphics/GfPainter.h"
+#include "graphics/HeldImage.h"
 #include "resources/FontEntry.h"
 #include "resources/FontList.h"
 #include "support/DrawCanvas.h"
@@ -198,6 +199,41 @@ TEST_F(ButtonDraw, AMaskShapesTheComposedImage)
 } // namespace
 
 namespace {
+
+// A mask to be scaled ("sb") shapes its button whole: the 50x20 oval on a
+// 25x10 button is shrunk to it, once, and the shrunk mask replaces the loaded
+// one in the image cache; a scaled bitmap likewise (the 400x300 one on a
+// 40x30 button). A mask that does not load is no mask: the fill shows as on a
+// button without one.
+TEST_F(ButtonDraw, AScaledMaskIsShrunkOnceToItsButtonAndAMissingOneSkipsItsLayer)
+{
+    Button& scaled = add(4, 4, 25, 10, 0xFF30A030);
+    state(scaled).setMask(GfString("oval.png"));
+    state(scaled).setScaleMask(true);
+    Button& missing = add(34, 4, 25, 10, 0xFF30A030);
+    state(missing).setMask(GfString("missing.png"));
+    Button& bitmap = add(64, 4, 40, 30, 0xFF3060C0);
+    state(bitmap).setBitmap(GfString("wide.png"), false);
+    state(bitmap).setScaleBitmap(true);
+    drawAll();
+    EXPECT_TRUE(picture("ui/state_scaled_mask.png"));
+
+    const auto cachedSize = [](int32_t key) {
+        const HeldImage held(key);
+        return held.image() ? std::make_pair(held.image()->getWidth(), held.image()->getHeight())
+                            : std::make_pair(0, 0);
+    };
+    // 400 x 300 at the scale 40 / 400 in 8.8 fixed point (25 / 256).
+    EXPECT_EQ(cachedSize(state(bitmap).getLayerKey(State::BitmapLayer)), std::make_pair(39, 29));
+    const int32_t key = state(scaled).getLayerKey(State::MaskLayer);
+    EXPECT_EQ(cachedSize(key), std::make_pair(25, 10));
+    const GfImage* shrunk = HeldImage(key).image();
+    ASSERT_NE(shrunk, nullptr);
+    // Composed again, the button finds the shrunk mask and keeps it.
+    state(scaled).setFillColor(0xFFC03030);
+    ASSERT_NE(view(scaled)->drawCurrentState(), nullptr);
+    EXPECT_EQ(HeldImage(key).image(), shrunk);
+}
 
 TEST_F(ButtonDraw, TextIsLaidOutOverTheViewOrInsideItsBorder)
 {
