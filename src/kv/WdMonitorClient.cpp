@@ -84,6 +84,11 @@ void WdMonitorClient::registerClient()
     if (m_fd > 0)
         close(m_fd);
     m_fd = -1;
+    openPipe();
+}
+
+void WdMonitorClient::openPipe()
+{
     // Non-blocking: with no watchdog reading, the open fails at once instead
     // of holding the caller (the platform's constructor) for ever.
     std::string path = kvSysPath(c_pipePath);
@@ -92,6 +97,13 @@ void WdMonitorClient::registerClient()
     if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode))) {
         close(fd);
         fd = -1;
+    }
+    if (fd == 0) {
+        // Descriptor 0 reads as "not open": move it, or it would leak at
+        // every try.
+        int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
+        close(fd);
+        fd = moved;
     }
     if (fd <= 0)
         return;
@@ -146,6 +158,10 @@ void WdMonitorClient::writeKeyLine(char letter)
 
 void WdMonitorClient::writeLine(const std::string& line)
 {
+    // A watchdog that starts after the client gets its registration with the
+    // first line written once it reads, so the open is tried again each time.
+    if (m_fd <= 0)
+        openPipe();
     // A full FIFO or a vanished watchdog loses the line; nothing is retried.
     if (m_fd > 0)
         kvWriteNoSigpipe(m_fd, line.data(), line.size());

@@ -6,7 +6,9 @@
 // 16-character key identifies the client in every line.
 //
 // Without a watchdog (no FIFO, or nobody reading it) the client works alone:
-// it writes nothing, reports nothing and never blocks. Kicks are written at
+// it writes nothing, reports nothing and never blocks; each later line tries
+// the FIFO again, so a watchdog that starts late still gets the registration
+// first and then the client's kicks. Kicks are written at
 // most once per kick interval (a quarter of the period, at least 5 s), so
 // callers may kick as often as they like. A client is used by one thread at a
 // time.
@@ -53,6 +55,8 @@ public:
     bool connected() const { return m_fd > 0; }
 
 private:
+    // Opens the FIFO without waiting and, once open, writes the registration.
+    void openPipe();
     void writeLine(const std::string& line);
     void writeKeyLine(char letter);
 

@@ -112,11 +112,13 @@ uint32_t LocalInfo::incNvCacheSize(uint32_t maximum, uint32_t step)
     KvMutexLocker lock(m_mutex.get());
     uint32_t& size = m_record.nvCacheSize;
     uint32_t steps = size / step;
+    const uint32_t before = size;
     size -= size % step;
-    if (static_cast<uint64_t>(size) + step <= maximum) {
+    if (static_cast<uint64_t>(size) + step <= maximum)
         size += step;
+    // A size only rounded down is a change too, or the next start loses it.
+    if (size != before)
         markDirtyLocked();
-    }
     return steps;
 }
 
@@ -130,7 +132,10 @@ uint32_t LocalInfo::decNvCacheSize(uint32_t step)
     uint32_t& size = m_record.nvCacheSize;
     uint32_t steps = size / step;
     if (size % step != 0) {
+        // Rounded down to the step: saved like any other step, or the next
+        // start loses it.
         size -= size % step;
+        markDirtyLocked();
     } else if (size >= step) {
         size -= step;
         markDirtyLocked();

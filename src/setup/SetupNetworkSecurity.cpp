@@ -137,7 +137,8 @@ struct SetupNetwork::SecurityHandlers {
         page.showKeyboard(page.m_setup.getPrivateKeyboardPopupName(), GfString(), "WEP Passphrase",
             &SetupNetwork::callbackWepPassphrase);
     }
-    // The entry's mask follows the key length.
+    // The entry's mask follows the key length; the key opens in the pairs
+    // the mask asks, and the completion takes the colons out again.
     static void wepKeyEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t channel)
     {
         static void (SetupNetwork::*const c_keys[])(const char*) = { &SetupNetwork::callbackWepKey1,
@@ -146,8 +147,8 @@ struct SetupNetwork::SecurityHandlers {
         const int index = channel - c_wepKey1Entry;
         page.command(makeInputMaskCommand(5)
             + (security.getWepKeyLength() == 1 ? "HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH" : "HH:HH:HH:HH:HH"));
-        page.showKeyboard(
-            page.m_setup.getKeyboardPopupName(), security.getWepKey(index), c_prompts[index], c_keys[index]);
+        page.showKeyboard(page.m_setup.getKeyboardPopupName(),
+            GfString(formatWepKey(security.getWepKey(index).c_str())), c_prompts[index], c_keys[index]);
     }
     // PEAP skips method 3 and wraps after 4; TTLS wraps to 4 after 11.
     static void innerMethodCycle(SetupNetwork&, WirelessSecurity& security, uint16_t)

@@ -111,9 +111,9 @@ void TableBox::selectDisplayItem(uint32_t item, uint32_t column, bool pressed)
 void TableBox::selectTableItem(uint32_t row, uint32_t column)
 {
     Logger::Instance()->Log(LogCat::Button, LogLevel::Diag, "TableBox::selectTableItem item=%d column=%d", row, column);
-    // The row is a table row: a filtered list shows rows numbered past its
-    // own length, so only the search bounds it.
-    if (!m_tableGood || m_selectState.size() != m_displayList.size())
+    // The master's row number is bounded by the display list's length, also
+    // where a filtered list shows a row numbered past it.
+    if (!m_tableGood || m_selectState.size() != m_displayList.size() || row >= m_displayList.size())
         return;
     auto it = std::find(m_displayList.begin(), m_displayList.end(), row);
     if (it != m_displayList.end())

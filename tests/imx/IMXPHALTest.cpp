@@ -4,6 +4,7 @@
 #include "base/ThreadInfo.h"
 #include "graphics/GfImage.h"
 #include "imx/C2dImageFactory.h"
+#include "kv/WdMonitorClient.h"
 #include "phal/SleepManager.h"
 
 #include <chrono>
@@ -351,6 +352,33 @@ TEST_F(ImxPhalTest, TheMonitorDrawsEveryTenthStepAndAnnouncesDevicesWithoutRunni
     std::string actions = hostActions();
     EXPECT_NE(actions.find("/usr/sbin/udevadm trigger --subsystem-match=sound"), std::string::npos) << actions;
     EXPECT_NE(actions.find("/usr/sbin/udevadm trigger '--sysname-match=sd*'"), std::string::npos) << actions;
+}
+
+// A watchdog that starts reading after the platform was made still gets the
+// monitor's registration, then its kicks.
+TEST_F(ImxPhalTest, AWatchdogStartingLateGetsTheMonitorsRegistrationAndKicks)
+{
+    fastTime(0.001);
+    std::string fifo = sysroot.path("/tmp/WdMonitorPipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    IMXPHAL& p = make(); // registers while nobody reads
+    int watchdog = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(watchdog, 0);
+    p.init();
+    std::string said;
+    auto heard = [&](const std::string& text) {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(watchdog, buffer, sizeof buffer)) > 0;)
+            said.append(buffer, static_cast<size_t>(n));
+        return said.find(text) != std::string::npos;
+    };
+    EXPECT_TRUE(waitFor([&] { return heard(" IMXPhalMonitor 600\n"); })) << said;
+    // The registration comes first: the line starts the record.
+    ASSERT_EQ(said.rfind("A ", 0), 0u) << said;
+    const std::string key = said.substr(2, WdMonitorClient::c_keyLength);
+    EXPECT_TRUE(waitFor([&] { return heard("U " + key + "\n"); })) << said;
+    phal.reset();
+    ::close(watchdog);
 }
 
 TEST_F(ImxPhalTest, TheMonitorStopsPromptlyWhenThePlatformGoes)

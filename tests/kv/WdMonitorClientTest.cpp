@@ -166,6 +166,31 @@ TEST_F(SysRootTest, FifoWithoutReaderDoesNotHoldTheConstructor)
     EXPECT_LT(elapsedMs(start), 1000);
 }
 
+// The platform's monitor is made before the watchdog process reads the FIFO:
+// its registration and kicks reach a watchdog that starts later.
+TEST_F(SysRootTest, WatchdogStartingLateGetsTheRegistrationThenTheKicks)
+{
+    ASSERT_EQ(mkfifo(sysroot.path(WdMonitorClient::c_pipePath).c_str(), 0600), 0);
+    FakeClock clock(1000);
+    WdMonitorClient client("IMXPhalMonitor", 600);
+    EXPECT_FALSE(client.connected());
+    client.kick(); // nobody reads yet: lost, but the time is kept
+
+    const std::string record = sysroot.path("/var/log/watchdog-lines.log");
+    ReadyPeer watchdog("peer_watchdog", { "--root", sysroot.root(), "--record", record });
+    ASSERT_TRUE(watchdog.ready());
+    client.kick(); // within the interval: nothing to write yet
+    EXPECT_FALSE(client.connected());
+    clock.advanceMs(client.kickIntervalMs() + kvCurrentTimeMsPerTick());
+    client.kick();
+    EXPECT_TRUE(client.connected());
+    const std::string key = client.key();
+    const std::string expected = "A " + key + " IMXPhalMonitor 600\n" + "U " + key + "\n";
+    EXPECT_TRUE(eventually(
+        [&] { return sysroot.read("/var/log/watchdog-lines.log") == expected; }, std::chrono::milliseconds(5000)))
+        << sysroot.read("/var/log/watchdog-lines.log");
+}
+
 TEST_F(SysRootTest, KeysArePrintableAndDistinct)
 {
     std::string a = WdMonitorClient::makeKey();

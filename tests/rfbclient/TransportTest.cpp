@@ -102,14 +102,25 @@ TEST(Transport, PeriodicPollAfterTheReceiveThreadsRequest)
     EXPECT_EQ(afterHandshake(server), expected.get());
 }
 
+// A key, a pointer move and a poll while the connection is down are not
+// sent once it is up: the first bytes after the handshake are the full
+// request, then only what was sent since.
 TEST(Transport, MessagesQueuedWhileDownAreDropped)
 {
-    RfbBuffer b("127.0.0.1", 1);
+    FakeServer server(serverOf(20, 10));
+    RfbBuffer b("127.0.0.1", server.port());
     b.proto()->sendKeyEvent(true, 0x61);
     b.proto()->sendPointerEvent(1, 2, 3);
     b.tcp()->pollUpdate();
     EXPECT_TRUE(b.tcp()->hasError());
     EXPECT_EQ(b.state(), RfbBuffer::c_stateNone);
+    b.connect();
+    ASSERT_TRUE(waitForState(b, RfbBuffer::c_stateConnected));
+    b.proto()->sendKeyEvent(false, 0x62); // a marker: everything before it has arrived
+    ASSERT_TRUE(waitForBytes(server, 18));
+    RfbWireBuilder expected;
+    expected.append(request(false, 20, 10)).bytes({ 4, 0, 0, 0 }).u32(0x62);
+    EXPECT_EQ(afterHandshake(server), expected.get());
 }
 
 // A read that the connection cuts short tells how many bytes came, across

@@ -385,6 +385,20 @@ TEST_F(LocalFileTest, TemporaryDeviceNumberIsNotStored)
     EXPECT_NE(localText().find("<deviceNumber>444</deviceNumber>"), std::string::npos);
 }
 
+// The cache page's size keys round a size that is not a multiple of their
+// step; the rounded size is what the next start reads.
+TEST_F(LocalFileTest, ACacheSizeRoundedByTheSizeKeysSurvivesTheNextStart)
+{
+    ASSERT_TRUE(loadText("<?xml?><root><localInfo><nvCacheSize>37</nvCacheSize></localInfo></root>"));
+    ASSERT_EQ(settings->get(&LocalRecord::nvCacheSize), 37u);
+    ASSERT_FALSE(settings->isDirty());
+    settings->decNvCacheSize(5);
+    ASSERT_TRUE(settings->updateLocalFile());
+    LocalInfo next;
+    ASSERT_TRUE(loadInto(next, localPath()));
+    EXPECT_EQ(next.get(&LocalRecord::nvCacheSize), 35u);
+}
+
 TEST_F(LocalFileTest, EscapedTextsReadBackUnchanged)
 {
     const GfString tricky = "a<b & c>\"d'</masterIp><volume>99</volume>";

@@ -571,6 +571,25 @@ TEST_F(SetupNetworkSecurity, WepKeysKeepTheirDigitsPaddedOrCutToTheLength)
     EXPECT_EQ(std::string(security->getWepKey(2).c_str()), "0123456789");
 }
 
+// A stored key opens in the colon pairs of the entry's mask, and confirming it
+// as shown keeps the stored digits.
+TEST_F(SetupNetworkSecurity, WepKeysOpenInTheFormOfTheirMask)
+{
+    // Opens the entry again and confirms the key as it is shown.
+    auto reopen = [&](uint16_t entry, int index, const std::string& shown, const char* mask) {
+        const std::string stored = security->getWepKey(index).c_str();
+        enter(entry, shown.c_str());
+        EXPECT_EQ(host.keyboard, "__keyboard|" + shown + "|WEP Key #" + std::to_string(index + 1));
+        EXPECT_EQ(record.with("cmd ^BIM-5,").back(), mask);
+        EXPECT_EQ(std::string(security->getWepKey(index).c_str()), stored);
+    };
+    enter(674, "0123456789ABCDEF0123456789");
+    reopen(674, 0, "01:23:45:67:89:AB:CD:EF:01:23:45:67:89", "HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH");
+    press(671);
+    enter(675, "0123456789");
+    reopen(675, 1, "01:23:45:67:89", "HH:HH:HH:HH:HH");
+}
+
 TEST_F(SetupNetworkSecurity, OnlyTheFirst48CharactersOfATypedKeyAreLookedAt)
 {
     const std::string digits = "0123456789abcdef0123456789";

@@ -526,16 +526,20 @@ TEST_F(TableBoxTest, JumpSelectsTheFirstRowStartingWithTheLetter)
     EXPECT_EQ(box->getSelected(), 1u);
 }
 
-TEST_F(TableBoxTest, ARowShownInAFilteredListCanBeSelectedWhateverItsNumber)
+// ^LVT names a table row; a row numbered at or past the display list's length
+// is not selected, also when a filtered list shows it.
+TEST_F(TableBoxTest, SelectingATableRowTakesOnlyRowsBelowTheListsLength)
 {
-    makeTable(1, { "a0", "b1", "a2", "b3", "a4" });
-    makeBox<ListBox>(3, 1);
+    makeTable(1, { "b0", "a1", "b2", "b3", "a4" });
+    makeBox<ListBox>(4, 1);
     realizePage();
     view("^LVF", "0,1,b");
     view("^LVO", "4");
     view("^LVU");
-    ASSERT_EQ(column(0), (Texts { "b1", "b3", "" }));
-    view("^LVT", "4"); // table row 3, shown second
+    ASSERT_EQ(column(0), (Texts { "b0", "b2", "b3", "" }));
+    view("^LVT", "3"); // table row 2, shown second
+    EXPECT_EQ(box->getSelected(), 1u);
+    view("^LVT", "4"); // table row 3, shown third, but not below the length 3
     EXPECT_EQ(box->getSelected(), 1u);
 }
 
