@@ -88,7 +88,9 @@ def configuration():
                 key(16, "undo", 280, 188, 112, 44, "Undo", channel=1110),
                 remote(17, 24, 240, 368, 52),
                 key(18, "factoryReset", 24, 300, 368, 44, "Factory reset", channel=410),
-                key(19, "removePages", 24, 352, 368, 44, "Remove user pages", channel=411)]
+                key(19, "removePages", 24, 352, 368, 44, "Remove user pages", channel=411),
+                # The camera, where the panel has one (make-setup-subpages.py).
+                menus.subpages.viewer(20, "camera", 24, 412, 1260, 1)]
     for i, (name, te, channel) in enumerate((("pageTrack", "Page tracking", 19), ("functions", "Function keys", 20),
                                              ("noTimeout", "No time-out", 38), ("zeroConf", "Zero config", 1111),
                                              ("flyout", "Flyout", 1112), ("sharing", "File sharing", 1215),

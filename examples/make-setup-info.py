@@ -23,6 +23,10 @@ _spec = importlib.util.spec_from_file_location(
 _popups = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(_popups)
 esc = _popups.esc
+_spec = importlib.util.spec_from_file_location(
+    "setup_subpages", os.path.join(os.path.dirname(os.path.abspath(__file__)), "make-setup-subpages.py"))
+_subpages = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_subpages)
 popup = _popups.popup
 
 
@@ -174,6 +178,8 @@ def status():
                        ct="Black"))
     buttons.append(key(bi + 6, "project", 24, 410, 176, 56, "Project", flip="__setupStatusProject"))
     buttons.append(key(bi + 7, "panel", 208, 410, 176, 56, "Panel", flip="__setupStatusPanel"))
+    # The lamp hours, where the panel keeps them (make-setup-subpages.py).
+    buttons.append(_subpages.viewer(bi + 8, "lampHours", 408, 410, 1272, 2))
     return page("__setupStatus", buttons)
 
 

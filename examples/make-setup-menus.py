@@ -50,6 +50,7 @@ def _load(name, file):
 
 bt = _load("bluetooth_pages", "make-bluetooth-pages.py")
 popups = _load("setup_popups", "make-setup-popups.py")
+subpages = _load("setup_subpages", "make-setup-subpages.py")
 
 
 def label(bi, name, lt, tp, wt, ht, te, font=1):
@@ -117,10 +118,9 @@ def setup():
 
 def protected():
     buttons = [bt.title(1, "Protected setup"),
-               # The calibrate key (channel 80, its caption "Calibrate" on text
-               # 80 where the touch can be calibrated): a press calibrates the
-               # touch, a hold of 2 s opens the touch test "__calibrateTest".
-               key(3, "calibrate", 600, 22, 176, 44, "", channel=80, address=80)]
+               # The calibrate key or the touch test's key, by the panel
+               # (viewer 1269, make-setup-subpages.py).
+               subpages.viewer(3, "calibration", 600, 22, 1269, 3)]
     pages = (("network", "Network", "__setupConnectionNetworks"), ("sensors", "Sensors", "__protectedSensors"),
              ("passwords", "Passwords", "__setupPasswords"), ("users", "User access", "__setupUserAccess"),
              ("web", "Web control", "__setupWebControl"), ("sip", "SIP", "__setupSip"),

@@ -85,7 +85,8 @@ def scale_project(text, width, height):
 SMALL_FONTS = {1: 7, 2: 8, 3: 8, 4: 9, 5: 7}
 # Pages of keys keep a bold face for their key texts.
 SMALL_KEY_FONTS = {1: 8, 2: 8, 3: 8, 4: 9, 5: 7}
-SMALL_SCREEN_FONTS = {"__setup.xml": SMALL_KEY_FONTS, "__protected.xml": SMALL_KEY_FONTS}
+SMALL_SCREEN_FONTS = {"__setup.xml": SMALL_KEY_FONTS, "__protected.xml": SMALL_KEY_FONTS,
+                      "__spDisplayCalibration.xml": SMALL_KEY_FONTS, "__spDisplayCalibrationTest.xml": SMALL_KEY_FONTS}
 
 
 def small_fonts(name, text, width):

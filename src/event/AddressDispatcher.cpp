@@ -18,11 +18,14 @@ int32_t AddressDispatcher::addressKey(uint16_t port, uint16_t address)
 
 int AddressDispatcher::executeCommand(uint16_t port, uint16_t address, CommandData& command)
 {
+    int reached = 0;
     callElements(addressKey(port, address), [&](VORPNotification* element) {
-        if (auto* model = dynamic_cast<AddressElement*>(element))
+        if (auto* model = dynamic_cast<AddressElement*>(element)) {
             model->executeCommand(command);
+            ++reached;
+        }
     });
-    return 0;
+    return reached;
 }
 
 int AddressDispatcher::executeStateCommand(uint16_t port, uint16_t address, int state, CommandData& command)

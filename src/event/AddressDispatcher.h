@@ -35,7 +35,7 @@ public:
     void setShownParents(ShownParentsInterface* shown) { m_shown.store(shown); }
 
     // AddressElement::executeCommand of every model under the address, in
-    // registration order.
+    // registration order; the count of models reached.
     int executeCommand(uint16_t port, uint16_t address, CommandData& command);
     // AddressElement::executeStateCommand of every model under the address.
     int executeStateCommand(uint16_t port, uint16_t address, int state, CommandData& command);

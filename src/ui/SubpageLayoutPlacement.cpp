@@ -141,7 +141,10 @@ bool SubpageLayoutThread::placeSubpage(SubpageLayoutData& d, int32_t index, int3
         = normalizeIndex(d, d.currentIndex) == normalizeIndex(d, index) && d.offsetX == 0 && d.offsetY == 0;
     if (atRest)
         d.viewer->reportCurrentSubpage(index, d.wrap, false);
-    d.group->setOnScreen(index, visible, d.wrap, atRest);
+    // One that comes on screen where it was (the viewer's page shown again)
+    // is drawn as one that moved: the page may have drawn the viewer first.
+    if (d.group->setOnScreen(index, visible, d.wrap, atRest) && visible)
+        ++d.movedCount;
     if (visible && d.placeBudget > 0)
         --d.placeBudget;
     return visible;

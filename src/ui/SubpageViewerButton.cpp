@@ -146,9 +146,17 @@ ModelView* SubpageViewerButton::createView(ModelView* parentView)
     settings.wrap = m_wrap.load();
     settings.reorder = m_reorderEnabled.load();
     m_layoutThread->registerViewer(this, settings);
-    m_registered.store(true);
-    if (m_showSubpages.load())
-        post(SubpageLayoutThread::Relayout);
+    {
+        // What came before the viewer was first shown, in its order, once
+        // it is laid out, as if it had come then.
+        std::lock_guard lock(m_pendingMutex);
+        m_registered.store(true);
+        if (m_showSubpages.load() || !m_pendingShows.empty())
+            post(SubpageLayoutThread::Relayout);
+        for (PendingShow& pending : m_pendingShows)
+            post(pending.kind, &pending.block, sizeof(pending.block));
+        m_pendingShows.clear();
+    }
     return made;
 }
 
@@ -171,6 +179,17 @@ void SubpageViewerButton::postShow(uint32_t kind, const char* name, uint16_t pos
     block.position = position;
     block.time = time;
     std::strncpy(block.name, name, sizeof(block.name) - 1);
+    std::lock_guard lock(m_pendingMutex);
+    if (!m_registered.load()) {
+        // A viewer without a set never lays out: nothing waits for it. The
+        // oldest go first when a master sends without end.
+        if (m_groupId == 0)
+            return;
+        if (m_pendingShows.size() >= c_maxPendingShows)
+            m_pendingShows.erase(m_pendingShows.begin());
+        m_pendingShows.push_back({ kind, block });
+        return;
+    }
     post(kind, &block, sizeof(block));
 }
 
@@ -387,6 +406,9 @@ bool SubpageViewerButton::onScreenChanged(bool onScreen)
             return result;
         }
     } else {
+        // At rest where it was: a touch the page's flip cut short (a key
+        // held until it flipped) may have left the layout mid-gesture.
+        post(SubpageLayoutThread::Stop);
         if (m_resetOnShow.load())
             post(SubpageLayoutThread::Relayout);
         post(SubpageLayoutThread::Refresh);

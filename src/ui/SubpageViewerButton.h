@@ -23,11 +23,13 @@
 #include "ui/Button.h"
 #include "ui/ScrollIndicator.h"
 #include "ui/SubpageLayoutData.h"
+#include "ui/SubpageLayoutMsg.h"
 
 #include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class GfPainter;
 class MouseEvent;
@@ -126,6 +128,16 @@ private:
 
     std::shared_ptr<SubpageLayoutThread> m_layoutThread;
     std::atomic<bool> m_registered { false };
+    // Shows, hides and toggles that came before the viewer was first shown
+    // (the master's or the setup object's at start-up): the layout thread
+    // takes them once it knows the viewer.
+    struct PendingShow {
+        uint32_t kind;
+        SubpageLayoutMsg::ShowBlock block;
+    };
+    static constexpr std::size_t c_maxPendingShows = 64;
+    std::mutex m_pendingMutex;
+    std::vector<PendingShow> m_pendingShows;
     SubpageGroup* m_group = nullptr;
     uint32_t m_groupId = 0;
     std::atomic<uint32_t> m_direction { 0 };

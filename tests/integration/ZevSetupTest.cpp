@@ -58,6 +58,8 @@ constexpr ZevPanelTest::Area c_masterPortField { 572, 230, 204, 30 };
 constexpr ZevPanelTest::Area c_statusText { 30, 408, 388, 20 };
 constexpr ZevPanelTest::Area c_deviceNumberText { 578, 338, 192, 20 };
 constexpr ZevPanelTest::Area c_siteSurveyTextRow { 44, 458, 140, 1 };
+// A row across the text of the key in the protected page's subpage viewer.
+constexpr ZevPanelTest::Area c_calibrationKeyText { 600, 44, 176, 1 };
 
 class ZevSetup : public ZevPanelTest {
 protected:
@@ -291,6 +293,48 @@ TEST_F(ZevSetup, TheStatusPageAndTheColourPickerComeFromTheSetupPage)
 
     press(c_pickerCloseButton);
     EXPECT_FALSE(next(picked).empty()) << output();
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
+// The subpages the platform picks at realisation reach their viewers on the
+// setup pages (none of its commands goes astray); one that finds no viewer
+// says so. This panel's touch is not calibrated by its user: the protected
+// page offers the touch test in the calibrate key's place, and its key opens
+// the test.
+TEST_F(ZevSetup, ThePlatformsSubpagesReachTheirViewers)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutput("IMXSetup::realize TaveloX detected", testDeadlineMs(30000))) << output();
+    int width = 0;
+    int height = 0;
+    auto next = [&](const std::function<bool(const std::vector<GfRgb>&)>& done) {
+        return steady(
+            c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); }, done);
+    };
+    const std::vector<GfRgb> home = next([](const std::vector<GfRgb>&) { return true; });
+    ASSERT_FALSE(home.empty()) << output();
+    command("PAGE-__calibrateTest");
+    const std::vector<GfRgb> touchTest = next([&](const std::vector<GfRgb>& picture) { return picture != home; });
+    ASSERT_FALSE(touchTest.empty()) << output();
+    command("PAGE-__protected");
+    ASSERT_FALSE(next([&](const std::vector<GfRgb>& picture) {
+        return picture != touchTest && drawn(picture, width, height, c_calibrationKeyText);
+    }).empty())
+        << output();
+    press({ 600, 22, 176, 44 });
+    EXPECT_FALSE(next([&](const std::vector<GfRgb>& picture) { return picture == touchTest; }).empty())
+        << "the touch test's key did not open it\n"
+        << output();
+
+    // The master's port has no viewer at the address of the lamp hours.
+    command("^SSH-1272,__spStatusLampHours,11,0");
+    const std::string astray = "AddressCommandReceiver::executeCommand no subpage viewer at port ";
+    EXPECT_TRUE(waitOutput(astray + "1 address 1272", testDeadlineMs(20000))) << output();
+    EXPECT_EQ(output().find(astray + "0 "), std::string::npos) << output();
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
@@ -550,7 +594,11 @@ struct PageShot {
     // Where the small screen lays a page out otherwise: its own areas, in
     // its pixels.
     std::vector<ZevPanelTest::Area> smallBlanked = {};
+    // A row of pixels that shows something once the page is complete (its
+    // subpage viewers laid out); none when empty.
+    ZevPanelTest::Area ready {};
 };
+
 const PageShot c_pageShots[] = {
     { "__setup", {} },
     // The popups, over "__setup" ("@" and the popup's name).
@@ -571,7 +619,7 @@ const PageShot c_pageShots[] = {
     { "@__wirelessSecurityEnterprise", {} },
     { "@__siteSurveyMesh", {} },
     { "@__statistics_Mesh", {} },
-    { "__protected", {} },
+    { "__protected", {}, {}, c_calibrationKeyText },
     { "__setupStatus", { c_memoryField, c_storageField } },
     { "__setupStatusProject", {} },
     // The statistics reset time is the moment the panel started.
@@ -636,7 +684,15 @@ TEST_P(ZevSetupScreens, EverySetupPageFitsTheScreen)
             command("PAGE-" + name);
         const std::vector<GfRgb> shown = steady(
             c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
-            [&](const std::vector<GfRgb>& picture) { return picture != previous; });
+            [&](const std::vector<GfRgb>& picture) {
+                if (row.ready.width != 0) {
+                    Area ready = onScreen(row.ready, width, height);
+                    ready.height = 1;
+                    if (!drawn(picture, width, height, ready))
+                        return false;
+                }
+                return picture != previous;
+            });
         ASSERT_FALSE(shown.empty()) << "the page did not come\n" << output();
         std::vector<Area> blanked;
         if (width < 800 && !row.smallBlanked.empty())
@@ -809,6 +865,110 @@ TEST_F(ZevCalibrateKey, WithoutACalibrationTheLostCalibrationPageComes)
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
 }
+
+// The wall panels whose touch their user does not calibrate, on the screens
+// they have: the setup object shows the lamp hours on the status page and
+// the touch test's key on the protected page, and, on the one with a
+// camera, the camera switch on the configuration page, each laid out for
+// the screen. The camera switch follows the setting: touched, it turns the
+// camera off.
+struct SubpageBoard {
+    ScreenRow screen;
+    const char* board;
+    bool camera;
+};
+
+class ZevSetupSubpages : public ZevSetup, public ::testing::WithParamInterface<SubpageBoard> {
+protected:
+    void SetUp() override
+    {
+        ::setenv("P7_FB_SIZE", GetParam().screen.size, 1);
+        ZevSetup::SetUp();
+        ASSERT_EQ(installExamples(sysroot, GetParam().screen.size), "");
+        sysroot.write("/proc/qel_board_id/name", std::string(GetParam().board) + "\n");
+        std::string settings = sysroot.read(c_settingsFile);
+        setLocalKey(settings, "cameraEnable", "1");
+        sysroot.write(c_settingsFile, settings);
+    }
+    void TearDown() override
+    {
+        ZevSetup::TearDown();
+        ::unsetenv("P7_FB_SIZE");
+    }
+};
+
+TEST_P(ZevSetupSubpages, ThePanelsSubpagesFitTheScreen)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutput("IMXSetup::realize TaveloX detected", testDeadlineMs(30000))) << output();
+    ASSERT_TRUE(waitOutput(c_cpuLoadLine, testDeadlineMs(30000))) << output();
+    int width = 0;
+    int height = 0;
+    auto onScreen = [&](const Area& area) { return ZevSetup::onScreen(area, width, height); };
+    auto rowOnScreen = [&](const Area& area) {
+        Area row = onScreen(area);
+        row.height = 1;
+        return row;
+    };
+    const std::string shot = sysroot.path("/tmp/page.png");
+    auto matches = [&](const std::vector<GfRgb>& picture, const std::string& name, const std::vector<Area>& blanked) {
+        std::vector<Area> areas;
+        for (const Area& area : blanked)
+            areas.push_back(onScreen(area));
+        return saveBlanked(picture, width, height, areas, shot)
+            && golden::fileMatches("integration/setup_subpages/" + name + "_" + GetParam().screen.size + ".png", shot);
+    };
+    auto next = [&](const std::function<bool(const std::vector<GfRgb>&)>& done) {
+        return steady(
+            c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); }, done);
+    };
+    const std::vector<GfRgb> home = next([](const std::vector<GfRgb>&) { return true; });
+    ASSERT_FALSE(home.empty()) << output();
+    // The lamp hours' label: a row across its text.
+    command("PAGE-__setupStatus");
+    const std::vector<GfRgb> status = next([&](const std::vector<GfRgb>& picture) {
+        return picture != home && drawn(picture, width, height, rowOnScreen({ 408, 438, 150, 1 }));
+    });
+    ASSERT_FALSE(status.empty()) << output();
+    EXPECT_EQ(width, GetParam().screen.width);
+    EXPECT_EQ(height, GetParam().screen.height);
+    EXPECT_TRUE(matches(status, "__setupStatus", { c_memoryField, c_storageField })) << output();
+
+    command("PAGE-__protected");
+    const std::vector<GfRgb> protectedPage = next([&](const std::vector<GfRgb>& picture) {
+        return picture != status && drawn(picture, width, height, rowOnScreen(c_calibrationKeyText));
+    });
+    ASSERT_FALSE(protectedPage.empty()) << output();
+    EXPECT_TRUE(matches(protectedPage, "__protected", {})) << output();
+    if (!GetParam().camera)
+        return;
+
+    // The camera switch is lit while the camera is on.
+    const Area camera { 24, 412, 368, 48 };
+    command("PAGE-__setupConfiguration");
+    const std::vector<GfRgb> configuration = next([&](const std::vector<GfRgb>& picture) {
+        return picture != protectedPage && drawn(picture, width, height, rowOnScreen({ 24, 436, 368, 1 }));
+    });
+    ASSERT_FALSE(configuration.empty()) << output();
+    EXPECT_TRUE(matches(configuration, "__setupConfiguration", {})) << output();
+    const Area at = onScreen(camera);
+    command("^VTP-2," + std::to_string(at.left + at.width / 2) + "," + std::to_string(at.top + at.height / 2));
+    const std::vector<GfRgb> off = next([&](const std::vector<GfRgb>& picture) { return picture != configuration; });
+    ASSERT_FALSE(off.empty()) << "the camera switch did not change\n" << output();
+    EXPECT_TRUE(matches(off, "__setupConfiguration_cameraOff", {})) << output();
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
+// The 800x480 panel without a board of its own shows them on every setup
+// page's picture above; no panel of the 480x272 screen has them.
+INSTANTIATE_TEST_SUITE_P(Boards, ZevSetupSubpages,
+    ::testing::Values(SubpageBoard { { "Wide1024x600", "1024x600", 1024, 600 }, "ZP-W10", false },
+        SubpageBoard { { "Large1280x800", "1280x800", 1280, 800 }, "ZP-W13", true }),
+    [](const ::testing::TestParamInfo<SubpageBoard>& row) { return std::string(row.param.screen.name); });
 
 INSTANTIATE_TEST_SUITE_P(Boards, ZevSetupScreens,
     ::testing::Values(ScreenRow { "Default800x480", "800x480", 800, 480 },

@@ -274,7 +274,8 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
             "__setupUserPages", "__setupCache", "__siteSurvey", "__masterList", "__setupConnectionNetworksBluetooth",
             "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard", "__setupStreamingVideo", "__setupNfc",
             "__setupPasswords", "__setupSip", "__setupWebControl", "__setupUserAccess", "__setupPower",
-            "__protectedSensors", "__calibrateTest", "__setupConfiguration", "__protectedSecondaryID" }));
+            "__protectedSensors", "__calibrateTest", "__setupConfiguration", "__protectedSecondaryID",
+            "__spPanelCameraEnable", "__spStatusLampHours", "__spDisplayCalibration", "__spDisplayCalibrationTest" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
@@ -381,7 +382,8 @@ TEST_P(ExamplesSetupSize, SetupPagesFitTheScreen)
             "__setupUserPages", "__setupCache", "__siteSurvey", "__masterList", "__setupConnectionNetworksBluetooth",
             "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard", "__setupStreamingVideo", "__setupNfc",
             "__setupPasswords", "__setupSip", "__setupWebControl", "__setupUserAccess", "__setupPower",
-            "__protectedSensors", "__calibrateTest", "__setupConfiguration", "__protectedSecondaryID" }));
+            "__protectedSensors", "__calibrateTest", "__setupConfiguration", "__protectedSecondaryID",
+            "__spPanelCameraEnable", "__spStatusLampHours", "__spDisplayCalibration", "__spDisplayCalibrationTest" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
@@ -736,7 +738,9 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
             "add popup __colorPicker", "add popup __colorPickerOpacity", "add popup __userPageSelect",
             "add popup __wirelessSecuritySimple", "add popup __pictureViewMenu", "add popup __siteSurveyMesh",
             "add popup __statistics_Mesh", "add popup __wirelessSecurityEnterprise", "add popup __keyboardVirtual",
-            "add popup __keypadExtend", "add popup __keypadTele", "add popup __errorMessage", "add page Home",
+            "add popup __keypadExtend", "add popup __keypadTele", "add popup __errorMessage",
+            "add subpage __spPanelCameraEnable", "add subpage __spStatusLampHours",
+            "add subpage __spDisplayCalibration", "add subpage __spDisplayCalibrationTest", "add page Home",
             "add page Lights", "add page Lists", "add page Grid", "add page Text", "add page Levels", "add page Rooms",
             "add page Camera", "add page Desktop", "add page Annotate", "add page Video", "add page VideoWindow",
             "add popup Info", "add subpage Living", "add subpage Kitchen", "add subpage Bedroom", "add subpage Study",
