@@ -5,7 +5,6 @@
 #include "audio/IMXMediaMgr.h"
 #include "audio/PanelPosition.h"
 #include "base/Logger.h"
-#include "base/ThreadInfo.h"
 #include "core/App.h"
 #include "core/ISipUserAgent.h"
 #include "core/SetupInterface.h"
@@ -18,7 +17,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <pthread.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -83,16 +81,6 @@ void reportDtmf(const RtpCallSession::TelephoneEvent& event, uint32_t timestamp)
         agent->DtmfReceive(event.end, event.event, timestamp, event.volume, event.duration);
 }
 
-// Names a call's audio thread and logs its start with the thread option
-// table's figures (the table lets both inherit the caller's scheduling).
-void announceThread(std::thread& thread, const char* name)
-{
-    ::pthread_setname_np(thread.native_handle(), name);
-    const ThreadOption& option = ThreadInfo::instance()->getOption(name);
-    log()->Log(LogCat::Sip, LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]", name,
-        static_cast<int>(thread.native_handle()), option.priority(), static_cast<int>(option.stackSize()));
-}
-
 std::string dotted(uint32_t address)
 {
     char text[INET_ADDRSTRLEN] = {};
@@ -122,7 +110,7 @@ IMXSipUserAgent::IMXSipUserAgent()
 IMXSipUserAgent::~IMXSipUserAgent()
 {
     std::lock_guard<std::mutex> guard(m_callLock);
-    if (m_session || m_txThread.joinable() || m_rxThread.joinable())
+    if (m_session || m_txThread.started() || m_rxThread.started())
         endStreamLocked(m_currentCallId.c_str());
 }
 
@@ -270,18 +258,16 @@ void IMXSipUserAgent::startThreads()
     log()->Log(LogCat::Sip, LogLevel::Info, "Enter %s", "void IMXSipUserAgent::startRxThread()");
     // A receive-only call still runs the transmit thread: it paces playback.
     m_rxActive = m_rxActive || m_direction == 0 || m_direction == 2;
-    if (m_rxActive && !m_rxThread.joinable()) {
-        m_rxThread = std::thread([this] { rxLoop(); });
-        announceThread(m_rxThread, "SipAudioRX");
-    } else if (m_rxThread.joinable()) {
+    if (m_rxActive && !m_rxThread.started()) {
+        m_rxThread = NamedThread("SipAudioRX", LogCat::Sip, [this] { rxLoop(); });
+    } else if (m_rxThread.started()) {
         log()->Log(LogCat::Sip, LogLevel::Warn, "Rx Session already active");
     }
     log()->Log(LogCat::Sip, LogLevel::Info, "Enter %s", "void IMXSipUserAgent::startTxThread()");
-    if (!m_txThread.joinable()) {
+    if (!m_txThread.started()) {
         m_txActive = true;
         const uint32_t timestamp = m_initialTimestamp;
-        m_txThread = std::thread([this, timestamp] { txLoop(timestamp); });
-        announceThread(m_txThread, "SipAudioTX");
+        m_txThread = NamedThread("SipAudioTX", LogCat::Sip, [this, timestamp] { txLoop(timestamp); });
     } else {
         log()->Log(LogCat::Sip, LogLevel::Warn, "Tx Session already active");
     }
@@ -429,9 +415,9 @@ bool IMXSipUserAgent::endStreamLocked(const char* callId)
         return false;
     }
     const bool wasActive = m_txActive.exchange(false) | m_rxActive.exchange(false);
-    if (m_txThread.joinable())
+    if (m_txThread.started())
         m_txThread.join();
-    if (m_rxThread.joinable())
+    if (m_rxThread.started())
         m_rxThread.join();
     if (m_session) {
         // The session's streams close with it.

@@ -22,6 +22,7 @@
 
 #include "audio/DspSound.h"
 #include "audio/RtpCallSession.h"
+#include "base/NamedThread.h"
 #include "core/IntercomInterface.h"
 
 #include <atomic>
@@ -90,8 +91,8 @@ private:
     std::mutex m_callLock;
     std::mutex m_txLock;
     std::mutex m_rxLock;
-    std::thread m_rxThread;
-    std::thread m_txThread;
+    NamedThread m_rxThread;
+    NamedThread m_txThread;
     std::unique_ptr<RtpCallSession> m_session;
     uint32_t m_initialTimestamp = 0;
     // 0 (u-law) or 8 (A-law): the call's law on the wire and in the speech

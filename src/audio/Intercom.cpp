@@ -2,7 +2,6 @@
 
 #include "audio/CallAudioCommands.h"
 #include "base/Logger.h"
-#include "base/ThreadInfo.h"
 #include "core/App.h"
 #include "core/SetupInterface.h"
 #include "kv/IpConfig.h"
@@ -14,7 +13,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -46,16 +44,6 @@ SetupInterface* setup()
 {
     App* app = App::m_pInstance;
     return app != nullptr ? app->getSetup() : nullptr;
-}
-
-// Names the audio thread and logs its start with the thread option table's
-// figures (the table lets both inherit the caller's scheduling).
-void nameThread(std::thread& thread, const char* name)
-{
-    ::pthread_setname_np(thread.native_handle(), name);
-    const ThreadOption& option = ThreadInfo::instance()->getOption(name);
-    Logger::Instance()->Log(LogCat::Misc, LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]",
-        name, static_cast<int>(thread.native_handle()), option.priority(), static_cast<int>(option.stackSize()));
 }
 
 // The socket options of an intercom session; results logged, not fatal.
@@ -114,8 +102,8 @@ int Intercom::startCall(const char* address, int remotePort, int localPort, int 
 {
     std::lock_guard<std::mutex> guard(m_callLock);
     log()->Log(LogCat::Misc, LogLevel::Info, "Intercom::startCall %s %d %d %d txThread %d  rxThread %d",
-        address ? address : "(null)", remotePort, localPort, direction, m_txThread.joinable() ? 1 : 0,
-        m_rxThread.joinable() ? 1 : 0);
+        address ? address : "(null)", remotePort, localPort, direction, m_txThread.started() ? 1 : 0,
+        m_rxThread.started() ? 1 : 0);
     m_callEstablished = false;
     if (m_txActive || m_rxActive || m_session) {
         log()->Log(LogCat::Misc, LogLevel::Warn, "Intercom::startCall - exiting - call already in progress");
@@ -222,19 +210,17 @@ void Intercom::modifyCommand(const char* command, int value, int device, int a, 
 
 void Intercom::startRxThread()
 {
-    if (!m_rxActive || m_rxThread.joinable())
+    if (!m_rxActive || m_rxThread.started())
         return;
-    m_rxThread = std::thread([this] { rxLoop(); });
-    nameThread(m_rxThread, "IntercomRx");
+    m_rxThread = NamedThread("IntercomRx", LogCat::Misc, [this] { rxLoop(); });
 }
 
 void Intercom::startTxThread()
 {
-    if (!m_txActive || m_txThread.joinable())
+    if (!m_txActive || m_txThread.started())
         return;
     const uint32_t timestamp = m_initialTimestamp;
-    m_txThread = std::thread([this, timestamp] { txLoop(timestamp); });
-    nameThread(m_txThread, "IntercomTx");
+    m_txThread = NamedThread("IntercomTx", LogCat::Misc, [this, timestamp] { txLoop(timestamp); });
 }
 
 int Intercom::openDevice(const char* name)
@@ -322,13 +308,13 @@ void Intercom::endCallLocked()
 {
     log()->Log(LogCat::Misc, LogLevel::Info, "Intercom::endCall");
     m_txActive = false;
-    if (m_txThread.joinable()) {
+    if (m_txThread.started()) {
         log()->Log(LogCat::Misc, LogLevel::Info, "Intercom::endCall - deleting tx thread");
         m_txThread.join();
         log()->Log(LogCat::Misc, LogLevel::Info, "Intercom::endCall - successful tx thread deletion");
     }
     m_rxActive = false;
-    if (m_rxThread.joinable()) {
+    if (m_rxThread.started()) {
         log()->Log(LogCat::Misc, LogLevel::Info, "Intercom::endCall - deleting rx thread");
         m_rxThread.join();
         log()->Log(LogCat::Misc, LogLevel::Info, "Intercom::endCall - successful rx thread deletion");

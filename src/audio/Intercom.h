@@ -12,6 +12,7 @@
 #pragma once
 
 #include "audio/RtpCallSession.h"
+#include "base/NamedThread.h"
 #include "core/IntercomInterface.h"
 
 #include <atomic>
@@ -65,8 +66,8 @@ private:
 
     std::mutex m_callLock;
     std::unique_ptr<RtpCallSession> m_session;
-    std::thread m_rxThread;
-    std::thread m_txThread;
+    NamedThread m_rxThread;
+    NamedThread m_txThread;
     std::atomic<int> m_callType { 3 };
     std::atomic<bool> m_txActive { false };
     std::atomic<bool> m_rxActive { false };

@@ -5,7 +5,6 @@
 #include "audio/UlawFile.h"
 #include "audio/WaveFile.h"
 #include "base/Logger.h"
-#include "base/ThreadInfo.h"
 #include "base/nStringVariant.h"
 #include "core/App.h"
 #include "core/IntercomInterface.h"
@@ -17,7 +16,6 @@
 #include <cctype>
 #include <cstdio>
 #include <fcntl.h>
-#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -52,28 +50,12 @@ SoundManager::SoundManager(bool sound)
         m_disabled = true;
         return;
     }
-    const ThreadOption& option = ThreadInfo::instance()->getOption(c_threadName);
-    // Joinable on the platform's default stack: the decoders and the sound
-    // library need more than the table's small figure.
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    m_threadId = kvThreadSpawnWithAttr(
-        c_threadName, option.priority(), &attr, &SoundManager::startSoundManagerThread, reinterpret_cast<KvArg>(this));
-    pthread_attr_destroy(&attr);
-    if (m_threadId == KV_NO_THREAD) {
+    // The table's row has no stack figure: the decoders and the sound
+    // library get the platform's default stack.
+    m_thread = NamedThread(c_threadName, LogCat::Phal, [this] { run(); });
+    if (!m_thread.started())
         log()->Log(
             LogCat::Phal, LogLevel::Error, "SoundManager::SoundManager: could not start thread[%s]", c_threadName);
-        return;
-    }
-    pthread_setname_np(static_cast<pthread_t>(m_threadId), c_threadName);
-    log()->Log(LogCat::Phal, LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]", c_threadName,
-        static_cast<int>(m_threadId), option.priority(), static_cast<int>(option.stackSize()));
-}
-
-int SoundManager::startSoundManagerThread(KvArg manager, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
-{
-    reinterpret_cast<SoundManager*>(manager)->run();
-    return 0;
 }
 
 SoundManager::~SoundManager()
@@ -86,7 +68,7 @@ SoundManager::~SoundManager()
                 m_player->stop();
         }
         m_wakeUp.notify_all();
-        kvThreadJoin(m_threadId, nullptr);
+        m_thread.join();
     }
     removeAllAudioDev();
 }

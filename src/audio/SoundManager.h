@@ -11,8 +11,8 @@
 #pragma once
 
 #include "audio/SoundManagerDevice.h"
+#include "base/NamedThread.h"
 #include "core/SoundManagerInterface.h"
-#include "kv/kvThread.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -76,14 +76,13 @@ public:
     static GfString ulawCompanion(const GfString& path);
 
     // Whether the sound thread runs (false without sound output).
-    bool hasThread() const { return m_threadId != KV_NO_THREAD; }
+    bool hasThread() const { return m_thread.started(); }
 
 private:
     enum class Kind { Insert, Remove, Active };
 
     // Entry of the "SoundManager" thread: runs the manager passed as the
     // first argument.
-    static int startSoundManagerThread(KvArg manager, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
     void run();
     std::unique_ptr<AudioFile> makePlayer(const GfString& path);
     const SoundManagerDevice* getSoundManagerDev(SoundManagerDeviceType type);
@@ -99,7 +98,7 @@ private:
     std::atomic<int> m_playingId { 0 };
     int m_nextId = 1;
     bool m_disabled = false;
-    KvTid m_threadId = KV_NO_THREAD;
+    NamedThread m_thread;
 
     std::recursive_mutex m_deviceLock;
     std::map<SoundManagerDeviceType, std::unique_ptr<SoundManagerDevice>> m_devices;

@@ -3,6 +3,9 @@
 #include "base/Logger.h"
 #include "kv/CKvThread.h"
 
+#include <algorithm>
+#include <pthread.h>
+
 namespace {
 
 struct BuiltIn {
@@ -70,6 +73,36 @@ constexpr const char* c_inherited[] = {
     "PeriodicSystemCheck",
 };
 
+// The built-in figures (10000) were made for detached threads, which only
+// report them: a joinable thread that formats output overflows so small a
+// stack. A figure below the layer's own default is raised to it.
+constexpr uint32_t c_leastJoinableStack = 65536;
+
+// The stack of a thread whose attributes set none.
+size_t defaultStackSize()
+{
+    pthread_attr_t attr;
+    size_t size = 0;
+    if (pthread_getattr_default_np(&attr) == 0) {
+        pthread_attr_getstacksize(&attr, &size);
+        pthread_attr_destroy(&attr);
+    }
+    return size;
+}
+
+// The stack a joinable thread runs on; it is read before the join, while the
+// thread's handle is still valid.
+size_t stackSizeOf(KvTid tid)
+{
+    pthread_attr_t attr;
+    size_t size = 0;
+    if (tid != KV_NO_THREAD && pthread_getattr_np(static_cast<pthread_t>(tid), &attr) == 0) {
+        pthread_attr_getstacksize(&attr, &size);
+        pthread_attr_destroy(&attr);
+    }
+    return size;
+}
+
 } // namespace
 
 ThreadInfo* ThreadInfo::instance()
@@ -124,30 +157,40 @@ void ThreadInfo::dumpThreadInfo() const
             static_cast<int>(option->stackSize()));
 }
 
-void ThreadInfo::logStarted(const char* name, KvTid tid, const ThreadOption& option, int category) const
+// A failed spawn is not logged as a start: the layer reports it.
+void ThreadInfo::logStarted(const char* name, KvTid tid, int priority, size_t stackSize, int category) const
 {
+    if (tid == KV_NO_THREAD)
+        return;
     Logger::Instance()->Log(category, LogLevel::Info, "Started thread[%s], tid[%lu], priority[%d], stack size[%d]",
-        name, tid, option.priority(), static_cast<int>(option.stackSize()));
+        name, tid, priority, static_cast<int>(stackSize));
 }
 
 KvTid ThreadInfo::spawnThread(const char* name, int category, KvThreadEntry entry, KvArg a0, KvArg a1, KvArg a2) const
 {
     const ThreadOption& option = getOption(name ? name : "");
     KvTid tid = kvThreadSpawn(name, option.priority(), static_cast<int>(option.stackSize()), entry, a0, a1, a2);
-    logStarted(name, tid, option, category);
+    logStarted(name, tid, option.priority(), defaultStackSize(), category);
     return tid;
 }
 
-KvTid ThreadInfo::spawnJoinableThread(const char* name, int category, KvThreadEntry entry, KvArg a0) const
+KvTid ThreadInfo::spawnJoinableThread(
+    const char* name, int category, KvThreadEntry entry, KvArg a0, const char* optionName) const
 {
-    const ThreadOption& option = getOption(name ? name : "");
+    const char* row = optionName ? optionName : name;
+    const ThreadOption& option = getOption(row ? row : "");
     KvTid tid = KV_NO_THREAD;
-    pthread_attr_t attr; // joinable, the default stack
-    if (pthread_attr_init(&attr) == 0) {
-        tid = kvThreadSpawnWithAttr(name, option.priority(), &attr, entry, a0);
-        pthread_attr_destroy(&attr);
+    if (option.stackSize() != 0) {
+        const uint32_t stack = std::max(option.stackSize(), c_leastJoinableStack);
+        tid = kvThreadSpawnJoinable(name, option.priority(), static_cast<int>(stack), entry, a0);
+    } else {
+        pthread_attr_t attr; // joinable, the default stack
+        if (pthread_attr_init(&attr) == 0) {
+            tid = kvThreadSpawnWithAttr(name, option.priority(), &attr, entry, a0);
+            pthread_attr_destroy(&attr);
+        }
     }
-    logStarted(name, tid, option, category);
+    logStarted(name, tid, option.priority(), stackSizeOf(tid), category);
     return tid;
 }
 
@@ -155,5 +198,5 @@ void ThreadInfo::startThread(CKvThread& thread, const char* name, int category) 
 {
     const ThreadOption& option = getOption(name ? name : "");
     thread.start(name, option.priority(), static_cast<int>(option.stackSize()));
-    logStarted(name, thread.tid(), option, category);
+    logStarted(name, thread.tid(), option.priority(), defaultStackSize(), category);
 }

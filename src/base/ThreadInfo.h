@@ -38,18 +38,23 @@ public:
     // Every entry in name order on the phal category at Info level.
     void dumpThreadInfo() const;
 
-    // Spawns (or starts) a thread with the option of its name and logs
-    // "Started thread[...]" on the caller's category at Info level.
+    // Spawns (or starts) a detached thread with the option of its name and
+    // logs "Started thread[...]" on the caller's category at Info level with
+    // its id and the stack it runs on: the platform's default, whatever the
+    // option's figure.
     KvTid spawnThread(
         const char* name, int category, KvThreadEntry entry, KvArg a0 = 0, KvArg a1 = 0, KvArg a2 = 0) const;
     void startThread(CKvThread& thread, const char* name, int category) const;
-    // The same as spawnThread with a thread its owner joins (kvThreadJoin) to
-    // know it has ended, on the platform's default stack as a detached one.
-    KvTid spawnJoinableThread(const char* name, int category, KvThreadEntry entry, KvArg a0 = 0) const;
+    // The same with a thread its owner joins (kvThreadJoin, or NamedThread
+    // that does it) to know it has ended. The option's stack figure is set (at
+    // least 64 KiB); none (0) leaves the platform's default.
+    // optionName names the row when it is not the thread's own name.
+    KvTid spawnJoinableThread(
+        const char* name, int category, KvThreadEntry entry, KvArg a0 = 0, const char* optionName = nullptr) const;
 
 private:
     ThreadInfo();
-    void logStarted(const char* name, KvTid tid, const ThreadOption& option, int category) const;
+    void logStarted(const char* name, KvTid tid, int priority, size_t stackSize, int category) const;
 
     std::map<std::string, std::unique_ptr<ThreadOption>, std::less<>> m_options;
     ThreadOption m_default;

@@ -161,17 +161,14 @@ bool App::startEventLoopThread()
     bool expected = false;
     if (!m_loopRunning.compare_exchange_strong(expected, true))
         return false;
-    const ThreadOption& option = ThreadInfo::instance()->getOption("EventLoop");
-    KvTid tid = kvThreadSpawn("EventLoop", option.priority(), static_cast<int>(option.stackSize()),
-        &App::startEventLoop, reinterpret_cast<KvArg>(this));
+    KvTid tid = ThreadInfo::instance()->spawnThread(
+        "EventLoop", LogCat::Phal, &App::startEventLoop, reinterpret_cast<KvArg>(this));
     if (tid == KV_NO_THREAD) {
         m_loopRunning.store(false);
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Fatal, "App::startEventLoopThread cannot start EventLoop");
         return false;
     }
     m_eventLoopThread.store(tid);
-    Logger::Instance()->Log(LogCat::Phal, LogLevel::Info, "Started thread[%s], tid[%lu], priority[%d], stack size[%d]",
-        "EventLoop", static_cast<unsigned long>(tid), option.priority(), static_cast<int>(option.stackSize()));
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "base/Logger.h"
 #include "graphics/GfCacheSettings.h"
 #include "graphics/GfImageFactory.h"
-#include "graphics/HeldImage.h"
 #include "kv/KvSystemStream.h"
 #include "kv/kvFile.h"
 #include "kv/kvFs.h"
@@ -483,15 +482,6 @@ void GfImageCacheManager::releaseImageMutex(const void* flag)
 {
     if (flag)
         giveImageMutex();
-}
-
-GfImage* GfImageCacheManager::getImageFile(const GfString& fileName)
-{
-    int32_t key = insertImageFile(fileName, true);
-    if (key == 0)
-        return nullptr;
-    const HeldImage held(*this, key);
-    return held.image();
 }
 
 bool GfImageCacheManager::removeImage(int32_t key)

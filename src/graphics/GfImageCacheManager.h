@@ -116,8 +116,6 @@ public:
     // Returns with the image lock held when the result is not null.
     GfImage* getImage(int32_t key);
     void releaseImageMutex(const void* flag);
-    // The image of a file, unprotected (the lock is given back).
-    GfImage* getImageFile(const GfString& fileName);
     bool removeImage(int32_t key);
     bool removeImageFile(const GfString& fileName);
 

@@ -15,6 +15,7 @@
 // calibration (CalibrationProcedure) takes the reports while it runs.
 #pragma once
 
+#include "base/NamedThread.h"
 #include "event/Event.h"
 #include "input/CalibrationProcedure.h"
 #include "input/InputHandler.h"
@@ -24,7 +25,6 @@
 #include "input/TouchFilter.h"
 #include "input/TouchGeometry.h"
 #include "input/TouchPassThrough.h"
-#include "kv/kvThread.h"
 
 #include <functional>
 
@@ -115,8 +115,10 @@ public:
     bool threePointSupported() const { return m_threePointSupported; }
     // Whether the running calibration uses it.
     void setThreePoint(bool on) { m_threePoint = on; }
-    KvTid touchThreadId() const { return m_touchThread; }
-    void setTouchThreadId(KvTid tid) { m_touchThread = tid; }
+    // The touch thread's id, 0 while none runs.
+    KvTid touchThreadId() const { return m_touchThread.started() ? m_touchThread.tid() : 0; }
+    void setTouchThread(NamedThread thread) { m_touchThread = std::move(thread); }
+    void joinTouchThread() { m_touchThread.join(); }
     int getCountdown() const { return m_procedure.countdown(); }
 
     // Seams: the screen the touches land on (LocalInfo and the platform by
@@ -152,7 +154,7 @@ private:
     EventPoint m_lastReport;
     bool m_calibrationLoaded = false;
     std::unique_ptr<TouchFilter> m_filter;
-    KvTid m_touchThread = 0;
+    NamedThread m_touchThread;
     int m_packetLength;
     bool m_lastOutside = false;
     bool m_lastAtEdge = false;

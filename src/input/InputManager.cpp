@@ -1,7 +1,6 @@
 #include "input/InputManager.h"
 
 #include "base/Logger.h"
-#include "base/ThreadInfo.h"
 #include "base/nStringVariant.h"
 #include "event/MouseEvent.h"
 #include "event/StringCommandDispatcher.h"
@@ -70,12 +69,7 @@ void InputManager::startTouch(CalibratedTouchHandler* handler)
         reinterpret_cast<unsigned long>(used));
     if (!used)
         return;
-    const ThreadOption& option = ThreadInfo::instance()->getOption("PanelTouchThread");
-    KvTid tid = kvThreadSpawnJoinable("PanelTouchThread", option.priority(), static_cast<int>(option.stackSize()),
-        &InputManager::touchThread, reinterpret_cast<KvArg>(this), reinterpret_cast<KvArg>(used));
-    used->setTouchThreadId(tid == KV_NO_THREAD ? 0 : tid);
-    Logger::Instance()->Log(LogCat::Phal, LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]",
-        "PanelTouchThread", static_cast<int>(tid), option.priority(), static_cast<int>(option.stackSize()));
+    used->setTouchThread(NamedThread("PanelTouchThread", LogCat::Phal, [this, used] { runTouch(used); }));
 }
 
 // Cooperative in place of a thread cancel: the handler's waits all wake on a
@@ -86,21 +80,17 @@ void InputManager::stopTouch(CalibratedTouchHandler* handler)
     if (!used || used->touchThreadId() == 0)
         return;
     used->requestStop();
-    kvThreadJoin(used->touchThreadId(), nullptr);
-    used->setTouchThreadId(0);
+    used->joinTouchThread();
 }
 
-int InputManager::touchThread(
-    KvArg managerArg, KvArg handlerArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
+void InputManager::runTouch(CalibratedTouchHandler* handler)
 {
-    auto* manager = reinterpret_cast<InputManager*>(managerArg);
-    auto* handler = reinterpret_cast<CalibratedTouchHandler*>(handlerArg);
     Logger* log = Logger::Instance();
     for (;;) {
         while (handler->readData()) { }
         if (handler->stopRequested())
             break;
-        manager->m_touchDriverFailed.store(true);
+        m_touchDriverFailed.store(true);
         log->Log(LogCat::Input, LogLevel::Warn, "InputManager: Incorrect touch driver selected?");
         if (handler->endOnFailure())
             break;
@@ -109,7 +99,6 @@ int InputManager::touchThread(
     }
     log->Log(LogCat::Input, LogLevel::Warn, "Exitting touch handler thread -- likely USB disconnect");
     handler->touchThreadExited();
-    return 0;
 }
 
 void InputManager::setupPassThrough(const KeyCodeMapInterface* keyCodes, StringCommandDispatcher* strings)

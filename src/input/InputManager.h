@@ -132,7 +132,7 @@ public:
     // Where the cursor is shown and hidden (the graphics engine by default).
     void setCursorControl(std::function<void(bool)> control) { m_cursorControl = std::move(control); }
 
-    static int touchThread(KvArg manager, KvArg handler, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
+    void runTouch(CalibratedTouchHandler* handler);
 
 private:
     std::unique_ptr<CalibratedTouchHandler> m_touchHandler;

@@ -1,7 +1,6 @@
 #include "input/SocketTouchServer.h"
 
 #include "base/Logger.h"
-#include "base/ThreadInfo.h"
 #include "kv/kvNetSocket.h"
 
 #include <arpa/inet.h>
@@ -46,17 +45,13 @@ bool SocketTouchServer::start(uint16_t port)
     }
     m_listener = std::move(listener);
     m_wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    const ThreadOption& option = ThreadInfo::instance()->getOption("Default");
-    KvTid tid = kvThreadSpawnJoinable("SocketTouch", option.priority(), static_cast<int>(option.stackSize()),
-        &SocketTouchServer::threadEntry, reinterpret_cast<KvArg>(this));
-    if (tid == KV_NO_THREAD) {
+    m_thread = NamedThread("SocketTouch", LogCat::Input, [this] { run(); });
+    if (!m_thread.started()) {
         log->Log(LogCat::Input, LogLevel::Fatal, "SocketTouchServer::start: Could not start the thread");
         m_listener.reset();
         return false;
     }
-    m_thread.store(tid);
-    log->Log(LogCat::Input, LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]", "SocketTouch",
-        static_cast<int>(tid), option.priority(), static_cast<int>(option.stackSize()));
+    m_running = true;
     return true;
 }
 
@@ -64,12 +59,11 @@ bool SocketTouchServer::start(uint16_t port)
 // closed under it: the number could already belong to another file.
 void SocketTouchServer::stop()
 {
-    KvTid tid = m_thread.exchange(KV_NO_THREAD);
-    if (tid != KV_NO_THREAD) {
+    if (m_running.exchange(false)) {
         uint64_t one = 1;
         if (::write(m_wake.get(), &one, sizeof one) < 0)
             Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "SocketTouchServer::stop: %s", std::strerror(errno));
-        kvThreadJoin(tid, nullptr);
+        m_thread.join();
     }
     {
         std::lock_guard<std::mutex> lock(m_clientMutex);
@@ -92,12 +86,6 @@ void SocketTouchServer::send(const char* line)
     std::lock_guard<std::mutex> lock(m_clientMutex);
     if (m_client.valid())
         ::send(m_client.get(), line, std::strlen(line), MSG_NOSIGNAL | MSG_DONTWAIT);
-}
-
-int SocketTouchServer::threadEntry(KvArg server, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
-{
-    reinterpret_cast<SocketTouchServer*>(server)->run();
-    return 0;
 }
 
 bool SocketTouchServer::allowed(const sockaddr_in& peer) const

@@ -12,8 +12,8 @@
 // the descriptor's own system calls.
 #pragma once
 
+#include "base/NamedThread.h"
 #include "kv/KvUniqueFd.h"
-#include "kv/kvThread.h"
 
 #include <atomic>
 #include <cstdint>
@@ -37,7 +37,7 @@ public:
     // on the same port keeps listening. False when the socket cannot be made.
     bool start(uint16_t port);
     void stop();
-    bool isRunning() const { return m_thread.load() != KV_NO_THREAD; }
+    bool isRunning() const { return m_running.load(); }
     bool hasClient();
     uint16_t port() const { return m_port; }
     // Writes one line to the client; a failed write drops it.
@@ -45,8 +45,6 @@ public:
 
     // Loopback, or the master's address.
     bool allowed(const sockaddr_in& peer) const;
-
-    static int threadEntry(KvArg server, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
 
 private:
     void run();
@@ -58,5 +56,6 @@ private:
     std::mutex m_clientMutex;
     KvUniqueFd m_client;
     uint16_t m_port = 0;
-    std::atomic<KvTid> m_thread { KV_NO_THREAD };
+    std::atomic<bool> m_running { false };
+    NamedThread m_thread;
 };

@@ -1,7 +1,6 @@
 #include "input/TouchPassThrough.h"
 
 #include "base/Logger.h"
-#include "base/ThreadInfo.h"
 #include "input/InputHandler.h"
 
 #include <algorithm>
@@ -14,18 +13,6 @@
 #include <termios.h>
 
 namespace {
-
-KvTid spawn(const char* name, KvThreadEntry entry, TouchPassThrough* self)
-{
-    const ThreadOption& option = ThreadInfo::instance()->getOption(name);
-    KvTid tid = kvThreadSpawnJoinable(
-        name, option.priority(), static_cast<int>(option.stackSize()), entry, reinterpret_cast<KvArg>(self));
-    if (tid != KV_NO_THREAD)
-        Logger::Instance()->Log(LogCat::Phal, LogLevel::Info,
-            "Started thread[%s], tid[%d], priority[%d], stack size[%d]", name, static_cast<int>(tid), option.priority(),
-            static_cast<int>(option.stackSize()));
-    return tid;
-}
 
 // A line without modem control answers the query with "not a tty" or
 // "invalid": it can signal nothing.
@@ -71,9 +58,9 @@ bool TouchPassThrough::attach(const char* path, uint32_t flagsA, uint32_t flagsB
         std::lock_guard lock(m_lineLock);
         m_line.reset(fd);
     }
-    m_proxyThread = spawn("CalibratedTouchHandler", &TouchPassThrough::proxyEntry, this);
-    m_copyThread = spawn("PassThrough", &TouchPassThrough::copyEntry, this);
-    if (m_copyThread == KV_NO_THREAD) {
+    m_proxyThread = NamedThread("CalibratedTouchHandler", LogCat::Phal, [this] { runLineControlProxy(); });
+    m_copyThread = NamedThread("PassThrough", LogCat::Phal, [this] { runCopy(); });
+    if (!m_copyThread.started()) {
         log->Log(LogCat::Input, LogLevel::Error,
             "CalibratedTouchHandler::attachPassThrough: Could not start PassThrough thread; err=%s",
             std::strerror(errno));
@@ -91,11 +78,8 @@ void TouchPassThrough::detach()
     uint64_t one = 1;
     if (::write(m_stop.get(), &one, sizeof one) < 0)
         Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "TouchPassThrough::detach: %s", std::strerror(errno));
-    for (KvTid* tid : { &m_copyThread, &m_proxyThread }) {
-        if (*tid != KV_NO_THREAD)
-            kvThreadJoin(*tid, nullptr);
-        *tid = KV_NO_THREAD;
-    }
+    m_copyThread.join();
+    m_proxyThread.join();
     {
         std::lock_guard lock(m_lineLock);
         m_line.reset();
@@ -125,18 +109,6 @@ bool TouchPassThrough::waitLine(int ms)
     pollfd fds[2] = { { m_stop.get(), POLLIN, 0 }, { ms < 0 ? m_line.get() : -1, POLLIN, 0 } };
     int n = ::poll(fds, 2, ms);
     return !(n > 0 && (fds[0].revents & POLLIN));
-}
-
-int TouchPassThrough::copyEntry(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
-{
-    reinterpret_cast<TouchPassThrough*>(self)->runCopy();
-    return 0;
-}
-
-int TouchPassThrough::proxyEntry(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
-{
-    reinterpret_cast<TouchPassThrough*>(self)->runLineControlProxy();
-    return 0;
 }
 
 void TouchPassThrough::runCopy()

@@ -16,8 +16,8 @@
 // perhaps given to another file) meanwhile.
 #pragma once
 
+#include "base/NamedThread.h"
 #include "kv/KvUniqueFd.h"
-#include "kv/kvThread.h"
 
 #include <atomic>
 #include <cstdint>
@@ -65,8 +65,6 @@ public:
     static uint32_t crossed(uint32_t word);
 
 private:
-    static int copyEntry(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
-    static int proxyEntry(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
     void runCopy();
     void runLineControlProxy();
     // False when a stop arrived.
@@ -79,7 +77,7 @@ private:
     KvUniqueFd m_stop;
     int m_touchFd = -1;
     Hooks m_hooks;
-    KvTid m_copyThread = KV_NO_THREAD;
-    KvTid m_proxyThread = KV_NO_THREAD;
+    NamedThread m_copyThread;
+    NamedThread m_proxyThread;
     std::atomic<uint32_t> m_hostLines { 0 };
 };

@@ -1,7 +1,6 @@
 #include "internet/ImageBroker.h"
 
 #include "base/Logger.h"
-#include "base/ThreadInfo.h"
 #include "command/CommandParser.h"
 #include "graphics/GfImage.h"
 #include "graphics/GfImageCacheManager.h"
@@ -14,7 +13,6 @@
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 
-#include <pthread.h>
 #include <source_location>
 
 namespace {
@@ -146,20 +144,11 @@ ImageBroker::ImageBroker(TimerManager& timers, int maxRequests)
         log->Log(LogCat::Graphic, LogLevel::Info, "Dynamic images not supported");
         return;
     }
-    const ThreadOption& option = ThreadInfo::instance()->getOption(c_threadName);
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_JOINABLE);
-    m_threadId
-        = kvThreadSpawnWithAttr(c_threadName, option.priority(), &attr, threadEntry, reinterpret_cast<KvArg>(this));
-    pthread_attr_destroy(&attr);
-    if (m_threadId == KV_NO_THREAD) {
+    m_thread = NamedThread(c_threadName, LogCat::Graphic, [this] { run(); });
+    if (!m_thread.started()) {
         m_stopState = 2;
         log->Log(LogCat::Graphic, LogLevel::Error, "ImageBroker: thread [%s] not started", c_threadName);
-        return;
     }
-    log->Log(LogCat::Graphic, LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]", c_threadName,
-        static_cast<int>(m_threadId), option.priority(), static_cast<int>(option.stackSize()));
 }
 
 ImageBroker::~ImageBroker()
@@ -177,10 +166,9 @@ void ImageBroker::stop()
     }
     int running = 0;
     m_stopState.compare_exchange_strong(running, 1);
-    if (m_threadId != KV_NO_THREAD) {
+    if (m_thread.started()) {
         kvSemGive(m_wakeSem.get());
-        kvThreadJoin(m_threadId, nullptr);
-        m_threadId = KV_NO_THREAD;
+        m_thread.join();
     }
     clearResourceQueue();
     // The requests' threads end here (each closes its socket first); their
@@ -197,13 +185,6 @@ bool ImageBroker::isStopped()
 {
     BrokerLock lock(m_mutex.get(), "isStopped");
     return m_stopped;
-}
-
-int ImageBroker::threadEntry(
-    intptr_t self, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t)
-{
-    reinterpret_cast<ImageBroker*>(self)->run();
-    return 0;
 }
 
 void ImageBroker::run()

@@ -20,10 +20,10 @@
 // told of a dropped load.
 #pragma once
 
+#include "base/NamedThread.h"
 #include "base/TimerInterface.h"
 #include "internet/ResourceEntry.h"
 #include "kv/KvLockPtr.h"
-#include "kv/kvThread.h"
 
 #include <atomic>
 #include <cstdint>
@@ -110,12 +110,10 @@ public:
     static long long expiryFor(int cacheExpireIndex, long long now);
 
 private:
-    static int threadEntry(
-        intptr_t self, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t);
     void run();
 
     TimerManager& m_timers;
-    KvTid m_threadId = KV_NO_THREAD;
+    NamedThread m_thread;
     std::deque<std::unique_ptr<ResourceEntry>> m_queue;
     std::vector<std::unique_ptr<TcpRequest>> m_requests;
     KvMutexPtr m_mutex;

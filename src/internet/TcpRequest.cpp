@@ -1,7 +1,6 @@
 #include "internet/TcpRequest.h"
 
 #include "base/Logger.h"
-#include "base/ThreadInfo.h"
 #include "command/CommandParser.h"
 #include "internet/FtpProto.h"
 #include "internet/HttpProto.h"
@@ -13,7 +12,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <pthread.h>
 #include <sys/time.h>
 
 namespace {
@@ -47,19 +45,9 @@ TcpRequest::TcpRequest(ImageBroker& broker, TimerManager& timers)
     , m_closeMutex(makeKvMutex())
 {
     m_proto = m_httpProto.get();
-    const ThreadOption& option = ThreadInfo::instance()->getOption(c_threadName);
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_JOINABLE);
-    m_rxThreadId
-        = kvThreadSpawnWithAttr(c_threadName, option.priority(), &attr, threadEntry, reinterpret_cast<KvArg>(this));
-    pthread_attr_destroy(&attr);
-    Logger* log = Logger::Instance();
-    if (m_rxThreadId == KV_NO_THREAD)
-        log->Log(LogCat::Graphic, LogLevel::Error, "TcpRequest: thread [%s] not started", c_threadName);
-    else
-        log->Log(LogCat::Graphic, LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]",
-            c_threadName, static_cast<int>(m_rxThreadId), option.priority(), static_cast<int>(option.stackSize()));
+    m_rxThread = NamedThread(c_threadName, LogCat::Graphic, [this] { runRx(); });
+    if (!m_rxThread.started())
+        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "TcpRequest: thread [%s] not started", c_threadName);
 }
 
 TcpRequest::~TcpRequest()
@@ -68,17 +56,10 @@ TcpRequest::~TcpRequest()
     m_rxState = 1;
     m_stop = true;
     closeSocket();
-    if (m_rxThreadId != KV_NO_THREAD) {
+    if (m_rxThread.started()) {
         kvSemGive(m_requestSem.get());
-        kvThreadJoin(m_rxThreadId, nullptr);
+        m_rxThread.join();
     }
-}
-
-int TcpRequest::threadEntry(
-    intptr_t self, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t)
-{
-    reinterpret_cast<TcpRequest*>(self)->runRx();
-    return 0;
 }
 
 bool TcpRequest::extractPort(GfString& host, uint32_t& port)

@@ -24,10 +24,10 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "base/NamedThread.h"
 #include "base/TimerInterface.h"
 #include "internet/ResourceEntry.h"
 #include "kv/KvLockPtr.h"
-#include "kv/kvThread.h"
 
 #include <atomic>
 #include <cstdint>
@@ -114,8 +114,6 @@ private:
     // Bytes came: the watchdog starts again, unless the reply's header is
     // still awaited.
     void receivedData();
-    static int threadEntry(
-        intptr_t self, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t);
     void runRx();
     void openServer();
     void closeServer();
@@ -170,7 +168,7 @@ private:
     // was closed (and its number reused).
     KvMutexPtr m_closeMutex;
     std::atomic<int> m_rxState { 0 };
-    KvTid m_rxThreadId = KV_NO_THREAD;
+    NamedThread m_rxThread;
     std::atomic<int> m_socket { -1 };
 
     std::atomic<bool> m_done { true };

@@ -312,7 +312,6 @@ RfbDecoder* RfbProto::decoder(int encoding)
 
 int RfbProto::parseUpdate()
 {
-    m_stream->clearUpdateBytes();
     uint8_t header[12];
     m_stream->readBytes(header, 3);
     const int count = rfbWire::get16(header + 1);

@@ -94,10 +94,8 @@ int RfbSocketReader::receive(uint8_t* into, int capacity)
             do
                 got = ::read(fd, into, size_t(capacity));
             while (got < 0 && errno == EINTR);
-            if (got > 0) {
-                m_updateBytes += static_cast<int>(got);
+            if (got > 0)
                 return static_cast<int>(got);
-            }
             break;
         }
         Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error,

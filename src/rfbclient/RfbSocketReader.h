@@ -33,8 +33,6 @@ public:
 
     bool failed() const { return m_failed; }
     bool idle() const { return m_idle.load(); }
-    int updateBytes() const { return m_updateBytes.load(); }
-    void clearUpdateBytes() { m_updateBytes = 0; }
 
 private:
     // Bytes read into into (up to capacity), or 0 after a failure.
@@ -45,7 +43,6 @@ private:
     char* m_pipeText = nullptr;
     bool m_failed = true;
     std::atomic<bool> m_idle { false };
-    std::atomic<int> m_updateBytes { 0 };
     int m_count = 0;
     int m_pos = 0;
     uint8_t m_buffer[c_bufferSize] = {};

@@ -23,6 +23,4 @@ public:
     // Hands the bytes to the transmit thread.
     virtual void queueSend(const void* data, unsigned len) = 0;
     virtual bool hasError() const = 0;
-    // Bytes received since the current FramebufferUpdate began.
-    virtual void clearUpdateBytes() { }
 };

@@ -1,7 +1,6 @@
 #include "rfbclient/RfbTcp.h"
 
 #include "base/Logger.h"
-#include "base/ThreadInfo.h"
 #include "kv/kvTimeScale.h"
 #include "rfbclient/RfbBuffer.h"
 #include "rfbclient/RfbProto.h"
@@ -21,30 +20,6 @@
 #include <chrono>
 #include <cstring>
 
-namespace {
-
-// A joinable thread with the priority and stack size of its name in the
-// thread option table; KV_NO_THREAD when it could not be made.
-KvTid spawnNamed(const char* name, KvThreadEntry entry, RfbTcp* self)
-{
-    const ThreadOption& option = ThreadInfo::instance()->getOption(name);
-    const KvTid tid
-        = kvThreadSpawnJoinable(name, option.priority(), int(option.stackSize()), entry, reinterpret_cast<KvArg>(self));
-    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Info,
-        "Started thread[%s], tid[%d], priority[%d], stack size[%d]", name, static_cast<int>(tid), option.priority(),
-        int(option.stackSize()));
-    return tid;
-}
-
-void joinNamed(KvTid& tid)
-{
-    if (tid != KV_NO_THREAD)
-        kvThreadJoin(tid, nullptr);
-    tid = KV_NO_THREAD;
-}
-
-} // namespace
-
 RfbTcp::RfbTcp(RfbBuffer* owner, const GfString& host, unsigned port)
     : m_buffer(owner)
     , m_host(host)
@@ -63,8 +38,8 @@ void RfbTcp::connectToServer()
     std::lock_guard<std::mutex> threads(m_threadsMutex);
     joinThreads();
     m_txState = 0;
-    m_txThreadId = spawnNamed("RfbTcpTx", txEntry, this);
-    if (m_txThreadId == KV_NO_THREAD) {
+    m_txThread = NamedThread("RfbTcpTx", LogCat::Desktop, [this] { runTx(); });
+    if (!m_txThread.started()) {
         m_txState = 2;
         m_buffer->setState(RfbBuffer::c_stateHostFailed);
     }
@@ -89,8 +64,8 @@ void RfbTcp::stopTx()
 // is closed only now, so that no thread ever waits on a reused descriptor.
 void RfbTcp::joinThreads()
 {
-    joinNamed(m_txThreadId);
-    joinNamed(m_rxThreadId);
+    m_txThread.join();
+    m_rxThread.join();
     std::lock_guard<std::mutex> lock(m_socketMutex);
     const int fd = m_socket.exchange(-1);
     if (fd >= 0)
@@ -106,18 +81,6 @@ void RfbTcp::waitTxRx()
     closeSocket();
     joinThreads();
     Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbTcp::waitTxRx done [%s]", m_host.c_str());
-}
-
-int RfbTcp::txEntry(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
-{
-    reinterpret_cast<RfbTcp*>(self)->runTx();
-    return 0;
-}
-
-int RfbTcp::rxEntry(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
-{
-    reinterpret_cast<RfbTcp*>(self)->runRx();
-    return 0;
 }
 
 void RfbTcp::runTx()
@@ -164,8 +127,8 @@ void RfbTcp::openServer()
         return;
     }
     m_rxState = 0;
-    m_rxThreadId = spawnNamed("RfbTcpRx", rxEntry, this);
-    if (m_rxThreadId == KV_NO_THREAD) {
+    m_rxThread = NamedThread("RfbTcpRx", LogCat::Desktop, [this] { runRx(); });
+    if (!m_rxThread.started()) {
         m_rxState = 2;
         m_error = true;
         m_buffer->setState(RfbBuffer::c_stateTerminated);

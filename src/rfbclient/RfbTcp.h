@@ -16,7 +16,7 @@
 #pragma once
 
 #include "base/GfString.h"
-#include "kv/kvThread.h"
+#include "base/NamedThread.h"
 #include "rfbclient/RfbSocketReader.h"
 #include "rfbclient/RfbStream.h"
 
@@ -50,7 +50,6 @@ public:
     void sendDirect(const void* data, unsigned len) override;
     void queueSend(const void* data, unsigned len) override;
     bool hasError() const override { return m_error.load(); }
-    void clearUpdateBytes() override { m_reader.clearUpdateBytes(); }
 
     void pollUpdate();
     void resumeUpdates();
@@ -60,15 +59,12 @@ public:
     unsigned messagesRead() const { return m_messagesRead.load(); }
     bool idle() const { return m_reader.idle(); }
     void setError(bool error);
-    int updateBytes() const { return m_reader.updateBytes(); }
     const GfString& host() const { return m_host; }
     unsigned port() const { return m_port; }
     // Whether either thread of the last attempt still runs.
     bool running() const { return m_txState.load() != 2 || m_rxState.load() != 2; }
 
 private:
-    static int txEntry(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
-    static int rxEntry(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
     void runTx();
     void runRx();
     void openServer();
@@ -100,6 +96,6 @@ private:
     std::atomic<int> m_socket { -1 };
     // Serialises connectToServer, dropConnectionToServer and destruction.
     std::mutex m_threadsMutex;
-    KvTid m_txThreadId = KV_NO_THREAD;
-    KvTid m_rxThreadId = KV_NO_THREAD;
+    NamedThread m_txThread;
+    NamedThread m_rxThread;
 };

@@ -1,7 +1,6 @@
 #include "rfbclient/VpcManager.h"
 
 #include "base/Logger.h"
-#include "base/ThreadInfo.h"
 #include "core/App.h"
 #include "event/ChannelDispatcher.h"
 #include "kv/KvSem.h"
@@ -34,13 +33,12 @@ void VpcManager::channelInput(uint16_t port, uint16_t channel, int state, VORPNo
 VpcManager::~VpcManager()
 {
     m_channels->unregisterRouter(this, 0);
-    if (m_threadId != KV_NO_THREAD) {
+    if (m_thread.started()) {
         m_stopState = 1;
         kvSemGive(m_wakeSem.get());
         // Joined rather than given up on after a while: the thread works on
         // this object's table, so it must not outlive it.
-        kvThreadJoin(m_threadId, nullptr);
-        m_threadId = KV_NO_THREAD;
+        m_thread.join();
     }
     {
         std::lock_guard<std::recursive_mutex> lock(m_dataMutex);
@@ -71,18 +69,7 @@ void VpcManager::startThread()
 {
     if (m_threadStarted.exchange(true))
         return;
-    const ThreadOption& option = ThreadInfo::instance()->getOption("VpcManager");
-    m_threadId = kvThreadSpawnJoinable(
-        "VpcManager", option.priority(), int(option.stackSize()), threadEntry, reinterpret_cast<KvArg>(this));
-    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Info,
-        "Started thread[%s], tid[%d], priority[%d], stack size[%d]", "VpcManager", static_cast<int>(m_threadId),
-        option.priority(), int(option.stackSize()));
-}
-
-int VpcManager::threadEntry(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
-{
-    reinterpret_cast<VpcManager*>(self)->run();
-    return 0;
+    m_thread = NamedThread("VpcManager", LogCat::Desktop, [this] { run(); });
 }
 
 void VpcManager::run()

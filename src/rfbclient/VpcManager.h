@@ -9,10 +9,10 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "base/NamedThread.h"
 #include "core/VirtualPcAnnotateInterface.h"
 #include "event/Router.h"
 #include "kv/KvLockPtr.h"
-#include "kv/kvThread.h"
 
 #include <atomic>
 #include <cstdint>
@@ -69,7 +69,6 @@ public:
     static GfString key(const GfString& host, unsigned port);
 
 private:
-    static int threadEntry(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
     void run();
     void startThread();
     void deleteVpcEntry(std::map<GfString, std::unique_ptr<VpcEntry>>::iterator at);
@@ -78,11 +77,12 @@ private:
     ChannelDispatcher* m_channels;
     std::atomic<bool> m_threadStarted { false };
     std::atomic<int> m_stopState { 0 };
-    KvTid m_threadId = KV_NO_THREAD;
     KvSemPtr m_wakeSem;
     std::recursive_mutex m_dataMutex;
     KvSemPtr m_removedSem;
     std::map<GfString, std::unique_ptr<VpcEntry>> m_entries;
+    // Last: it is joined before any member it works on goes.
+    NamedThread m_thread;
 };
 
 // The buffer of host and port with the manager's data mutex held for one

@@ -3,7 +3,6 @@
 #include "base/Logger.h"
 #include "rfbserver/SrfbProto.h"
 #include "rfbserver/SrfbServerHost.h"
-#include "rfbserver/SrfbThread.h"
 
 #include <pthread.h>
 
@@ -28,13 +27,13 @@ SrfbGraphic::~SrfbGraphic()
 
 void SrfbGraphic::start(SrfbProto* proto)
 {
-    if (m_thread != KV_NO_THREAD)
+    if (m_thread.started())
         return;
     m_proto = proto;
     m_runState = 0;
     // Joinable, so that stopping knows the thread no longer touches the copier.
-    m_thread = SrfbThread::spawn("SrfbGraphic", [this] { run(); });
-    if (m_thread == KV_NO_THREAD)
+    m_thread = NamedThread("SrfbGraphic", LogCat::Desktop, [this] { run(); });
+    if (!m_thread.started())
         m_runState = 2;
     SetAllInvalid();
     wake();
@@ -42,11 +41,11 @@ void SrfbGraphic::start(SrfbProto* proto)
 
 void SrfbGraphic::stopThread()
 {
-    if (m_thread == KV_NO_THREAD)
+    if (!m_thread.started())
         return;
     m_runState = 1;
     m_wake.release();
-    SrfbThread::join(m_thread);
+    m_thread.join();
     Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "SrfbGraphic::stopThread done");
 }
 

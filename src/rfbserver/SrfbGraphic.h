@@ -4,8 +4,8 @@
 // client's pixel format in a whole-screen buffer of its own.
 #pragma once
 
+#include "base/NamedThread.h"
 #include "graphics/GfRect.h"
-#include "kv/kvThread.h"
 #include "rfbserver/SrfbPixels.h"
 #include "rfbserver/rfbColorMode.h"
 
@@ -51,7 +51,7 @@ private:
     SrfbProto* m_proto = nullptr;
     std::counting_semaphore<> m_wake { 0 };
     std::atomic<int> m_runState { 2 };
-    KvTid m_thread = KV_NO_THREAD;
+    NamedThread m_thread;
     mutable std::mutex m_dataLock;
     std::deque<GfRect> m_invalid;
     GfRect m_request;

@@ -9,7 +9,6 @@
 #include "rfbserver/SrfbGraphic.h"
 #include "rfbserver/SrfbPanelHost.h"
 #include "rfbserver/SrfbServerHost.h"
-#include "rfbserver/SrfbThread.h"
 #include "settings/LocalInfo.h"
 
 #include <arpa/inet.h>
@@ -128,11 +127,11 @@ void SrfbServer::init(const SrfbSettings& settings)
     }
     // The thread of a server whose accept failed has ended; a new start
     // takes its place.
-    SrfbThread::join(m_thread);
+    m_thread.join();
     m_runState = 0;
     Logger::Instance()->Log(LogCat::Debug, LogLevel::Diag, "---------> STARTING rfbServer::startServer");
-    m_thread = SrfbThread::spawn("tSrfbServer", [this] { run(); });
-    if (m_thread == KV_NO_THREAD)
+    m_thread = NamedThread("tSrfbServer", LogCat::Desktop, [this] { run(); });
+    if (!m_thread.started())
         m_runState = 1;
 }
 
@@ -177,7 +176,7 @@ void SrfbServer::stopThread()
     int running = 0;
     if (m_runState.compare_exchange_strong(running, 1) && m_socket.valid())
         ::shutdown(m_socket.get(), SHUT_RDWR);
-    SrfbThread::join(m_thread);
+    m_thread.join();
     closeSocket();
     m_runState = 2;
 }

@@ -8,10 +8,10 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "base/NamedThread.h"
 #include "base/TimerInterface.h"
 #include "graphics/GraphicUpdateInterface.h"
 #include "kv/KvUniqueFd.h"
-#include "kv/kvThread.h"
 
 #include <netinet/in.h>
 
@@ -89,7 +89,7 @@ private:
     SrfbSettings m_settings;
     std::atomic<int> m_runState { 1 };
     KvUniqueFd m_socket;
-    KvTid m_thread = KV_NO_THREAD;
+    NamedThread m_thread;
     mutable std::recursive_mutex m_dataLock;
     int m_iCurConnect = 0;
     int m_iConnectCount = 0;

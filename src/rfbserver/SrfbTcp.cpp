@@ -3,7 +3,6 @@
 #include "base/Logger.h"
 #include "kv/kvTimeScale.h"
 #include "rfbserver/SrfbProto.h"
-#include "rfbserver/SrfbThread.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -38,8 +37,8 @@ SrfbTcp::~SrfbTcp()
 void SrfbTcp::startRx()
 {
     m_runState = 0;
-    m_thread = SrfbThread::spawn("SrfbTcpRx", [this] { run(); });
-    if (m_thread == KV_NO_THREAD)
+    m_thread = NamedThread("SrfbTcpRx", LogCat::Desktop, [this] { run(); });
+    if (!m_thread.started())
         m_runState = 2;
 }
 
@@ -53,8 +52,8 @@ void SrfbTcp::stopRx()
         ::shutdown(m_socket.get(), SHUT_RDWR);
         Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "SrfbTcp::closeSocket %d", m_socket.get());
     }
-    if (m_thread != KV_NO_THREAD) {
-        SrfbThread::join(m_thread);
+    if (m_thread.started()) {
+        m_thread.join();
         Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "SrfbTcp::stopRx done");
     }
 }

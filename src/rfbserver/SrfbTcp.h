@@ -3,8 +3,8 @@
 // come from the receive thread and the copier thread.
 #pragma once
 
+#include "base/NamedThread.h"
 #include "kv/KvUniqueFd.h"
-#include "kv/kvThread.h"
 #include "rfbserver/SrfbConnection.h"
 
 #include <atomic>
@@ -73,5 +73,5 @@ private:
     int m_rxCount = 0;
     int m_rxPos = 0;
     uint8_t m_rx[1024] = {};
-    KvTid m_thread = KV_NO_THREAD;
+    NamedThread m_thread;
 };

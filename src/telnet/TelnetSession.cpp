@@ -5,7 +5,6 @@
 #include "kv/kvHostAction.h"
 #include "telnet/TelnetHost.h"
 #include "telnet/TelnetSvrBase.h"
-#include "telnet/TelnetThread.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -103,16 +102,12 @@ void TelnetSession::startThread()
     setExitState(Running);
     char name[16];
     std::snprintf(name, sizeof name, "Telnet%u", static_cast<unsigned>(m_socket.load()));
-    m_tId = telnetSpawn(name, "Telnet", &TelnetSession::thread, this);
+    m_thread = NamedThread(name, "Telnet", LogCat::Telnet, [this] { run(); });
+    m_tId = m_thread.started() ? m_thread.tid() : KV_NO_THREAD;
     if (m_tId == KV_NO_THREAD) {
         setExitState(Ended);
         disconnect();
     }
-}
-
-int TelnetSession::thread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
-{
-    return reinterpret_cast<TelnetSession*>(self)->run();
 }
 
 void TelnetSession::stopThread()
@@ -126,7 +121,7 @@ void TelnetSession::stopThread()
     log->Print("TelnetSession::stopThread unlock m_bExitRun=%d, m_tId=[%d]", exitState(), static_cast<int>(m_tId));
     disconnect();
     if (m_tId != KV_NO_THREAD) {
-        kvThreadJoin(m_tId, nullptr);
+        m_thread.join();
         m_tId = KV_NO_THREAD;
     }
     log->Print("TelnetSession::stopThread EXITING....");

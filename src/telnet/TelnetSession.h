@@ -17,8 +17,8 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "base/NamedThread.h"
 #include "base/TimerInterface.h"
-#include "kv/kvThread.h"
 #include "telnet/TelnetCommandTable.h"
 
 #include <atomic>
@@ -174,7 +174,6 @@ protected:
     bool m_echo = true;
 
 private:
-    static int thread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
     void setExitState(uint8_t state);
     void wake();
     bool login();
@@ -200,7 +199,9 @@ private:
     uint32_t m_peerAddress;
     char m_line[c_lineSize] = {};
     int m_length = 0;
+    // The thread's id, read by other threads; m_thread owns the join.
     std::atomic<KvTid> m_tId { KV_NO_THREAD };
+    NamedThread m_thread;
     std::atomic<int> m_msgOn { 0 };
     TelnetSvrBase* m_server;
     TelnetHost* m_host;

@@ -5,7 +5,6 @@
 #include "telnet/TelnetHost.h"
 #include "telnet/TelnetKeeper.h"
 #include "telnet/TelnetSession.h"
-#include "telnet/TelnetThread.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -133,27 +132,11 @@ void TelnetSvr::start()
     m_boundPort = ntohs(address.sin_port);
     m_listen = fd;
     log->Log(LogCat::Telnet, LogLevel::Info, "Telnet Server open port=%d", m_boundPort);
-    if (!startThread("TelnetServer", &TelnetSvr::thread, &m_acceptTid)
-        || !startThread("TelnetCleanup", &TelnetSvr::cthread, &m_cleanupTid))
+    m_acceptThread = NamedThread("TelnetServer", LogCat::Telnet, [this] { acceptLoop(); });
+    if (m_acceptThread.started())
+        m_cleanupThread = NamedThread("TelnetCleanup", LogCat::Telnet, [this] { cleanupThread(); });
+    if (!m_cleanupThread.started())
         m_stop = 1;
-}
-
-bool TelnetSvr::startThread(const char* name, KvThreadEntry entry, KvTid* tid)
-{
-    *tid = telnetSpawn(name, name, entry, this);
-    return *tid != KV_NO_THREAD;
-}
-
-int TelnetSvr::thread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
-{
-    reinterpret_cast<TelnetSvr*>(self)->acceptLoop();
-    return 0;
-}
-
-int TelnetSvr::cthread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
-{
-    reinterpret_cast<TelnetSvr*>(self)->cleanupThread();
-    return 0;
 }
 
 void TelnetSvr::acceptLoop()
@@ -283,12 +266,8 @@ void TelnetSvr::stopThread()
 {
     m_stop = 1;
     m_wake.notify_all();
-    if (m_acceptTid != KV_NO_THREAD)
-        kvThreadJoin(m_acceptTid, nullptr);
-    if (m_cleanupTid != KV_NO_THREAD)
-        kvThreadJoin(m_cleanupTid, nullptr);
-    m_acceptTid = KV_NO_THREAD;
-    m_cleanupTid = KV_NO_THREAD;
+    m_acceptThread.join();
+    m_cleanupThread.join();
 }
 
 void TelnetSvr::broadcastLine(const char* line)

@@ -12,7 +12,7 @@
 
 #include "telnet/TelnetSvrBase.h"
 
-#include "kv/kvThread.h"
+#include "base/NamedThread.h"
 #include "telnet/TelnetLoginDelay.h"
 
 #include <atomic>
@@ -58,8 +58,6 @@ private:
         std::atomic<TelnetSession*> session { nullptr };
     };
 
-    static int thread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
-    static int cthread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
     void acceptLoop();
     void cleanupThread();
     void acceptConnection(int socket, const sockaddr_in* peer);
@@ -68,7 +66,6 @@ private:
     // once no broadcast can still be using it.
     void deleteSession(Entry& entry);
     void stopThread();
-    bool startThread(const char* name, KvThreadEntry entry, KvTid* tid);
 
     int m_listen = 0;
     int m_boundPort = 0;
@@ -83,6 +80,6 @@ private:
     std::condition_variable m_wake;
     // Outlives every connection of an address, as long as the console is on.
     TelnetLoginDelay m_loginDelay;
-    KvTid m_acceptTid = KV_NO_THREAD;
-    KvTid m_cleanupTid = KV_NO_THREAD;
+    NamedThread m_acceptThread;
+    NamedThread m_cleanupThread;
 };

@@ -1,5 +1,6 @@
 #include "vorp/P7VORPFileTransfer.h"
 
+#include "base/Logger.h"
 #include "kv/kvFilePath.h"
 #include "kv/kvFs.h"
 #include "kv/kvLog.h"
@@ -21,11 +22,8 @@ P7VORPFileTransfer::P7VORPFileTransfer(VorpBaseDevice* device, bool startThread)
           [this](std::span<const uint16_t> ids) { return QualifyUFFFWid(ids); },
           [this](const std::string& name) { return IsValidFirmwareName(m_objectId, name); })
 {
-    if (startThread) {
-        m_timeoutThread = std::thread([this] { runTimeout(); });
-        pthread_setname_np(m_timeoutThread.native_handle(), "FileTransferTimeout");
-        kvLogInfo(m_log, "Started thread[%s]", "FileTransferTimeout");
-    }
+    if (startThread)
+        m_timeoutThread = NamedThread("FileTransferTimeout", LogCat::VorpFileTransfer, [this] { runTimeout(); });
 }
 
 P7VORPFileTransfer::~P7VORPFileTransfer()
@@ -35,8 +33,7 @@ P7VORPFileTransfer::~P7VORPFileTransfer()
         m_stop = true;
     }
     m_stopCv.notify_all();
-    if (m_timeoutThread.joinable())
-        m_timeoutThread.join();
+    m_timeoutThread.join();
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_fd >= 0)
         ::close(m_fd);

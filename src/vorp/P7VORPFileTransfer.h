@@ -19,6 +19,7 @@
 // are queued on the device, which never calls back into us.
 #pragma once
 
+#include "base/NamedThread.h"
 #include "vorp/VorpFileTransfer.h"
 #include "vorp/VorpFileTransferListener.h"
 #include "vorp/VorpUffParser.h"
@@ -192,5 +193,5 @@ private:
     std::mutex m_stopMutex;
     std::condition_variable m_stopCv;
     bool m_stop = false;
-    std::thread m_timeoutThread;
+    NamedThread m_timeoutThread;
 };

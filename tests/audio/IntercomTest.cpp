@@ -89,7 +89,7 @@ TEST_F(IntercomCall, TalkSendsTheDeviceAsUlawFramesEvery20Ms)
     EXPECT_FALSE(intercom.isCallEstablished());
 }
 
-TEST_F(IntercomCall, TheAudioThreadsStartWithTheOptionTablesFigures)
+TEST_F(IntercomCall, TheAudioThreadsStartWithTheirOptionsAndSayTheirStack)
 {
     device(pattern(160 * 4));
     RtpTestPeer far(c_peer);

@@ -114,7 +114,7 @@ TEST(SoundManagerWithoutSound, PlaysNothingAndHasNoThread)
     EXPECT_EQ(manager.playSound("/nowhere/a.wav"), 0);
 }
 
-TEST(SoundManagerThread, StartsThroughTheThreadLayerWithTheOptionTablesFigures)
+TEST(SoundManagerThread, StartsThroughTheThreadLayerAndSaysItsStack)
 {
     LogSink lines;
     KvLogger* phal = Logger::Instance()->categoryLogger(LogCat::Phal);

@@ -5,6 +5,7 @@
 #include "support/TempSysRoot.h"
 
 #include <gmock/gmock.h>
+#include <pthread.h>
 
 namespace {
 
@@ -74,24 +75,34 @@ TEST(ThreadInfo, DumpIsSilentAtStartUpAndListsEveryEntryInNameOrder)
 
 class ThreadInfoSpawn : public SysRootTest { };
 
-int release(KvArg sem, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
+// Tells the size of the stack the thread runs on, then lets the test go on.
+int release(KvArg sem, KvArg stack, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
 {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        pthread_attr_getstacksize(&attr, reinterpret_cast<size_t*>(stack));
+        pthread_attr_destroy(&attr);
+    }
     kvSemGive(reinterpret_cast<KvSem*>(sem));
     return 0;
 }
 
+// A detached thread runs on the platform's default stack, which the line says.
 TEST_F(ThreadInfoSpawn, SpawnsWithTheOptionOfItsNameAndSaysSo)
 {
     Logger::Instance()->Enable("misc");
     LineCollector lines;
     KvSem* ran = kvSemCreate(0);
-    KvTid tid = ThreadInfo::instance()->spawnThread("EventLoop", LogCat::Misc, release, reinterpret_cast<KvArg>(ran));
+    size_t stack = 0;
+    KvTid tid = ThreadInfo::instance()->spawnThread(
+        "EventLoop", LogCat::Misc, release, reinterpret_cast<KvArg>(ran), reinterpret_cast<KvArg>(&stack));
     EXPECT_EQ(kvSemTake(ran, 10000), 0);
     kvSemDelete(ran);
+    EXPECT_GT(stack, 0u);
     kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Misc), 2);
     EXPECT_THAT(lines.with("Started thread"),
         testing::ElementsAre(testing::HasSubstr("(zev.misc/info) Started thread[EventLoop], tid[" + std::to_string(tid)
-            + "], priority[-1], stack size[0]")));
+            + "], priority[-1], stack size[" + std::to_string(stack) + "]")));
 }
 
 } // namespace

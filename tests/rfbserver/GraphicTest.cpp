@@ -24,7 +24,7 @@ public:
 } // namespace
 
 // The copier's thread is one of the program's named threads: its priority and
-// stack come from the thread option table and its start says so.
+// stack come from the thread option table and its start says what it got.
 TEST(SrfbGraphic, ThreadStartsWithItsOptionAndStopsLogged)
 {
     CategoryLogLines lines("desktop");
@@ -34,7 +34,14 @@ TEST(SrfbGraphic, ThreadStartsWithItsOptionAndStopsLogged)
         SrfbGraphic copier(&host);
         copier.start(nullptr);
         EXPECT_TRUE(lines.contains("Started thread[SrfbGraphic], tid["));
-        EXPECT_TRUE(lines.contains("], priority[-1], stack size[70000]"));
+        // The stack it really got: about the figure (the system rounds it to
+        // pages and keeps the thread's own block at its top).
+        const std::string text = lines.text();
+        const size_t at = text.find("], priority[-1], stack size[");
+        ASSERT_NE(at, std::string::npos);
+        const long stack = std::stol(text.substr(at + 28));
+        EXPECT_GT(stack, 70000 - 4096);
+        EXPECT_LT(stack, 70000 + 65536);
         EXPECT_EQ(copier.getInvalidCount(), 1); // the whole screen, queued by the start
         EXPECT_FALSE(lines.contains("SrfbGraphic::stopThread done"));
         copier.stopThread();
