@@ -83,9 +83,11 @@ TEST_P(SipTransferKept, TheDialogWaitsForTheFinalNotifyOrItsTime)
         // The NOTIFY after the BYE still finds the call's dialog.
         ASSERT_TRUE(stack->pumpUntil([&] { return stack->count(ZTSIP_METHOD_NOTIFY) == 1; }, 10000))
             << callee.messages();
-        for (const SipEvent& e : stack->events)
-            if (e.type == ZTSIP_METHOD_NOTIFY)
+        for (const SipEvent& e : stack->events) {
+            if (e.type == ZTSIP_METHOD_NOTIFY) {
                 EXPECT_EQ(e.dialog, d);
+            }
+        }
         EXPECT_EQ(callee.wait(*stack, 10000), 0) << callee.output() << callee.messages();
         // The final NOTIFY ends the dialog once its transaction is done.
         runFor(40000);
