@@ -271,10 +271,13 @@ TEST_F(ZevSetup, TheStatusPageAndTheColourPickerComeFromTheSetupPage)
     ASSERT_FALSE(picker.empty()) << "the colour picker did not come\n" << output();
     EXPECT_TRUE(golden::fileMatches("integration/setup_color_picker.png", sysroot.path("/tmp/setup.png")));
 
+    // The swatch's colour reaches the picker's levels and texts in more
+    // than one drawing pass: the screen may rest in between.
     press(c_redSwatch);
-    const std::vector<GfRgb> picked = next(picker);
-    ASSERT_FALSE(picked.empty()) << "the swatch's colour did not reach the picker\n" << output();
-    EXPECT_TRUE(golden::fileMatches("integration/setup_color_picked.png", sysroot.path("/tmp/setup.png")));
+    EXPECT_TRUE(restsShowing("integration/setup_color_picked.png", Area { 0, 0, width, height }, testDeadlineMs(15000)))
+        << "the swatch's colour did not reach the picker\n"
+        << output();
+    const std::vector<GfRgb> picked = screen(&width, &height);
 
     press(c_useButton);
     VorpCodecPeer::Answer event;
