@@ -419,19 +419,17 @@ TEST_F(ZevSetup, EverySetupPageComesFromItsKey)
         ASSERT_FALSE(steadyTitle([&](const std::vector<GfRgb>& band) { return band != page; }).empty())
             << row.from << " did not come\n"
             << output();
-        const std::vector<GfRgb> under = row.asks ? screen(&width, &height) : std::vector<GfRgb> {};
-        press(row.key);
         if (row.asks) {
-            // The private keypad over the page, then the demo's Password 5.
-            ASSERT_FALSE(steady(
-                c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
-                [&](const std::vector<GfRgb>& shot) {
-                    return shot != under;
-                }).empty())
+            // The private keypad over the page takes its keys once it is on
+            // screen (its slide over); then the demo's Password 5.
+            ASSERT_TRUE(openedOnScreen(
+                c_passcodePopup, [&] { press(row.key); }, testDeadlineMs(30000)))
                 << "no passcode was asked for\n"
                 << output();
             for (const Area& key : { c_keypadOne, c_keypadNine, c_keypadEight, c_keypadEight, c_keypadOk })
                 press(key);
+        } else {
+            press(row.key);
         }
         shown = steadyTitle([&](const std::vector<GfRgb>& band) { return band == page; });
         ASSERT_FALSE(shown.empty()) << "its key on " << row.from << " did not bring it\n" << output();

@@ -149,7 +149,8 @@ TEST_F(ZevSiteSurvey, AnEnterpriseAccessPointOpensTheEnterprisePopupWithItsModes
     press(c_enterpriseMode);
     const std::vector<GfRgb> ttls = next(peap, c_enterpriseAnonymous);
     ASSERT_FALSE(ttls.empty()) << "the mode did not step\n" << output();
-    EXPECT_TRUE(golden::fileMatches("integration/setup_enterprise_ttls.png", sysroot.path("/tmp/survey.png")));
+    // The mode's fields come in more than one drawing pass.
+    EXPECT_TRUE(restsShowing("integration/setup_enterprise_ttls.png", Area { 0, 0, 800, 480 }, testDeadlineMs(15000)));
 
     press(c_enterpriseSave);
     EXPECT_TRUE(waitSupplicantFile("# Mode:EAP-TTLS\nnetwork={\n\tdisabled=0\n\tssid=\"Office\"\n"))
