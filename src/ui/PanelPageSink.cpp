@@ -72,6 +72,7 @@ void PanelPageSink::addPage(const PanelPageRecord& record, std::vector<std::uniq
         page->addExtraButton(button.get());
         m_buttons.push_back(std::move(button));
     }
+    place(*page, record);
     if (m_kind == PanelPageKind::Popup) {
         m_store.addPopup(std::unique_ptr<Popup>(static_cast<Popup*>(page.release())));
     } else if (m_kind == PanelPageKind::Subpage) {
@@ -83,6 +84,22 @@ void PanelPageSink::addPage(const PanelPageRecord& record, std::vector<std::uniq
         m_store.addSubpage(id, std::move(page));
     } else
         m_store.addPage(std::move(page));
+}
+
+void PanelPageSink::place(Page& page, const PanelPageRecord& record)
+{
+    // Setup pages made for a smaller screen than the panel's stand where the
+    // loader's offsets put them; popups scaled by their own factors (the
+    // keyboards) are centred on the screen when next shown.
+    if (m_kind == PanelPageKind::Popup) {
+        auto& popup = static_cast<Popup&>(page);
+        if (record.placement == PanelPlacement::Offset)
+            popup.moveBy(record.xOffset, record.yOffset);
+        else if (record.placement == PanelPlacement::Centre)
+            popup.centerOnScreen();
+    } else if (m_kind == PanelPageKind::Page && record.placement == PanelPlacement::Offset) {
+        page.moveButtonsBy(record.xOffset, record.yOffset, true, true);
+    }
 }
 
 void PanelPageSink::dropPage()

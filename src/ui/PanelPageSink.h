@@ -33,6 +33,9 @@ public:
     void dropPage() override;
 
 private:
+    // Moves a finished page or popup as its record asks.
+    void place(Page& page, const PanelPageRecord& record);
+
     PanelPageStore& m_store;
     const ProjectPanelReceiver& m_receiver;
     PanelPageKind m_kind = PanelPageKind::Page;

@@ -301,6 +301,48 @@ TEST_F(ZevSetup, TheStatusPageAndTheColourPickerComeFromTheSetupPage)
     EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
 }
 
+// Setup pages made for a narrower screen than the panel's stand centred on
+// it: their keys, and the popups they open, are where the loader's offset
+// puts them (half the 80 pixels the design lacks).
+TEST_F(ZevSetup, SetupPagesMadeForANarrowerScreenStandCentredOnIt)
+{
+    const std::string project = "/opt/qel/user/__system/pages/res800x480/prj.leq";
+    std::string text = sysroot.read(project);
+    const std::string designed = "<screenWidth>800</screenWidth>";
+    const std::size_t at = text.find(designed);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, designed.size(), "<screenWidth>720</screenWidth>");
+    sysroot.write(project, text);
+
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutput("Setup Page Offset (x=40, y=0). iScreenWidth=800, iScreenHeight=480", testDeadlineMs(30000)))
+        << output();
+    ASSERT_TRUE(waitOutput("IMXSetup::realize", testDeadlineMs(30000))) << output();
+    int width = 0;
+    int height = 0;
+    const std::vector<GfRgb> home = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [](const std::vector<GfRgb>&) { return true; });
+    ASSERT_FALSE(home.empty()) << output();
+    command("PAGE-__setup");
+    const std::vector<GfRgb> setup = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [&](const std::vector<GfRgb>& picture) { return picture != home; });
+    ASSERT_FALSE(setup.empty()) << output();
+
+    // Right of where the design has "Colour", inside where it stands now.
+    const Area moved { c_colourButton.left + c_colourButton.width, c_colourButton.top, 28, c_colourButton.height };
+    ASSERT_TRUE(openedOnScreen(
+        "__colorPicker", [&] { press(moved); }, testDeadlineMs(30000)))
+        << "the colour key was not where the offset puts it\n"
+        << output();
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
 // The subpages the platform picks at realisation reach their viewers on the
 // setup pages (none of its commands goes astray); one that finds no viewer
 // says so. This panel's touch is not calibrated by its user: the protected
