@@ -146,6 +146,8 @@ private:
     void dragStep(GfRect& dirty);
     void dragEndLocked();
     void moveChildren(int dx, int dy);
+    // Asks the drawing engine to place the page's media again after its pass.
+    static void refreshMediaOfThePage();
     int opacity() const;
 
     std::atomic<uint32_t> m_timeout { 0 };

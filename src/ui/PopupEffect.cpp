@@ -276,6 +276,7 @@ void Popup::attach(Page* page)
             timerStart(c_stepMs, 0, c_effectTimerId);
         }
         GfGraphic::getInstance()->SetAllInvalid();
+        refreshMediaOfThePage();
     }
     reportOperation(page, Shown);
 }
@@ -325,6 +326,7 @@ void Popup::detach(Page* page)
             timerStart(c_stepMs, 0, c_effectTimerId);
         }
         GfGraphic::getInstance()->SetAllInvalid();
+        refreshMediaOfThePage();
     }
     // A drag ended by the hide ends as the release would end it.
     if (dragEnded) {
@@ -332,6 +334,14 @@ void Popup::detach(Page* page)
         m_dragEventPending.store(false);
     }
     reportOperation(page, Hidden);
+}
+
+void Popup::refreshMediaOfThePage()
+{
+    // The video windows and streamed fills of the page are placed again
+    // once the pass that draws the popup's change has ended: a window under
+    // the popup, or in it, follows what is now on top.
+    GfGraphic::getInstance()->requestMediaRefresh();
 }
 
 bool Popup::finishEffect()
@@ -403,6 +413,7 @@ void Popup::timerDone(int id)
             if (state == Showing)
                 dirty = dirty.united(getRect());
             finishEffect();
+            refreshMediaOfThePage();
         }
         queue(dirty);
     }

@@ -1,5 +1,6 @@
 #include "PageTestSupport.h"
 #include "graphics/GfGraphic.h"
+#include "graphics/GraphicPanelInterface.h"
 #include "support/CategoryLogLines.h"
 #include "support/KvTestUtil.h" // tests/kv
 #include "ui/DrawingLock.h"
@@ -228,6 +229,52 @@ TEST_F(PopupEffects, EachRunningEffectIsCountedWithTheGraphicsEngine)
     EXPECT_EQ(graphic->effectsRunning(), before + 1);
     page->setCurrent(false);
     EXPECT_EQ(graphic->effectsRunning(), before);
+}
+
+// The panel as the drawing engine sees it: what a pass's end asks of it.
+// Registered with the drawing engine while it lives.
+class MediaRefreshes : public GraphicPanelInterface {
+public:
+    MediaRefreshes() { GfGraphic::getInstance()->setPanel(this); }
+    ~MediaRefreshes() override { GfGraphic::getInstance()->setPanel(nullptr); }
+    void updateVideoWindows(bool force) override { windows.push_back(force); }
+    void updateMediaFills(bool force) override { fills.push_back(force); }
+    std::vector<bool> windows;
+    std::vector<bool> fills;
+};
+
+// A popup shown or hidden changes what covers the page's video windows and
+// streamed fills: the pass that draws it ends by placing them again, and so
+// does the one after an effect ends.
+TEST_F(PopupEffects, ShowingAndHidingPlaceThePagesMediaAgainAfterThePass)
+{
+    GfGraphic* graphic = GfGraphic::getInstance();
+    MediaRefreshes panel;
+    // What earlier tests asked for is served first.
+    graphic->updateOnce();
+    panel.windows.clear();
+    panel.fills.clear();
+
+    Popup* plain = makePopup("Plain", 300, 100, 200, 120);
+    page->attachPopup(plain, false);
+    graphic->updateOnce();
+    EXPECT_EQ(panel.windows, std::vector<bool>({ true }));
+    EXPECT_EQ(panel.fills, std::vector<bool>({ true }));
+    graphic->updateOnce();
+    EXPECT_EQ(panel.windows.size(), 1u) << "a pass nobody asked for placed them";
+    page->detachPopup(plain, false, false);
+    graphic->updateOnce();
+    EXPECT_EQ(panel.windows.size(), 2u);
+
+    Popup* fading = slider(1, 1, 0, 0);
+    page->attachPopup(fading, false);
+    graphic->updateOnce();
+    EXPECT_EQ(panel.windows.size(), 3u);
+    tick(fading, 30);
+    ASSERT_EQ(fading->effect().state, static_cast<uint32_t>(Popup::Idle));
+    graphic->updateOnce();
+    EXPECT_EQ(panel.windows.size(), 4u) << "the end of the fade placed nothing";
+    EXPECT_EQ(panel.fills.size(), 4u);
 }
 
 TEST_F(PopupEffects, ReportsFollowTheMode)
