@@ -4,10 +4,15 @@
 
 #include "base/nVariant.h"
 #include "graphics/GfImageCacheManager.h"
+#include "loader/ProjectPanelReceiver.h"
 #include "loader/XmlPanelParser.h"
+#include "settings/LocalInfo.h"
 #include "ui/Bargraph.h"
 #include "ui/DigitalVideo.h"
 #include "ui/PanelModelBuilder.h"
+#include "ui/PanelPageSink.h"
+#include "ui/PanelPageStore.h"
+#include "ui/Popup.h"
 #include "ui/TextArea.h"
 #include "xml/XmlMemorySource.h"
 
@@ -281,3 +286,67 @@ TEST_F(PanelModelBuilderTest, AVideoWindowIsAModelNamedAfterItsSource)
 }
 
 } // namespace
+
+namespace {
+
+// No panel behind the project reader: the setup pages are not being read.
+class NoProjectPanel : public ProjectPanelReceiver {
+public:
+    void setParameter(int, const char*, const XmlAttributes*) override { }
+    bool setUserIrPort(int, std::uint32_t) override { return true; }
+    void addResource(const ProjectResourceRecord&) override { }
+    void addSubpageGroup(const SubpageGroupRecord&) override { }
+    bool loadingSetupPages() const override { return false; }
+};
+
+const char* const c_placedFile = R"(<?xml version="1.0"?>
+<root><page type="%s"><name>%s</name><left>10</left><top>20</top><width>200</width><height>100</height>
+<button type="general"><bi>1</bi><lt>5</lt><tp>6</tp><wt>50</wt><ht>40</ht></button></page></root>)";
+
+} // namespace
+
+// The panel's own sink places what the page reader asks for: a page's
+// buttons and a popup move by the loader's offset, a popup read with the
+// centre flag (a keyboard scaled on its own factors) is centred on the
+// screen when it is next shown, and without either nothing moves.
+TEST_F(PanelModelBuilderTest, ThePanelsSinkMovesByTheOffsetAndCentresWhereTheReaderAsks)
+{
+    const LocalRecord screen = LocalInfo::getInstance()->snapshot();
+    PanelPageStore store;
+    NoProjectPanel project;
+    PanelPageSink pages(store, project);
+    auto read = [&](const char* type, const char* name, int dx, int dy, int centre) {
+        char text[512];
+        std::snprintf(text, sizeof text, c_placedFile, type, name);
+        PanelModelBuilder builder(pages);
+        XmlPanelParser parser(c_FixedOne, c_FixedOne, dx, dy, &builder);
+        parser.m_centerPopups = centre;
+        XmlMemorySource source(text);
+        parser.setSource(&source);
+        ASSERT_FALSE(parser.parseFile());
+    };
+    read("page", "Moved", 30, 40, 0);
+    read("subpage", "MovedPopup", 30, 40, 1);
+    read("subpage", "Centred", 0, 0, 1);
+    read("subpage", "AsIs", 0, 0, 0);
+
+    Page* page = store.getPage("Moved");
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->getButtons().size(), 1u);
+    const GfRect button = page->getButtons().front()->getRect();
+    EXPECT_EQ(button.left, 5 + 30);
+    EXPECT_EQ(button.top, 6 + 40);
+
+    Popup* moved = store.getPopup("MovedPopup");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->getHome().x, 10 + 30) << "an offset wins over the centre flag";
+    EXPECT_EQ(moved->getHome().y, 20 + 40);
+    Popup* centred = store.getPopup("Centred");
+    ASSERT_NE(centred, nullptr);
+    EXPECT_EQ(centred->getHome().x, (screen.screenWidth - 200) / 2);
+    EXPECT_EQ(centred->getHome().y, (screen.screenHeight - 100) / 2);
+    Popup* asIs = store.getPopup("AsIs");
+    ASSERT_NE(asIs, nullptr);
+    EXPECT_EQ(asIs->getHome().x, 10);
+    EXPECT_EQ(asIs->getHome().y, 20);
+}
