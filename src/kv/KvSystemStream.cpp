@@ -189,6 +189,7 @@ int KvSystemStream::copyFile(const char* source, const char* destination)
     KvFileReplacer out(kvFileHostPath(destination));
     char buffer[16384];
     bool readOk = true;
+    size_t copied = 0;
     for (;;) {
         ssize_t n = read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
@@ -199,11 +200,15 @@ int KvSystemStream::copyFile(const char* source, const char* destination)
             break;
         if (!out.write(buffer, static_cast<size_t>(n)))
             break;
+        copied += static_cast<size_t>(n);
     }
     close(in);
     if (!readOk || !out.commit(mode)) {
         kvLogError(logger(), "KvSystemStream::copyFile: copying %s to %s failed", source, destination);
         return -1;
     }
-    return 0;
+    // Nothing copied is no copy: the destination is left empty, and callers
+    // (a firmware kit, a factory settings file) take an empty source for the
+    // failure it most likely is.
+    return copied == 0 ? -1 : 0;
 }

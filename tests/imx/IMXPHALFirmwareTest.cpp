@@ -51,6 +51,8 @@ struct KitRow {
     const char* name;
     std::string content;
     bool accepted;
+    // The line a refused kit is logged with: an empty one is no copy at all.
+    const char* refusal = "IMXPHAL::prepareFirmware Refusing";
 };
 
 class ImxPhalKits : public ImxPhalTest, public ::testing::WithParamInterface<KitRow> { };
@@ -65,7 +67,7 @@ TEST_P(ImxPhalKits, AKitFromTheMediumIsStagedOnlyWhenItChecksOut)
     EXPECT_EQ(p.prepareFirmware(), row.accepted);
     EXPECT_EQ(sysroot.read("/opt/upgrade/user.kit"), row.accepted ? row.content : "");
     EXPECT_FALSE(sysroot.exists("/opt/upgrade/user.kit.new"));
-    EXPECT_EQ(lines.with("IMXPHAL::prepareFirmware Refusing").empty(), row.accepted);
+    EXPECT_EQ(lines.with(row.refusal).empty(), row.accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ImxPhalKits,
@@ -77,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ImxPhalKits,
         KitRow { "NoImage", magic() + ids({ 0x1a2 }), false },
         KitRow { "UnclosedSection", magic() + ids({ 0x1a2 }) + image(10).substr(0, 18), false },
         KitRow { "ArrayOfStrings", magic() + ids({ 0x1a2 }) + std::string("\x0E\x01\x00", 3) + image(10), false },
-        KitRow { "TooSmall", "tiny", false }, KitRow { "Empty", "", false }),
+        KitRow { "TooSmall", "tiny", false },
+        KitRow { "Empty", "", false, "IMXPHAL::prepareFirmware Failed to save firmware file" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Only a regular file that lies on the drive, after every link, is taken:
@@ -238,6 +241,22 @@ TEST_F(ImxPhalRestore, AMissingFactoryCopyFailsAloneAndTheRestIsRestored)
     EXPECT_TRUE(fs::is_empty(sysroot.path("/opt/bluetooth")));
     EXPECT_EQ(sysroot.read("/opt/keep/secret"), "outside") << "a link is removed, not followed";
     EXPECT_FALSE(services.log.has("activateDefaultProfile")) << "the default profile stays";
+}
+
+// An empty factory copy restores an empty file, and the restore says it
+// failed for that file: copying nothing is no copy.
+TEST_F(ImxPhalRestore, AnEmptyFactoryCopyIsReportedAsAFailedRestore)
+{
+    sysroot.write("/opt/etc/services.def", "");
+    IMXPHAL& p = make();
+    p.restoreDefaultSettings();
+    EXPECT_EQ(sysroot.read("/opt/etc/services"), "");
+    EXPECT_EQ(lines
+                  .with("IMXPHAL::restoreDefaultSettings Failed to restore settings; (copy /opt/etc/services.def to "
+                        "/opt/etc/services)")
+                  .size(),
+        1u);
+    EXPECT_EQ(sysroot.read("/opt/etc/inetd.conf"), "factory /opt/etc/inetd.conf");
 }
 
 TEST_F(ImxPhalRestore, TheManufacturingProfileGivesWayToTheDefault)

@@ -3,6 +3,7 @@
 #include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
+#include <filesystem>
 #include <sys/stat.h>
 
 // Without a helper installed, the path tests and removals run natively.
@@ -57,12 +58,13 @@ TEST_F(SystemStream, CopiesFilesByteForByte)
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "a new copy keeps the source's mode";
 }
 
-TEST_F(SystemStream, CopyOfAnEmptyFileSucceeds)
+TEST_F(SystemStream, CopyOfAnEmptyFileEmptiesTheDestinationAndFails)
 {
     sysroot.write("/etc/empty", "");
     sysroot.write("/etc/target", "old");
-    EXPECT_EQ(KvSystemStream::copyFile("/etc/empty", "/etc/target"), 0);
+    EXPECT_EQ(KvSystemStream::copyFile("/etc/empty", "/etc/target"), -1);
     EXPECT_EQ(sysroot.read("/etc/target"), "");
+    EXPECT_TRUE(std::filesystem::exists(sysroot.path("/etc/target")));
 }
 
 TEST_F(SystemStream, FailedCopyLeavesTheDestination)
