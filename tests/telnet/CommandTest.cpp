@@ -4,6 +4,7 @@
 #include "kv/kvSysRoot.h"
 #include "settings/LocalInfo.h"
 #include "settings/ProfileManager.h"
+#include "support/CategoryLogLines.h"
 #include "support/TestDeadline.h"
 #include "telnet/TelnetLink.h"
 #include "xml/XmlDataPaths.h"
@@ -133,6 +134,31 @@ protected:
 
     CountingLink link;
 };
+
+// "show mem" writes the caches' statistics to the log, the font engine's
+// glyph cache after the image caches, while the logger's debug flags ask.
+TEST_F(TelnetFixture, ShowMemReportsTheGlyphCacheAfterTheImageCaches)
+{
+    TestDeadline deadline(30);
+    CategoryLogLines cache("cache");
+    Logger::Instance()->setDebugFlags(1);
+    host.passcode = "1234";
+    startServer();
+    TelnetClient client(port);
+    ASSERT_TRUE(client.waitFor("password: "));
+    client.send("1234\r");
+    ASSERT_TRUE(client.waitFor(">"));
+    client.take();
+    command(client, "superuser");
+    command(client, "show mem");
+    Logger::Instance()->setDebugFlags(0);
+    const std::string text = cache.text();
+    const std::size_t border = text.find("Cache Border");
+    const std::size_t glyphs = text.find("Cache Font Glyph (128kB)");
+    EXPECT_NE(border, std::string::npos) << text;
+    EXPECT_NE(glyphs, std::string::npos) << text;
+    EXPECT_LT(border, glyphs) << text;
+}
 
 TEST_F(ZigbeeCommand, StoresTheMeshSettingsAndTellsTheLink)
 {
