@@ -190,16 +190,9 @@ void InputManager::showLostCalibrationWarning()
 
 void InputManager::transmitIR(uint8_t port, uint8_t channel, uint8_t onTime, uint8_t waitTime)
 {
-    if (m_boardOutputs.transmitIR && m_boardOutputs.transmitIR(port, channel, onTime, waitTime))
-        return;
     Logger::Instance()->Log(LogCat::Input, LogLevel::Warn,
         "InputManager::transmitIR [%d,%d] onT[%d] waitT[%d]: no IR transmitter on this board", port, channel, onTime,
         waitTime);
-}
-
-int InputManager::controlLED(int id, int onTime, int offTime, int repeat, int state)
-{
-    return m_boardOutputs.controlLED && m_boardOutputs.controlLED(id, onTime, offTime, repeat, state) ? 1 : 0;
 }
 
 int InputManager::irReceivePort(int port)

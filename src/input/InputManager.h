@@ -78,16 +78,15 @@ public:
     // An IR receive port (9 or 10) asked to report: nothing to do here.
     virtual int irReceivePort(int port);
     // An LED of the hard buttons; a board without them has nothing to do.
-    virtual int controlLED(int id, int onTime, int offTime, int repeat, int state);
-
-    // Where the IR codes and the hard-button LEDs go on a board with the
-    // sensor microcontroller; each answers false when the board has none.
-    struct BoardOutputs {
-        std::function<bool(uint8_t port, uint8_t channel, uint8_t onTime, uint8_t waitTime)> transmitIR;
-        std::function<bool(int id, int onTime, int offTime, int repeat, int state)> controlLED;
-    };
-    // Set once at start-up, before the panel commands and views run.
-    void setBoardOutputs(BoardOutputs outputs) { m_boardOutputs = std::move(outputs); }
+    virtual int controlLED(int id, int onTime, int offTime, int repeat, int state)
+    {
+        (void)id;
+        (void)onTime;
+        (void)offTime;
+        (void)repeat;
+        (void)state;
+        return 0;
+    }
     // USB hub pass-through to a destination: nothing to do here.
     virtual void setUsbPassThrough(int destination, int hub);
 
@@ -153,7 +152,6 @@ private:
     SocketTouchServer m_socketTouch;
     std::function<void(const char*)> m_topSink;
     std::function<void(bool)> m_cursorControl;
-    BoardOutputs m_boardOutputs;
 
     void cursor(bool show);
 };

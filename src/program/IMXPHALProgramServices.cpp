@@ -127,18 +127,6 @@ void IMXPHALProgramServices::createInputManager()
     input->setHotPlugActions(m_hotPlug.get());
     const bool calibrated = !platform || platform->isTaveloS();
     input->setTouchHandler(InputManager::createTouchHandler(calibrated));
-    // The IR emitters and the hard buttons' LEDs hang on the sensor
-    // microcontroller, whose line the platform may find only later.
-    input->setBoardOutputs({
-        [this](uint8_t port, uint8_t channel, uint8_t onTime, uint8_t waitTime) {
-            MatrixInputManager* matrix = sensor();
-            return matrix != nullptr && (matrix->transmitIR(port, channel, onTime, waitTime), true);
-        },
-        [this](int id, int onTime, int offTime, int repeat, int state) {
-            MatrixInputManager* matrix = sensor();
-            return matrix != nullptr && matrix->controlLED(id, onTime, offTime, repeat, state);
-        },
-    });
     if (auto* imx = dynamic_cast<IMXPHAL*>(platform); imx != nullptr && calibrated)
         input->setCalibrationPlacer([imx] { imx->setCalibrationPoints(); });
     m_inputManager = std::move(input);

@@ -16,7 +16,6 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -244,32 +243,5 @@ INSTANTIATE_TEST_SUITE_P(Input, TopOutput,
         // An unknown mode disables and keeps the mode value (2).
         TopRow { "UnknownDisables", 5, {}, false }),
     [](const auto& info) { return info.param.name; });
-
-// The IR codes and the hard-button LEDs reach the board's outputs once the
-// program has named them; a board without them answers that nothing took
-// them.
-TEST_F(TouchOutput, IrCodesAndButtonLedsGoToTheBoardsOutputs)
-{
-    EXPECT_EQ(manager->controlLED(3, 255, 0, 0, 0), 0);
-    std::vector<std::string> sent;
-    bool present = true;
-    manager->setBoardOutputs({
-        [&](uint8_t port, uint8_t channel, uint8_t onTime, uint8_t waitTime) {
-            sent.push_back("ir " + std::to_string(port) + "," + std::to_string(channel) + "," + std::to_string(onTime)
-                + "," + std::to_string(waitTime));
-            return present;
-        },
-        [&](int id, int onTime, int offTime, int repeat, int state) {
-            sent.push_back("led " + std::to_string(id) + "," + std::to_string(onTime) + "," + std::to_string(offTime)
-                + "," + std::to_string(repeat) + "," + std::to_string(state));
-            return present;
-        },
-    });
-    manager->transmitIR(9, 40, 5, 3);
-    EXPECT_EQ(manager->controlLED(3, 255, 0, 0, 0), 1);
-    present = false;
-    EXPECT_EQ(manager->controlLED(4, 0, 0, 0, 0), 0);
-    EXPECT_EQ(sent, (std::vector<std::string> { "ir 9,40,5,3", "led 3,255,0,0,0", "led 4,0,0,0,0" }));
-}
 
 } // namespace

@@ -5,8 +5,7 @@
 // channel of the receiver's port. Without the line the panel starts all the
 // same and says the component is absent. The sensor board's firmware, loaded
 // by the master as a firmware object, is downloaded into the
-// microcontroller in its store mode. The master's infrared codes go out
-// through the microcontroller's transmitter.
+// microcontroller in its store mode.
 #include "ZevPanelTest.h"
 #include "support/MatrixSimulator.h"
 
@@ -220,36 +219,6 @@ TEST_F(ZevSensorLink, TheCradleLatchAndTheDockStringsGoThroughTheMicrocontroller
         "__keypadPrivate", [&] { ASSERT_TRUE(sim.command("short G 129 0")); }, testDeadlineMs(20000)))
         << output();
     EXPECT_EQ(outputCount("MatrixInputManager::unlockCradle"), 1u) << output();
-
-    zev->signal(SIGTERM);
-    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
-}
-
-// The project names port 2 its 38 kHz emitter: the master's "^IRM" code on
-// it goes out through the microcontroller's IR transmitter ('C': emitter 9,
-// the channel, the on and wait times).
-TEST_F(ZevSensorLink, TheMastersInfraredCodesGoOutThroughTheMicrocontroller)
-{
-    const std::string project = "/opt/qel/user/QELPanel/prj.leq";
-    std::string text = sysroot.read(project);
-    const std::string setup = "<panelSetup>";
-    const std::size_t at = text.find(setup);
-    ASSERT_NE(at, std::string::npos);
-    text.insert(at + setup.size(), "\n    <irPortQEL38Emit>2</irPortQEL38Emit>");
-    sysroot.write(project, text);
-    MatrixSimulator sim(sysroot.path(""));
-    ASSERT_TRUE(sim.ready());
-    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
-    startOnline(deadline);
-    ASSERT_FALSE(HasFatalFailure());
-    std::string line;
-    ASSERT_TRUE(sim.waitLine("rx short 510000000000", std::chrono::milliseconds(testDeadlineMs(20000)), &line))
-        << skipped(sim) << output();
-
-    command("^IRM-2,40,5,3");
-    EXPECT_TRUE(sim.waitLine("rx short 430928050300", std::chrono::milliseconds(testDeadlineMs(10000)), &line))
-        << skipped(sim) << output();
-    EXPECT_EQ(outputCount("no IR transmitter on this board"), 0u) << output();
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
