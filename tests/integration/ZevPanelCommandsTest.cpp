@@ -186,6 +186,34 @@ TEST_F(ZevPanelCommands, PopupReportsFollowTheModeTheMasterSet)
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
 }
 
+// The project names port 2 its 38 kHz emitter: the master's "^IRM" code on
+// it reaches the board's input manager as emitter 9, which logs it (the
+// board's touch handler takes no IR frame).
+TEST_F(ZevPanelCommands, AnInfraredCodeOnTheEmitterPortReachesTheBoard)
+{
+    const std::string project = "/opt/qel/user/QELPanel/prj.leq";
+    std::string text = sysroot.read(project);
+    const std::string setup = "<panelSetup>";
+    const std::size_t at = text.find(setup);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + setup.size(), "\n    <irPortQEL38Emit>2</irPortQEL38Emit>");
+    sysroot.write(project, text);
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+
+    command("^IRM-2,40,5,3");
+    const std::string line = "MatrixInputManager::transmitIR [9,40] onT[5] waitT[3]";
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+    while (output().find(line) == std::string::npos && Clock::now() < end)
+        std::this_thread::sleep_for(c_pollInterval);
+    EXPECT_NE(output().find(line), std::string::npos) << output();
+    EXPECT_EQ(output().find("no IR transmitter on this board"), std::string::npos) << output();
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
 // The keypads the master opens besides the keyboard and keypad, in the
 // middle of the screen: four keys a row, keys width x 50 pixels 10 apart,
 // under the prompt and the entry line (the telephone keypad's are 100 wide,
