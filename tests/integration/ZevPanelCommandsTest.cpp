@@ -4,7 +4,8 @@
 // addresses; "@PKB" opens the private keyboard, whose typed text reaches the
 // master as a string under the name of the keyboard's entry field; "^SKT-"
 // streams touches to a client on loopback; "^RSS" clears the user codes and
-// reboots, which a system root records; "^PUN" turns on the popup reports.
+// reboots, which a system root records; "^PUN" turns on the popup reports;
+// "^IRM" on the emitter port reaches the board's input manager.
 #include "ZevPanelTest.h"
 
 #include "kv/KvUniqueFd.h"
