@@ -23,6 +23,17 @@ IMXPHAL* IMXInputManagerBoard::platform() const
     return dynamic_cast<IMXPHAL*>(m_keeper.m_pPhal);
 }
 
+int IMXInputManagerBoard::controlLed(int id, int onTime, int offTime, int repeat, int state)
+{
+    Logger::Instance()->Print(
+        "MatrixInputManager::controlLED id[%d] onT[%d] offT[%d] rp[%d] st[%d]", id, onTime, offTime, repeat, state);
+    IMXPHAL* phal = platform();
+    if (phal == nullptr)
+        return 0;
+    phal->setExternalLedState(3, 0, 0, (onTime & 0xFF) != 0 ? 1 : 0);
+    return 1;
+}
+
 int IMXInputManagerBoard::setContrast(int level)
 {
     if (m_contrast.exchange(level) != level)

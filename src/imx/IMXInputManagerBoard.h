@@ -32,6 +32,9 @@ public:
 
     int setContrast(int level) override;
     int setBackLightIntensity(int level) override;
+    // The board's LED frame: LED 3 lights while the on time is not 0,
+    // whatever LED the caller names.
+    int controlLed(int id, int onTime, int offTime, int repeat, int state) override;
     // Without a median the driver's median file is left as it is.
     int endCalibrationData(int pressure, int resistance) override
     {

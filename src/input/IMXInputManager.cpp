@@ -5,6 +5,8 @@
 #include "event/PositionEvent.h"
 #include "event/SensorEvent.h"
 #include "input/IMXINotifyInputDevice.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
 
 #include <pthread.h>
 
@@ -52,6 +54,21 @@ void IMXInputManager::startCalibration()
     if (getTouchHandler() != nullptr && m_placeTargets)
         m_placeTargets();
     InputManager::startCalibration();
+}
+
+void IMXInputManager::transmitIR(uint8_t port, uint8_t channel, uint8_t onTime, uint8_t waitTime)
+{
+    Logger::Instance()->Print(
+        "MatrixInputManager::transmitIR [%d,%d] onT[%d] waitT[%d]", port, channel, onTime, waitTime);
+}
+
+int IMXInputManager::controlLED(int id, int onTime, int offTime, int repeat, int state)
+{
+    Logger::Instance()->Print(
+        "MatrixInputManager::controlLED id[%d] onT[%d] offT[%d] rp[%d] st[%d]", id, onTime, offTime, repeat, state);
+    if (PHAL* phal = PHALKeeper::getInstance()->m_pPhal)
+        phal->setExternalLedState(3, 0, 0, (onTime & 0xFF) != 0 ? 1 : 0);
+    return 1;
 }
 
 bool IMXInputManager::parse(const uint8_t* packet)

@@ -40,6 +40,11 @@ public:
     // calibration starts; set on boards whose touch screen needs one.
     void setCalibrationPlacer(std::function<void()> place) { m_placeTargets = std::move(place); }
     void startCalibration() override;
+    // The board's frames for the microcontroller go to its touch handler,
+    // which acts on the LED frame alone: an IR code is logged and goes no
+    // further, and an LED frame lights LED 3 while its on time is not 0.
+    void transmitIR(uint8_t port, uint8_t channel, uint8_t onTime, uint8_t waitTime) override;
+    int controlLED(int id, int onTime, int offTime, int repeat, int state) override;
 
     bool parse(const uint8_t* packet) override;
     bool processTouchPacket(const uint8_t* packet) override;

@@ -62,10 +62,11 @@ void LocalInfo::handleCommand(const SettingsCommand& command)
         uint32_t value = seconds ? command.number : command.number / 60;
         const uint16_t* table = seconds ? c_PanelTimeoutSeconds : c_PanelTimeoutMinutes;
         unsigned index = findNearestIndex(table, std::size(c_PanelTimeoutSeconds), value);
-        // Where the timeout may not be off, only the off choice is refused.
-        if (index == 0 && SettingsPlatform::isPanelTimeoutRequired()) {
-            Logger::Instance()->Log(
-                LogCat::Setup, LogLevel::Warn, "LocalInfo::handleCommand panel timeout off refused on this panel");
+        // Where the panel must keep a timeout, the master does not set it:
+        // the installer's choice on the setup page stands.
+        if (SettingsPlatform::isPanelTimeoutRequired()) {
+            Logger::Instance()->Log(LogCat::Setup, LogLevel::Warn,
+                "LocalInfo::handleCommand panel timeout %u s ignored: this panel keeps its own", command.number);
             return;
         }
         setPanelTimeoutIndex(index, Down);

@@ -178,12 +178,6 @@ void ButtonView::dispatchToControllers(MouseEvent* event)
     }
     if (event->getType() != Event::MousePress && event->getType() != Event::TouchPress)
         return;
-    if (level > c_maxPasswordLevel) {
-        // No passcode slot protects it: stay shut rather than open for all.
-        Logger::Instance()->Log(
-            LogCat::Button, LogLevel::Warn, "ButtonView::dispatchToControllers password level %d out of range", level);
-        return;
-    }
     promptForPassword();
 }
 
@@ -201,8 +195,10 @@ void ButtonView::promptForPassword()
 
 bool ButtonView::checkPassword(const GfString& text)
 {
+    // A level past the five slots reads an empty passcode, as an empty slot
+    // does: the button acts on every press.
     const uint16_t level = m_button->getPasswordLevel();
-    if (level < 1 || level > c_maxPasswordLevel)
+    if (level < 1)
         return false;
     const LocalInfo* settings = LocalInfo::getInstance();
     bool accepted = text == settings->getPagePass(level - 1);

@@ -32,8 +32,6 @@ class VideoWindowInputController;
 
 class ButtonView : public View {
 public:
-    static constexpr int c_maxPasswordLevel = 5;
-
     ButtonView(Button* button, View* parent);
     ~ButtonView() override;
 

@@ -111,6 +111,7 @@ public:
     void clearAllPopups(const GfString& page, bool notify) override;
     void detachPopupAnywhere(const GfString& popup, bool notify) override;
     Page* currentPage() override;
+    int popupReportMode() override;
     bool pageTrack() override;
     void setInputFocus(Popup* popup) override;
     void releaseInputFocus(Popup* popup) override;

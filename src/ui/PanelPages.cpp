@@ -97,6 +97,13 @@ void Panel::switchPages(Page* from, Page* to)
     m_focus.moveOnFlip(to);
 }
 
+// The mode the master set with "^PUN"; read without a lock, as the popups
+// ask for it with their own locks held.
+int Panel::popupReportMode()
+{
+    return static_cast<int>(m_device.popupNotifyMode());
+}
+
 bool Panel::pageTrack()
 {
     return PagePanelInterface::pageTrack();

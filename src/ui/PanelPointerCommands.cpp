@@ -170,9 +170,9 @@ void PanelDeviceControl::simulatedTouch(const CmdTouchRecord& touch)
     const int y = touch.y;
     const int width = m_parts.screen.screenWidth();
     const int height = m_parts.screen.screenHeight();
-    // The last pixel is one short of the size: a point at the width or the
-    // height would be off the screen.
-    if (x >= width || y >= height) {
+    // A point at the width or the height itself still goes: the hit test
+    // finds nothing there, as for any touch off every button.
+    if (x > width || y > height) {
         log()->Log(LogCat::Command, LogLevel::Warn,
             "Panel::executeCommand ^VTP with invalid coordinates [%d x %d] received; max is [%d x %d]", x, y, width,
             height);

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace imxphaltest;
@@ -105,6 +108,38 @@ TEST_F(ImxPhalTest, TheBacklightGoesToThePlatformTheKeeperHoldsNow)
     Kept none(nullptr);
     EXPECT_EQ(board.setBackLightIntensity(50), 0);
     EXPECT_EQ(sysroot.read(IMXPHAL::c_backlightPath), "242");
+}
+
+// A board that keeps what its LEDs were told.
+class LedPhal : public IMXPHAL {
+public:
+    explicit LedPhal(IMXPHALServices& services)
+        : IMXPHAL(services)
+    {
+    }
+    void setExternalLedState(int ledId, int value, int spare, uint8_t mode) override
+    {
+        leds.push_back(std::to_string(ledId) + "," + std::to_string(value) + "," + std::to_string(spare) + ","
+            + std::to_string(mode));
+    }
+    std::vector<std::string> leds;
+};
+
+// The setup pages' cradle LED and any other LED frame light LED 3 while the
+// on time is not 0.
+TEST_F(ImxPhalTest, AnLedFrameLightsLed3WhileItsOnTimeIsNotZero)
+{
+    LedPhal p(services);
+    LocalInfo settings;
+    IMXInputManagerBoard board(*PHALKeeper::getInstance(), settings);
+    {
+        Kept kept(&p);
+        EXPECT_EQ(board.controlLed(128, 40, 0, 0, 0), 1);
+        EXPECT_EQ(board.controlLed(5, 0, 0, 0, 0), 1);
+    }
+    EXPECT_EQ(p.leds, (std::vector<std::string> { "3,0,0,1", "3,0,0,0" }));
+    Kept none(nullptr);
+    EXPECT_EQ(board.controlLed(128, 40, 0, 0, 0), 0);
 }
 
 TEST_F(ImxPhalTest, TheBoardIdIsTheRevisionFilesLastWordReadOnce)

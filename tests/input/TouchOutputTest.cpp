@@ -1,8 +1,11 @@
 #include "InstalledCalibrationHost.h"
 #include "core/App.h"
 #include "event/MouseEvent.h"
+#include "input/IMXInputManager.h"
 #include "input/InputManager.h"
+#include "phal/PHALKeeper.h"
 #include "support/Eventually.h"
+#include "support/FakePhal.h"
 #include "support/LineCollector.h"
 #include "support/TempSysRoot.h"
 
@@ -16,6 +19,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -243,5 +247,40 @@ INSTANTIATE_TEST_SUITE_P(Input, TopOutput,
         // An unknown mode disables and keeps the mode value (2).
         TopRow { "UnknownDisables", 5, {}, false }),
     [](const auto& info) { return info.param.name; });
+
+// The platform's LEDs as the board's input manager sets them.
+class LedPhal : public FakePhal {
+public:
+    void setExternalLedState(int ledId, int value, int spare, uint8_t mode) override
+    {
+        leds.push_back(std::to_string(ledId) + "," + std::to_string(value) + "," + std::to_string(spare) + ","
+            + std::to_string(mode));
+    }
+    std::vector<std::string> leds;
+};
+
+// On the i.MX board an LED frame of the hard buttons lights LED 3 while its
+// on time is not 0, whatever the button; an IR code is only logged.
+TEST_F(TouchOutput, TheBoardsLedFrameLightsLed3AndAnIrCodeIsOnlyLogged)
+{
+    LedPhal phal;
+    PHALKeeper::getInstance()->m_pPhal = &phal;
+    KvLogger* debug = Logger::Instance()->categoryLogger(LogCat::Debug);
+    const int level = kvLogGetLevel(debug);
+    Logger::Instance()->Enable("debug");
+    LineCollector lines;
+    {
+        IMXInputManager board(nullptr);
+        EXPECT_EQ(board.controlLED(7, 255, 0, 0, 0), 1);
+        EXPECT_EQ(board.controlLED(12, 0, 0, 0, 0), 1);
+        board.transmitIR(9, 40, 5, 3);
+    }
+    kvLogSetLevel(debug, level);
+    PHALKeeper::getInstance()->m_pPhal = nullptr;
+    EXPECT_EQ(phal.leds, (std::vector<std::string> { "3,0,0,1", "3,0,0,0" }));
+    EXPECT_FALSE(lines.with("MatrixInputManager::controlLED id[7] onT[255] offT[0] rp[0] st[0]").empty());
+    EXPECT_FALSE(lines.with("MatrixInputManager::transmitIR [9,40] onT[5] waitT[3]").empty());
+    EXPECT_TRUE(lines.with("no IR transmitter on this board").empty());
+}
 
 } // namespace

@@ -4,7 +4,8 @@
 // addresses; "@PKB" opens the private keyboard, whose typed text reaches the
 // master as a string under the name of the keyboard's entry field; "^SKT-"
 // streams touches to a client on loopback; "^RSS" clears the user codes and
-// reboots, which a system root records.
+// reboots, which a system root records; "^PUN" turns on the popup reports;
+// "^IRM" on the emitter port reaches the board's input manager.
 #include "ZevPanelTest.h"
 
 #include "kv/KvUniqueFd.h"
@@ -140,6 +141,75 @@ TEST_F(ZevPanelCommands, ThePrivateKeyboardOpensAndTypedTextReachesTheMaster)
     EXPECT_FALSE(closed.empty()) << "the keyboard stays open after Done\n" << output();
     // What was typed is never logged.
     EXPECT_EQ(output().find("entry-hi"), std::string::npos);
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// "^PUN-1" asks for the popup reports: the demo's "Info" popup shown and
+// hidden by the master comes back as custom event 1323 with the operation
+// (10 shown, 30 hidden) as its flag, its home position and its name.
+TEST_F(ZevPanelCommands, PopupReportsFollowTheModeTheMasterSet)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    command("RXON");
+    const auto report = [&](int operation) {
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
+        VorpCodecPeer::Answer last;
+        while (Clock::now() < end) {
+            last = master->ask("master-last name=Custom_DM");
+            if (last.ok && last.number("event_type") == 1323 && last.number("event_flag") == operation)
+                return last;
+            std::this_thread::sleep_for(c_pollInterval);
+        }
+        last.ok = false;
+        return last;
+    };
+
+    command("^PUN-1");
+    command("@PPN-Info");
+    auto shown = report(10);
+    ASSERT_TRUE(shown.ok) << "no report of the popup shown\n" << output();
+    EXPECT_EQ(shown.number("port"), 1);
+    EXPECT_EQ(shown.number("event_address"), 0);
+    EXPECT_EQ(shown.number("value1"), 200);
+    EXPECT_EQ(shown.number("value2"), 110);
+    EXPECT_EQ(textOf(shown["text"]), "Info");
+
+    command("@PPF-Info");
+    auto hidden = report(30);
+    ASSERT_TRUE(hidden.ok) << "no report of the popup hidden\n" << output();
+    EXPECT_EQ(textOf(hidden["text"]), "Info");
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// The project names port 2 its 38 kHz emitter: the master's "^IRM" code on
+// it reaches the board's input manager as emitter 9, which logs it (the
+// board's touch handler takes no IR frame).
+TEST_F(ZevPanelCommands, AnInfraredCodeOnTheEmitterPortReachesTheBoard)
+{
+    const std::string project = "/opt/qel/user/QELPanel/prj.leq";
+    std::string text = sysroot.read(project);
+    const std::string setup = "<panelSetup>";
+    const std::size_t at = text.find(setup);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + setup.size(), "\n    <irPortQEL38Emit>2</irPortQEL38Emit>");
+    sysroot.write(project, text);
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+
+    command("^IRM-2,40,5,3");
+    const std::string line = "MatrixInputManager::transmitIR [9,40] onT[5] waitT[3]";
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+    while (output().find(line) == std::string::npos && Clock::now() < end)
+        std::this_thread::sleep_for(c_pollInterval);
+    EXPECT_NE(output().find(line), std::string::npos) << output();
+    EXPECT_EQ(output().find("no IR transmitter on this board"), std::string::npos) << output();
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();

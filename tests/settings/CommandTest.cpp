@@ -49,15 +49,15 @@ TEST_F(CommandTest, PanelTimeout)
     EXPECT_EQ(settings->get(&LocalRecord::panelTimeout), 4) << "10 min on the minutes table";
 }
 
-TEST_F(CommandTest, PanelTimeoutOffRefusedWhereRequired)
+TEST_F(CommandTest, PanelTimeoutIsLeftAloneWhereRequired)
 {
     phal.m_timeoutRequired = true;
     put(*settings, "panelTimeout", 6);
-    command(230, 0);
-    EXPECT_EQ(settings->get(&LocalRecord::panelTimeout), 6);
+    for (uint32_t seconds : { 0u, 900u, 25u }) {
+        command(230, seconds);
+        EXPECT_EQ(settings->get(&LocalRecord::panelTimeout), 6) << seconds << " s";
+    }
     EXPECT_TRUE(phal.m_refreshes.empty());
-    command(230, 900);
-    EXPECT_EQ(settings->get(&LocalRecord::panelTimeout), 7);
 }
 
 TEST_F(CommandTest, Shutdown)

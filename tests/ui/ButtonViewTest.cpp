@@ -160,12 +160,18 @@ TEST_F(ButtonViews, AnEmptyPasscodeSlotOpensAtOnce)
     EXPECT_TRUE(traffic.taken().empty()) << "the real release is dropped";
 }
 
-TEST_F(ButtonViews, APasswordLevelAbove5StaysProtected)
+TEST_F(ButtonViews, APasswordLevelAbove5ActsAtOnceAsAnEmptySlotDoes)
 {
-    auto button = everything("6");
-    press(*button);
-    EXPECT_TRUE(traffic.taken().empty());
-    EXPECT_FALSE(view(*button)->checkPassword(GfString()));
+    for (int slot = 0; slot < 5; ++slot)
+        settings()->setPagePass(slot, GfString("1234"));
+    for (const char* level : { "6", "9" }) {
+        auto button = everything(level);
+        press(*button);
+        EXPECT_EQ(traffic.taken(), c_opened) << "level " << level;
+        release(*button);
+        EXPECT_TRUE(traffic.taken().empty()) << "the real release is dropped";
+        EXPECT_FALSE(view(*button)->checkPassword(GfString("1234")));
+    }
 }
 
 TEST_F(ButtonViews, TheServiceAccessCodeOpensOnlyUnderSecurityProfile0)

@@ -483,7 +483,7 @@ TEST_F(PanelCommandTextTest, ScreenCrcIsZlibsCrc32OfTheScreenBuffer)
     EXPECT_TRUE(lines.contains("id1=0x00000005, id2=0x00000006"));
 }
 
-TEST_F(PanelCommandTextTest, SimulatedTouchesArePostedUpToTheLastPixel)
+TEST_F(PanelCommandTextTest, SimulatedTouchesArePostedUpToTheScreensWidthAndHeight)
 {
     CategoryLogLines lines("command");
     panel.loadTargets().setParameter(PanelSetupId::ScreenWidth, "800", nullptr);
@@ -491,14 +491,16 @@ TEST_F(PanelCommandTextTest, SimulatedTouchesArePostedUpToTheLastPixel)
     ASSERT_EQ(panel.screenWidth(), 800);
     ASSERT_EQ(panel.screenHeight(), 480);
     send(std::vector<std::string> {
-        "^VTP-1,799,479", "^VTP-2,400,240", "^VTP-0,400,240", "^VTP-3,1,2", "^VTP-1,800,0", "^VTP-1,0,480" });
+        "^VTP-1,800,480", "^VTP-2,400,240", "^VTP-0,400,240", "^VTP-3,1,2", "^VTP-1,801,0", "^VTP-1,0,481" });
     const std::string press = std::to_string(Event::MousePress) + " ";
     const std::string release = std::to_string(Event::MouseRelease) + " ";
     const std::string move = std::to_string(Event::MouseMove) + " ";
     EXPECT_EQ(posted.take(),
-        (Texts { press + "799,479", press + "400,240", release + "400,240", release + "400,240", move + "1,2" }));
+        (Texts { press + "800,480", press + "400,240", release + "400,240", release + "400,240", move + "1,2" }));
     EXPECT_TRUE(
-        lines.contains("Panel::executeCommand ^VTP with invalid coordinates [800 x 0] received; max is [800 x 480]"));
+        lines.contains("Panel::executeCommand ^VTP with invalid coordinates [801 x 0] received; max is [800 x 480]"));
+    EXPECT_TRUE(
+        lines.contains("Panel::executeCommand ^VTP with invalid coordinates [0 x 481] received; max is [800 x 480]"));
 }
 
 // The image cache, the user codes, the sensor and safe-mode settings and the
