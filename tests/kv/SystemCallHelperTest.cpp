@@ -98,13 +98,13 @@ INSTANTIATE_TEST_SUITE_P(Requests, SystemCallHelper,
                 return proxy()->systemCall(("ifconfig lo > " + quoted(root, "/var/ips")).c_str(), true, 30);
             },
             0, "", "/var/ips", "/nothing" },
-        // A quoted word stays one argument: nothing in it is run.
+        // A quoted word stays one argument: a shell would find the file and
+        // run "true" after it; the helper looks for a file of that name.
         HelperRow { "AQuotedWordIsOneArgument",
             [](const std::string& root) {
-                return proxy()->systemCall(
-                    ("test -e " + kvShellQuote(root + "/nothing;touch " + root + "/tmp/made")).c_str(), true, 30);
+                return proxy()->systemCall(("test -e " + kvShellQuote(root + "/var/log/kept;true")).c_str(), true, 30);
             },
-            1 << 8, "", "/var/log/kept", "/tmp/made" },
+            1 << 8, "", "/var/log/kept", "/nothing" },
         // Outside the root, or not of the table: refused.
         HelperRow { "APathOutsideTheRootIsRefused",
             [](const std::string&) { return proxy()->systemCall("ls /", true, 30); }, -1, "", "/var/log/kept",
@@ -114,6 +114,12 @@ INSTANTIATE_TEST_SUITE_P(Requests, SystemCallHelper,
                 return proxy()->systemCall(("rm -rf " + quoted(root, "/../outside")).c_str(), true, 30);
             },
             0, "/../outside", "/var/log/kept", "/nothing" },
+        HelperRow { "ALinkOutOfTheRootIsRefused",
+            [](const std::string& root) {
+                ::symlink("/etc", (root + "/tmp/out").c_str());
+                return proxy()->systemCall(("cat " + quoted(root, "/tmp/out/hostname")).c_str(), true, 30);
+            },
+            -1, "", "/tmp/out", "/nothing" },
         HelperRow { "AProgramNotInTheTableIsRefused",
             [](const std::string&) { return proxy()->systemCall("uname -a", true, 30); }, -1, "", "/var/log/kept",
             "/nothing" },

@@ -27,9 +27,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -99,13 +101,43 @@ const Allowed* allowed(const std::string& program)
     return nullptr;
 }
 
+bool under(const std::string& path, const std::string& root)
+{
+    return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
+}
+
+// Where the path really leads: itself resolved when it is there, otherwise
+// its folder resolved with its last name; empty when neither resolves.
+std::string resolved(const std::string& path)
+{
+    char buffer[PATH_MAX];
+    if (::realpath(path.c_str(), buffer))
+        return buffer;
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    if (slash == std::string::npos || !::realpath(folder.c_str(), buffer))
+        return {};
+    return std::string(buffer) + (std::string(buffer) == "/" ? "" : "/") + path.substr(slash + 1);
+}
+
+// Inside the root as written and where its links lead: a link in the root
+// that points out of it takes nobody out.
 bool insideRoot(const std::string& path, const std::string& root)
 {
     if (path == "/dev/null")
         return true;
     if (path.find("/../") != std::string::npos || (path.size() >= 3 && path.compare(path.size() - 3, 3, "/..") == 0))
         return false;
-    return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
+    if (!under(path, root))
+        return false;
+    std::string word = path;
+    while (word.size() > root.size() + 1 && word.back() == '/')
+        word.pop_back();
+    if (word.size() > 2 && word.compare(word.size() - 2, 2, "/*") == 0)
+        word.resize(word.size() - 2);
+    const std::string real = resolved(word);
+    const std::string realRoot = resolved(root);
+    return !real.empty() && !realRoot.empty() && under(real, realRoot);
 }
 
 // The arguments of one allowed command, or a reason it is refused. A word
