@@ -27,10 +27,10 @@ LEFT, RIGHT, BACKSPACE, ABORT, SUBMIT = 206, 207, 208, 211, 212
 
 def state(number, fill, text, font, border="Rounded", border_colour="Grey6", text_colour="White",
           justify=5):
+    # A state without a border (None) draws none.
     return (f'      <sr number="{number}">\n'
-            f"        <bs>{border}</bs>\n"
-            f"        <cb>{border_colour}</cb>\n"
-            f"        <cf>{fill}</cf>\n"
+            + (f"        <bs>{border}</bs>\n        <cb>{border_colour}</cb>\n" if border else "")
+            + f"        <cf>{fill}</cf>\n"
             f"        <ct>{text_colour}</ct>\n"
             f"        <fi>{font}</fi>\n"
             f"        <jt>{justify}</jt>\n"
@@ -76,12 +76,13 @@ def label(index, left, top, width, height, text):
             "    </button>\n")
 
 
-def field(index, name, left, top, width, height, kind, address, fill, text_colour, font, justify):
+def field(index, name, left, top, width, height, kind, address, fill, text_colour, font, justify,
+          border="Frame"):
     return (head(kind, index, name, left, top, width, height)
             + "      <ap>0</ap>\n"
             f"      <ad>{address}</ad>\n"
             f"      <fb>none</fb>\n"
-            + state(1, fill, "", font, border="Frame", border_colour="Grey8", text_colour=text_colour,
+            + state(1, fill, "", font, border=border, border_colour="Grey8", text_colour=text_colour,
                     justify=justify)
             + "    </button>\n")
 
@@ -162,13 +163,16 @@ def keyboard(name, entry=True):
     """The characters in three rows over a row of the bank, space and cursor
     keys. The virtual keyboard opens no entry: it has no prompt and entry
     line, and its "Hide" key closes it where the others cancel the entry."""
+    # The prompt is a caption with a row of its own over the entry: the
+    # longest prompts (a certificate file's location) fit it on the
+    # smallest screen too.
     buttons = [
-        field(1, "prompt", 13, 8, 220, 40, "general", 6, "Grey13", "Grey3", 2, 4),
-        field(2, "entry", 239, 8, 548, 40, "general", 5, "White", "Black", 2, 4),
+        field(1, "prompt", 13, 8, 774, 36, "general", 6, "Grey13", "Grey3", 2, 4, border=None),
+        field(2, "entry", 13, 50, 774, 40, "general", 5, "White", "Black", 2, 4),
     ] if entry else []
     index = 3
     width, height, gap = 72, 44, 6
-    top = 60 if entry else 10
+    top = 100 if entry else 10
     for row_number in range(3):
         left = 13 + (10 if row_number == 1 else 0)
         for column in range(len(BANKS[0][row_number])):
@@ -213,7 +217,9 @@ def keypad(name, labels, columns=3, groups=None, width=84):
     height, gap = 50, 10
     inner = columns * width + (columns - 1) * gap
     buttons = [
-        field(1, "prompt", 14, 10, inner, 30, "general", 6, "Grey13", "Grey3", 2, 4),
+        # A caption in the smaller face: "Master System Number" fits the
+        # keypad's width.
+        field(1, "prompt", 14, 10, inner, 30, "general", 6, "Grey13", "Grey3", 1, 4, border=None),
         field(2, "entry", 14, 46, inner, 40, "general", 5, "White", "Black", 2, 6),
     ]
     index = 3

@@ -80,6 +80,8 @@ protected:
     {
         ZevProcess::prepareEnvironment(sysroot);
         ASSERT_EQ(installExamples(sysroot), "");
+        systemCallHelper = ZevProcess::startSystemCallHelper();
+        ASSERT_TRUE(systemCallHelper);
         // The root's own touch screen, made afresh for this test.
         ::unlink(sysroot.path(c_touchDevice).c_str());
         ASSERT_EQ(::mkfifo(sysroot.path(c_touchDevice).c_str(), 0600), 0);
@@ -399,6 +401,7 @@ protected:
     }
 
     int m_device = -1;
+    std::unique_ptr<ReadyPeer> systemCallHelper;
     std::unique_ptr<VorpCodecPeer> master;
     std::unique_ptr<ZevProcess> zev;
 };

@@ -3,12 +3,14 @@
 // object goes is killed.
 #pragma once
 
+#include "support/ReadyPeer.h"
 #include "support/TempSysRoot.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -61,6 +63,15 @@ public:
         ::unsetenv("P7_ROOT_DIR");
         ::unsetenv("KV_TIME_SCALE");
         ::setenv("P7_ETH", "lo", 1);
+    }
+
+    // The panel's system-call helper under the root, as tools/demo runs it:
+    // the program hands it its privileged requests, and it records those
+    // that would change the machine. Null when it did not come up.
+    static std::unique_ptr<ReadyPeer> startSystemCallHelper()
+    {
+        auto helper = std::make_unique<ReadyPeer>("zev-syscall-helper", std::vector<std::string> {});
+        return helper->ready() ? std::move(helper) : nullptr;
     }
 
     bool started() const { return m_pid > 0; }

@@ -48,9 +48,16 @@ std::string counterBytes(uint32_t value)
 
 class ZevStartup : public SysRootTest {
 protected:
-    void SetUp() override { ZevProcess::prepareEnvironment(sysroot); }
+    void SetUp() override
+    {
+        ZevProcess::prepareEnvironment(sysroot);
+        systemCallHelper = ZevProcess::startSystemCallHelper();
+        ASSERT_TRUE(systemCallHelper);
+    }
 
     std::string output() const { return sysroot.read(ZevProcess::c_outputFile); }
+
+    std::unique_ptr<ReadyPeer> systemCallHelper;
 
     // Starts zev, waits until its event loop runs (the start counter is back
     // at 0), hands its process to whileRunning, ends it with SIGTERM and
@@ -381,17 +388,13 @@ TEST_F(ZevStartup, AHealthyDemoStartLogsNoErrorAndNoMasterWithoutOne)
     // The start and the run, up to the line of the end the signal asks for.
     const std::size_t end = all.find("App::exitP7 Exiting");
     const std::string start = all.substr(0, end == all.npos ? end : all.rfind('\n', end) + 1);
-    // The demo runs no system-call helper process: the program performs each
-    // request itself (recording those that would change the host), which is
-    // what these lines of the system layer say.
-    const std::vector<std::string> allowed { "KvSystemCallProxyInterface::sendProxyMsg ",
-        "SYSTEM CALL PROXY MAY NEED TO BE ADDED TO BUILD" };
+    // The system-call helper takes the program's requests: none is performed
+    // by the program itself.
+    EXPECT_EQ(start.find("SYSTEM CALL PROXY MAY NEED TO BE ADDED TO BUILD"), std::string::npos) << start;
+    EXPECT_EQ(start.find("Fallback to native sys call"), std::string::npos) << start;
     const std::regex level("\\((zev|comps)\\.([a-z_]+)/([A-Za-z]+)\\)");
     std::istringstream lines(start);
     for (std::string line; std::getline(lines, line);) {
-        if (std::any_of(
-                allowed.begin(), allowed.end(), [&](const std::string& a) { return line.find(a) != line.npos; }))
-            continue;
         std::smatch logged;
         const bool categorised = std::regex_search(line, logged, level);
         EXPECT_FALSE(categorised && (logged[3] == "ERROR" || logged[3] == "FATAL")) << line;

@@ -25,10 +25,10 @@ constexpr std::chrono::milliseconds c_touchGap { 150 };
 using Area = ZevPanelTest::Area;
 // The plain field "name" of the "Text" page (address 21 on port 1).
 constexpr Area c_nameField { 24, 96, 220, 44 };
-// Keys of "__keyboard", which stands at the bottom of the screen (top 216).
+// Keys of "__keyboard", which stands at the bottom of the screen (top 176).
 constexpr Area c_keyboardKeyH { 413, 326, 72, 44 };
 // The keyboard's entry line (address 5 of "__keyboard").
-constexpr Area c_keyboardEntry { 239, 224, 548, 40 };
+constexpr Area c_keyboardEntry { 13, 226, 774, 40 };
 struct Point {
     int x, y;
 };

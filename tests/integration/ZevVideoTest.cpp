@@ -8,9 +8,16 @@
 // window, which reports the stream to the master and takes touches. The
 // master's video commands reach the stream that plays.
 #include "ZevPanelTest.h"
+#include "support/LoopbackPort.h"
+#include "support/ReadmeUdpSender.h"
+#include "support/SenderProcess.h"
 
+#include <arpa/inet.h>
 #include <filesystem>
+#include <netinet/in.h>
+#include <poll.h>
 #include <regex>
+#include <sys/socket.h>
 
 namespace {
 
@@ -215,6 +222,69 @@ TEST_F(ZevVideo, TheWatchdogCountsTheShownFramesAndRestartsNothing)
     ASSERT_GE(counts.size(), 5u) << log;
     for (size_t i = 1; i < counts.size(); ++i)
         EXPECT_GT(counts[i], counts[i - 1]) << "tick " << i;
+}
+
+// README's UDP sender for the video page, joined while it runs, as an
+// integrator does it: the bars play, then the button is pointed at a stream
+// that has been sending for a while. The stream's first frames, and whatever
+// only they carry, go to a socket of the test; the button must still show
+// the stream: the watchdog's count of its shown frames grows from tick to
+// tick, and no restart is forced.
+TEST_F(ZevVideo, TheButtonJoinsTheReadmesRunningUdpStream)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
+    command("PAGE-Video");
+    ASSERT_FALSE(steadyBars(Area { 240, 96, 320, c_barsHeight }).empty()) << output();
+
+    const uint16_t port = freeLoopbackPort(SOCK_DGRAM);
+    ASSERT_NE(port, 0);
+    const int early = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(early, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(early, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    std::vector<std::string> args = readmeUdpSender(port);
+    ASSERT_GT(args.size(), 4u) << "README.md gives no UDP sender";
+    args.insert(args.begin() + 1, "-q");
+    SenderProcess sender(args, sysroot.path("/tmp/sender.log"));
+    ASSERT_TRUE(sender.started());
+    // The first 100 datagrams: a few seconds of bars.
+    int received = 0;
+    const auto sending = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
+    while (received < 100 && Clock::now() < sending) {
+        pollfd ready { early, POLLIN, 0 };
+        char datagram[2048];
+        if (::poll(&ready, 1, 200) == 1 && ::recv(early, datagram, sizeof datagram, 0) > 0)
+            ++received;
+    }
+    ::close(early);
+    ASSERT_EQ(received, 100) << sysroot.read("/tmp/sender.log");
+
+    const std::string url = "udp://127.0.0.1:" + std::to_string(port);
+    command("^SDM-60,0," + url);
+    const std::regex known("Current known streams: " + url + ", framecount ([0-9]+),[^\\n]*, qos:");
+    const auto shownCounts = [&] {
+        const std::string log = output();
+        std::vector<unsigned long> counts;
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), known); it != std::sregex_iterator(); ++it)
+            counts.push_back(std::stoul((*it)[1]));
+        return counts;
+    };
+    // Two ticks of the watchdog (4 s apart) that count shown frames of it.
+    const auto growing = [](const std::vector<unsigned long>& counts) {
+        return counts.size() >= 2 && counts[counts.size() - 2] > 0 && counts.back() > counts[counts.size() - 2];
+    };
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(60000));
+    std::vector<unsigned long> counts = shownCounts();
+    while (!growing(counts) && Clock::now() < end && zev->wait(std::chrono::milliseconds(0)) == -1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        counts = shownCounts();
+    }
+    ASSERT_TRUE(growing(counts)) << output() << sysroot.read("/tmp/sender.log");
+    EXPECT_EQ(output().find("out of patience - restarting"), std::string::npos) << output();
 }
 
 } // namespace

@@ -92,8 +92,8 @@ struct FitRow {
 constexpr std::uint32_t c_leftMiddle = GfText::AlignLeft;
 
 // The widest each page manager writes: the log's date and longest source
-// name, its longest connection message, and the cache's figures of a cache
-// of some tens of megabytes.
+// name, its longest connection message, the cache's figures of a cache of
+// some tens of megabytes, and the keyboards' prompts.
 const FitRow c_rows[] = {
     { "__setupConnectionLogs", "title", "Connection logs", c_leftMiddle },
     { "__setupConnectionLogs", "position", "16 of 16", c_leftMiddle },
@@ -110,6 +110,13 @@ const FitRow c_rows[] = {
     { "__setupCache", "ramItems", "65535", c_leftMiddle },
     { "__setupCache", "max", "2048 MB Max", c_leftMiddle },
     { "__masterList", "master1", "No master found yet", c_leftMiddle },
+    // The prompts the setup pages open their keyboards and keypads with: the
+    // longest of each, and the address an integrator types first.
+    { "__keyboard", "prompt", "Certificate Authority(CA) File Location", c_leftMiddle },
+    { "__keyboard", "prompt", "SIP Proxy Address", c_leftMiddle },
+    { "__keyboardPrivate", "prompt", "Password 5 (protected)", c_leftMiddle },
+    { "__keypad", "prompt", "Master System Number", c_leftMiddle },
+    { "__keypadExtend", "prompt", "Host Number (2-254)", c_leftMiddle },
 };
 
 class ExamplesTextFit : public ::testing::TestWithParam<const char*> {
@@ -152,10 +159,13 @@ TEST_P(ExamplesTextFit, TheLongestTextsFitTheirFields)
         const std::string source(row.text);
         const GfWideString wide(source.begin(), source.end());
         text.layout(area, row.justification, GfPoint { 0, 0 }, field.wrap, wide, nullptr);
-        int inked = 0;
-        for (char c : source)
-            inked += c != ' ';
-        EXPECT_EQ(text.glyphs, inked) << "glyphs drawn";
+        // As many glyphs as the text has without bounds (a ligature such as
+        // "fi" is one).
+        ExtentRecorder unbounded;
+        unbounded.m_font = text.m_font;
+        unbounded.setTextColor(0xFFFFFFFF, 255);
+        unbounded.layout(GfRect { 0, 0, 1 << 16, 1 << 10 }, row.justification, GfPoint { 0, 0 }, false, wide, nullptr);
+        EXPECT_EQ(text.glyphs, unbounded.glyphs) << "glyphs drawn";
         EXPECT_GE(text.extent.left, area.left);
         EXPECT_GE(text.extent.top, area.top);
         EXPECT_LE(text.extent.right, area.right) << "field " << field.width << " wide";
