@@ -318,7 +318,8 @@ void ZtSipUserAgent::PollOnce()
         return;
     }
     // A refused registration is tried again after five seconds of the
-    // stack's clock; the stack goes on meanwhile, so that a call keeps its
+    // stack's clock, one whose registrar did not resolve after half a
+    // minute; the stack goes on meanwhile, so that a call keeps its
     // signalling.
     if (m_failedRestart && static_cast<int32_t>(ztsip_tmr_clock() - m_retryAt) >= 0
         && !restartWaitsForCall("retry of the refused registration")) {

@@ -2,16 +2,22 @@
 // that names the registrar and what happened (no answer, refused with its
 // code, a name that does not resolve), once per change, not at every retry.
 // zev runs in a network namespace of the test's own, its proxy a silent
-// socket, SIPp refusing with 403, or a name nobody resolves.
+// socket, SIPp refusing with 403, a name nobody resolves, or one that
+// dnsmasq learns only after the first look-ups.
 #include "SipStackFixture.h"
 #include "SipUdpPeer.h"
 #include "ZevSipSupport.h"
 
 #include "support/NetNamespace.h"
 
+#include "kv/KvChildProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -102,6 +108,55 @@ TEST_F(ZevSipRegistration, AProxyByANameThatDoesNotResolveIsToldOnceAndIsNoFatal
         EXPECT_EQ(count(line), 1) << output();
         EXPECT_EQ(count("!!!FATAL ERR"), 0) << output();
         EXPECT_EQ(count("ZTSIP_ServiceCreate error"), 0) << output();
+    });
+}
+
+// The site's name server comes up before the registrar's name is in it:
+// the first look-up is refused, dnsmasq learns the name afterwards, and the
+// panel registers on its own, with no settings change and its master link
+// kept up.
+TEST_F(ZevSipRegistration, AProxyNameTheNameServerLearnsLaterIsLookedUpAgainAndRegisters)
+{
+    if (!std::filesystem::exists("/usr/sbin/dnsmasq"))
+        GTEST_SKIP() << "dnsmasq is not installed (tools/deps/net.txt)";
+    inNamespace([&](ZevLinkDeadline& deadline) {
+        sysroot.write("/etc/resolv.conf", "nameserver 127.0.0.1\n");
+        sysroot.write("/tmp/names", "");
+        const std::string dnsLog = sysroot.path("/var/dnsmasq.log");
+        auto dns = KvChildProcess::spawn({ "/usr/sbin/dnsmasq", "--no-daemon", "--conf-file=/dev/null", "--no-hosts",
+            "--no-resolv", "--listen-address=127.0.0.1", "--bind-interfaces", "--port=53", "--pid-file", "--user=root",
+            "--group=root", "--local=/test/", "--addn-hosts=" + sysroot.path("/tmp/names"), "--log-queries",
+            "--log-facility=" + dnsLog });
+        ASSERT_TRUE(dns);
+        const auto started = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+        while (Clock::now() < started && sysroot.read("/var/dnsmasq.log").find("started") == std::string::npos)
+            std::this_thread::sleep_for(c_sipPollInterval);
+        ASSERT_NE(sysroot.read("/var/dnsmasq.log").find("started"), std::string::npos)
+            << sysroot.read("/var/dnsmasq.log");
+        const std::string scenario = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"grant\">\n"
+                                     "<recv request=\"REGISTER\" />\n<send><![CDATA[\nSIP/2.0 200 OK\n"
+                                     "[last_Via:]\n[last_From:]\n[last_To:];tag=[pid]r[call_number]\n[last_Call-ID:]\n"
+                                     "[last_CSeq:]\n[last_Contact:];expires=3600\nExpires: 3600\n"
+                                     "Content-Length: 0\n\n]]></send>\n</scenario>\n";
+        SippRun registrar(scenario, { "-m", "1", "-timeout", "150s" });
+        startKeptOnline(registrar.port(), deadline, "registrar.test");
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string unresolved
+            = reportLine("registrar.test:" + std::to_string(registrar.port()), "the name does not resolve");
+        ASSERT_TRUE(waitOutput(unresolved, testDeadlineMs(30000))) << sysroot.read("/var/dnsmasq.log") << output();
+        // The master's connection restarts the service too: the name is
+        // learnt only once that restart has failed as well, so that nothing
+        // but the panel's own retry can find it.
+        ASSERT_TRUE(waitOutput("Reconnecting SIP Gateway", testDeadlineMs(30000))) << output();
+        const auto failedTwice = Clock::now() + std::chrono::milliseconds(testDeadlineMs(30000));
+        while (Clock::now() < failedTwice && count("ZTSIP Service DNS Failure") < 2)
+            std::this_thread::sleep_for(c_sipPollInterval);
+        ASSERT_GE(count("ZTSIP Service DNS Failure"), 2) << output();
+        sysroot.write("/tmp/names", "127.0.0.1 registrar.test\n");
+        ASSERT_EQ(::kill(dns->pid(), SIGHUP), 0);
+        EXPECT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(90000)))
+            << registrar.messages() << sysroot.read("/var/dnsmasq.log") << output();
+        EXPECT_EQ(count(unresolved), 1) << output();
     });
 }
 
