@@ -221,6 +221,8 @@ int ZtSipUserAgent::createService()
         // told once, not a fault of the program.
         m_registrationReport.tell(SipRegistrationReport::Outcome::Unresolved, registrarName());
         deleteService();
+        m_retryAt = ztsip_tmr_clock() + c_unresolvedRetryMs;
+        m_failedRestart = true;
     } else if (r != 0) {
         log()->Log(LogCat::Sip, LogLevel::Error, "ZTSIP_ServiceCreate error");
         log()->Log(LogCat::Sip, LogLevel::Error, "x%lx", static_cast<unsigned long>(r));

@@ -111,17 +111,30 @@ TEST_F(ZevSipRegistration, AProxyByANameThatDoesNotResolveIsToldOnceAndIsNoFatal
     });
 }
 
-// The site's name server comes up before the registrar's name is in it:
-// the first look-up is refused, dnsmasq learns the name afterwards, and the
-// panel registers on its own, with no settings change and its master link
-// kept up.
-TEST_F(ZevSipRegistration, AProxyNameTheNameServerLearnsLaterIsLookedUpAgainAndRegisters)
+// How a registrar's name comes to resolve only after the panel started: the
+// name server is there but learns the name later (its first answers refuse
+// it), or the name server itself comes later (the resolver configuration
+// names none at first, as before a DHCP lease).
+struct LateNameRow {
+    const char* name;
+    bool serverFirst;
+    // What each failed attempt leaves in zev's log once it has failed.
+    const char* failed;
+};
+
+class ZevSipLateName : public ZevSipRegistration, public ::testing::WithParamInterface<LateNameRow> { };
+
+// The panel registers on its own once the name resolves, with no settings
+// change and its master link kept up.
+TEST_P(ZevSipLateName, IsLookedUpAgainAndRegisters)
 {
     if (!std::filesystem::exists("/usr/sbin/dnsmasq"))
         GTEST_SKIP() << "dnsmasq is not installed (tools/deps/net.txt)";
+    const LateNameRow& row = GetParam();
     inNamespace([&](ZevLinkDeadline& deadline) {
-        sysroot.write("/etc/resolv.conf", "nameserver 127.0.0.1\n");
-        sysroot.write("/tmp/names", "");
+        if (row.serverFirst)
+            sysroot.write("/etc/resolv.conf", "nameserver 127.0.0.1\n");
+        sysroot.write("/tmp/names", row.serverFirst ? "" : "127.0.0.1 registrar.test\n");
         const std::string dnsLog = sysroot.path("/var/dnsmasq.log");
         auto dns = KvChildProcess::spawn({ "/usr/sbin/dnsmasq", "--no-daemon", "--conf-file=/dev/null", "--no-hosts",
             "--no-resolv", "--listen-address=127.0.0.1", "--bind-interfaces", "--port=53", "--pid-file", "--user=root",
@@ -144,20 +157,32 @@ TEST_F(ZevSipRegistration, AProxyNameTheNameServerLearnsLaterIsLookedUpAgainAndR
         const std::string unresolved
             = reportLine("registrar.test:" + std::to_string(registrar.port()), "the name does not resolve");
         ASSERT_TRUE(waitOutput(unresolved, testDeadlineMs(30000))) << sysroot.read("/var/dnsmasq.log") << output();
-        // The master's connection restarts the service too: the name is
-        // learnt only once that restart has failed as well, so that nothing
-        // but the panel's own retry can find it.
+        // The master's connection restarts the service too: the name comes
+        // to resolve only once that restart has failed as well, so that
+        // nothing but the panel's own retry can find it.
         ASSERT_TRUE(waitOutput("Reconnecting SIP Gateway", testDeadlineMs(30000))) << output();
         const auto failedTwice = Clock::now() + std::chrono::milliseconds(testDeadlineMs(30000));
-        while (Clock::now() < failedTwice && count("ZTSIP Service DNS Failure") < 2)
+        while (Clock::now() < failedTwice && count(row.failed) < 2)
             std::this_thread::sleep_for(c_sipPollInterval);
-        ASSERT_GE(count("ZTSIP Service DNS Failure"), 2) << output();
-        sysroot.write("/tmp/names", "127.0.0.1 registrar.test\n");
-        ASSERT_EQ(::kill(dns->pid(), SIGHUP), 0);
+        ASSERT_GE(count(row.failed), 2) << output();
+        if (row.serverFirst) {
+            sysroot.write("/tmp/names", "127.0.0.1 registrar.test\n");
+            ASSERT_EQ(::kill(dns->pid(), SIGHUP), 0);
+        } else {
+            sysroot.write("/etc/resolv.conf", "nameserver 127.0.0.1\n");
+        }
         EXPECT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(90000)))
             << registrar.messages() << sysroot.read("/var/dnsmasq.log") << output();
         EXPECT_EQ(count(unresolved), 1) << output();
     });
 }
+
+// Without a name server the service is not made at all; the configuration
+// is read before "SipEnabled. Initializing", so that line marks an attempt
+// that has already failed.
+INSTANTIATE_TEST_SUITE_P(Rows, ZevSipLateName,
+    ::testing::Values(LateNameRow { "NameLearntLater", true, "ZTSIP Service DNS Failure" },
+        LateNameRow { "NameServerComesLater", false, "SipEnabled. Initializing" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
