@@ -403,7 +403,7 @@ void TcpRequest::retryHttp11()
         m_retryPending = true;
         kvSemGive(m_requestSem.get());
     } else {
-        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Diag, "Not retrying with http 1.1 any more");
+        Logger::Instance()->Print("Not retrying with http 1.1 any more");
     }
 }
 

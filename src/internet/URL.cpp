@@ -247,8 +247,7 @@ void URL::subscribe(State* state)
         KvMutexLocker lock(m_subscriberMutex.get());
         if (std::find(m_subscribers.begin(), m_subscribers.end(), state) == m_subscribers.end()) {
             m_subscribers.push_back(state);
-            log->Log(LogCat::Graphic, LogLevel::Diag,
-                "URL::subscribe Added state[%p] name[%s] to m_subscribersList, new size=[%d]",
+            log->Print("URL::subscribe Added state[%p] name[%s] to m_subscribersList, new size=[%d]",
                 static_cast<void*>(state), name.c_str(), static_cast<int>(m_subscribers.size()));
         }
     }

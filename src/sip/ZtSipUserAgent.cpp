@@ -221,6 +221,8 @@ int ZtSipUserAgent::createService()
         // told once, not a fault of the program.
         m_registrationReport.tell(SipRegistrationReport::Outcome::Unresolved, registrarName());
         deleteService();
+        m_retryAt = ztsip_tmr_clock() + c_unresolvedRetryMs;
+        m_failedRestart = true;
     } else if (r != 0) {
         log()->Log(LogCat::Sip, LogLevel::Error, "ZTSIP_ServiceCreate error");
         log()->Log(LogCat::Sip, LogLevel::Error, "x%lx", static_cast<unsigned long>(r));
@@ -318,7 +320,8 @@ void ZtSipUserAgent::PollOnce()
         return;
     }
     // A refused registration is tried again after five seconds of the
-    // stack's clock; the stack goes on meanwhile, so that a call keeps its
+    // stack's clock, one whose registrar did not resolve after half a
+    // minute; the stack goes on meanwhile, so that a call keeps its
     // signalling.
     if (m_failedRestart && static_cast<int32_t>(ztsip_tmr_clock() - m_retryAt) >= 0
         && !restartWaitsForCall("retry of the refused registration")) {

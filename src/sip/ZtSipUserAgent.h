@@ -35,6 +35,11 @@ public:
     static constexpr int c_watcherLine = 2;
     static constexpr int c_pollPeriodMs = 50;
     static constexpr uint32_t c_registerRetryMs = 5000;
+    // A registrar's name that did not resolve is looked up again this much
+    // later: a name server that comes up after the panel, or learns the name
+    // later, would otherwise leave the panel unregistered until its settings
+    // change or its master reconnects.
+    static constexpr uint32_t c_unresolvedRetryMs = 30000;
 
     static ZtSipUserAgent* Instance();
     // A fresh agent (tests; the program has the one of Instance).
@@ -193,7 +198,8 @@ private:
     std::atomic<bool> m_failedRestart { false };
     // A restart asked for while a call was up.
     std::atomic<bool> m_deferredRestart { false };
-    // When the refused registration is tried again (the stack's clock).
+    // When the refused or unresolved registration is tried again (the
+    // stack's clock).
     uint32_t m_retryAt = 0;
     // What waits for the call up now, each told once.
     std::vector<const char*> m_waitsTold;

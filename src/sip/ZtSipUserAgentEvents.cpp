@@ -228,6 +228,8 @@ void ZtSipUserAgent::handleServiceFailure(ztsip_msg* m)
             LogCat::Sip, LogLevel::Warn, "ZTSIP Service DNS Failure: error code:%ld", static_cast<long>(m->error_code));
         m_registrationReport.tell(SipRegistrationReport::Outcome::Unresolved, registrarName());
         RegistrationState(0);
+        m_retryAt = ztsip_tmr_clock() + c_unresolvedRetryMs;
+        m_failedRestart = true;
     } else {
         log()->Log(LogCat::Sip, LogLevel::Warn, "Unknown Service Failure");
     }

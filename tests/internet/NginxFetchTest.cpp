@@ -38,6 +38,7 @@ protected:
 
 TEST_F(NginxFetch, TwoStatesFetchTwoImagesUnderTheirNamesAndBothRedraw)
 {
+    CategoryLogLines log("debug");
     LocalInfo::getInstance()->setCacheExpire(3);
     std::shared_ptr<URL> url = resource("cam", host, "dir", "cam$ST.jpg");
     Button& b = button("cam", 2);
@@ -54,6 +55,13 @@ TEST_F(NginxFetch, TwoStatesFetchTwoImagesUnderTheirNamesAndBothRedraw)
     EXPECT_TRUE(eventually([&] { return redrawNeeded(*b.getState(0)) && redrawNeeded(*b.getState(1)); }));
     EXPECT_EQ(nginx->hits("/dir/cam1.jpg"), 1);
     EXPECT_EQ(nginx->hits("/dir/cam2.jpg"), 1);
+    // Each subscriber is told on the debug category as it joins.
+    for (const char* size : { "1", "2" })
+        EXPECT_TRUE(std::regex_search(log.text(),
+            std::regex(std::string("\\(zev\\.debug/debug\\) URL::subscribe Added state\\[0x[0-9a-f]+\\] name\\[cam\\] "
+                                   "to m_subscribersList, new size=\\[")
+                + size + "\\]\n")))
+            << log.text();
     // Each state's bitmap layer shows its own image.
     GfImageCacheManager* cache = GfImageCacheManager::getInstance();
     EXPECT_EQ(b.getState(0)->getLayerKey(State::BitmapLayer), cache->getMemoryImageKey(first));

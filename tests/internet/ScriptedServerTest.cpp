@@ -4,6 +4,7 @@
 // the page flip's drop of the queued loads, and a new address while a load
 // runs.
 #include "FetchTestSupport.h"
+#include "support/CategoryLogLines.h"
 
 #include "internet/HttpProto.h"
 
@@ -94,11 +95,15 @@ TEST_F(ScriptedFetch, One502IsRetriedOnceWithHttp11)
     EXPECT_EQ(master.texts(), std::vector<std::string> { "retry" });
 }
 
+// A request retries with HTTP/1.1 once in its life; a later 502 is told on
+// the debug category.
 TEST_F(ScriptedFetch, Two502sGiveOneRetryAndNoImage)
 {
+    CategoryLogLines log("debug");
     load("bad", "always502.jpg");
     EXPECT_EQ(server->requests().size(), 2u);
     EXPECT_EQ(cachedWidth("bad"), 0);
+    EXPECT_TRUE(log.contains("(zev.debug/debug) Not retrying with http 1.1 any more\n")) << log.text();
 }
 
 TEST_F(ScriptedFetch, BodyWithoutLengthIsReadToTheEnd)

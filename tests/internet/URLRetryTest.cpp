@@ -1,7 +1,8 @@
 // A resource's counts without a server: retries with their doubling delay
 // (which stops growing), the loading count that never falls below zero, and
 // the completion event that goes once in mode "once", and the frames of a
-// stream that yield to call audio.
+// stream that yield to call audio (a sleep of the reporting thread, seen as
+// its voluntary context switch).
 #include "FetchTestSupport.h"
 
 #include "core/App.h"
@@ -9,6 +10,8 @@
 #include "core/IntercomInterface.h"
 #include "phal/PHALKeeper.h"
 #include "support/FakePhal.h"
+
+#include <sys/resource.h>
 
 using namespace fetchtest;
 
@@ -109,6 +112,18 @@ TEST_P(CallAudio, MotionFramesYieldOnlyToTheOtherCallKind)
     intercom->audio = row.intercomAudio;
     sip->call = row.sipCall;
     EXPECT_EQ(URL::callAudioActive(), row.yields);
+    // A frame that yields gives up the processor: the thread that reports it
+    // sleeps once (a voluntary switch); one that does not never blocks.
+    std::shared_ptr<URL> url = URL::create("cam");
+    rusage before {};
+    rusage after {};
+    ASSERT_EQ(::getrusage(RUSAGE_THREAD, &before), 0);
+    url->loaded("cam", false, true, false);
+    ASSERT_EQ(::getrusage(RUSAGE_THREAD, &after), 0);
+    if (row.yields)
+        EXPECT_GT(after.ru_nvcsw, before.ru_nvcsw) << "the frame did not yield";
+    else
+        EXPECT_EQ(after.ru_nvcsw, before.ru_nvcsw) << "the frame yielded";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CallAudio,
