@@ -54,6 +54,7 @@ TEST_P(SystemCallHelper, TakesTheRequestAsItsTableSays)
     const HelperRow& row = GetParam();
     sysroot.write("/tmp/victim", "x");
     sysroot.write("/var/log/kept", "x");
+    sysroot.write("/loose", "x");
     ReadyPeer helper("zev-syscall-helper", {});
     ASSERT_TRUE(helper.ready());
     // What the proxy says goes to standard output.
@@ -120,6 +121,18 @@ INSTANTIATE_TEST_SUITE_P(Requests, SystemCallHelper,
                 return proxy()->systemCall(("cat " + quoted(root, "/tmp/out/hostname")).c_str(), true, 30);
             },
             -1, "", "/tmp/out", "/nothing" },
+        // A name without a folder is one of the root's, never of the
+        // folder the helper was started in; what names ".." is the
+        // machine's, recorded.
+        HelperRow { "ANameWithoutAFolderIsTheRoots",
+            [](const std::string&) { return proxy()->systemCall("rm -f loose", true, 30); }, 0, "", "/var/log/kept",
+            "/loose" },
+        HelperRow { "ARemovalOfTheParentFolderIsRecordedNotRun",
+            [](const std::string&) { return proxy()->systemCall("rm -rf ..", true, 30); }, 0, " rm -rf ..", "/loose",
+            "/nothing" },
+        HelperRow { "ACopyOfTheParentFolderIsRecordedNotRun",
+            [](const std::string&) { return proxy()->systemCall("cp -r .. copy", true, 30); }, 0, " cp -r .. copy",
+            "/loose", "/copy" },
         HelperRow { "AProgramNotInTheTableIsRefused",
             [](const std::string&) { return proxy()->systemCall("uname -a", true, 30); }, -1, "", "/var/log/kept",
             "/nothing" },

@@ -189,6 +189,11 @@ public:
             report("no system root (P7_SYSROOT): this helper serves a program under one, never the machine");
             return 2;
         }
+        // A name without a folder then stays inside the root too.
+        if (::chdir(m_root.c_str()) != 0) {
+            report("cannot work in the system root %s: %s", m_root.c_str(), std::strerror(errno));
+            return 1;
+        }
         if (!listen())
             return 1;
         std::printf("ready\n");
