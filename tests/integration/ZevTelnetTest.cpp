@@ -227,6 +227,29 @@ TEST_F(ZevTelnet, TheLightCalibrationIsTheSensorPages)
     stopAfterStartUp(zev);
 }
 
+// "stream info" asks the media manager for the stream's line: with no
+// stream playing there is none, and the console prints an empty line.
+TEST_F(ZevTelnet, StreamInfoAsksTheMediaManager)
+{
+    ZevProcess zev(sysroot, { "all" });
+    ASSERT_TRUE(zev.started());
+    std::unique_ptr<TelnetClient> client;
+    logIn(zev, client);
+    ASSERT_FALSE(HasFatalFailure());
+    // A superuser's command, open to the logged-in session.
+    client->send("superuser\r");
+    ASSERT_TRUE(client->waitFor("superuser\r\n>", 10000)) << client->received();
+    client->take();
+    client->send("stream info 0\r");
+    ASSERT_TRUE(client->waitFor("stream info 0\r\n\r\n>", 10000)) << client->received();
+    EXPECT_NE(output().find(" !!!!!!!!!!!!!!!!!! virtual char* IMXGstMediaManager::printInfo(int) !!!!!!!!!!!!!!!!!!"),
+        std::string::npos)
+        << output();
+    client->send("exit\r");
+    EXPECT_TRUE(client->waitClosed());
+    stopAfterStartUp(zev);
+}
+
 // "setup" on the console shows the setup page on the panel, as the setup
 // button does, and the next "setup" goes back to the page it came from.
 TEST_F(ZevTelnet, SetupShowsAndHidesTheSetupPageOnThePanel)
