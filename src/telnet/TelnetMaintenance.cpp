@@ -158,6 +158,7 @@ int TelnetSession::showMem()
     CHeap::Instance()->PrintUsage();
     GfImageCacheManager::getInstance()->showCacheStatistics();
     GfFontEngine* fonts = GfFontEngine::getInstance();
+    fonts->m_glyphCache->printStatistics();
     Logger::Instance()->Log(LogCat::Cache, LogLevel::Info, "Glyph cache: %llu hits, %llu rendered",
         static_cast<unsigned long long>(fonts->glyphHits()), static_cast<unsigned long long>(fonts->glyphMisses()));
     return 1;
