@@ -21,7 +21,11 @@ on port 0:
   234, "Charged" once full) or discharging (level 79, on 242), the power
   manager's version (444), docked (292) and charging (287),
   shut down (280, held), the shutdown countdown (level 211, shown on 1211)
-  and the critical battery notice (240, ended by 291).
+  and the critical battery notice (240, ended by 291); "Details" opens
+  "__setupPowerBattery": the charge (level 76), batteries 2 to 4 (levels 75,
+  68, 69), the two batteries' readings (77, 78), the project's cradle
+  channel and battery level as port and code (texts 249, 250, 257, 258) and
+  the power manager's version (444).
 - "__protectedSensors": brightness (text 33 on level 1, keys 3/2), contrast
   (34 on 2, 5/4), motion sensitivity (52 on 13, 162/161), light dim (51 on
   61, 165/164), dim minimum (level 64, 168/167), dark below (level 63,
@@ -154,7 +158,9 @@ def power():
                 # on 234 (level 74, "Charged" once full), one shown at a time.
                 with_address(bar(43, "charging", 400, 336, 200, 44, 74), 234, hide=True),
                 with_address(bar(44, "discharging", 400, 336, 200, 44, 79), 242),
-                value(45, "powerVersion", 608, 336, 152, 44, 444, font=1, jt=5),
+                # The batteries one by one, the project's addresses and
+                # the power manager's version.
+                key(45, "batteryDetails", 608, 336, 152, 44, "Details", flip="__setupPowerBattery"),
                 key(50, "shutdownKey", 24, 412, 240, 48, "Shut down (hold)", channel=280, address=280),
                 key(51, "back", 408, 412, 176, 48, "Back", flip="__setup"),
                 done(52, 600, 412, 176, 48),
@@ -175,9 +181,34 @@ def power():
     return buttons
 
 
-def reading(bi, name, lt, tp, wt, ht, level):
+def battery():
+    """The batteries as the power manager reads them, one level each; the
+    project's addresses the page reports to the master on."""
+    buttons = [bt.title(1, "Battery")]
+    rows = (("charge", "Charge", 76, 100), ("battery2", "Battery 2", 75, 100), ("battery3", "Battery 3", 68, 100),
+            ("battery4", "Battery 4", 69, 100), ("voltage1", "Battery 1 (0.1 V)", 77, 255),
+            ("voltage2", "Battery 2 (0.1 V)", 78, 255))
+    for i, (name, te, level, high) in enumerate(rows):
+        tp = 84 + i * 52
+        shown_value = reading(11 + 2 * i, name, 272, tp, 120, 44, level, high)
+        if high != 100:
+            shown_value = shown_value.replace("$P%", "$V")
+        buttons += [label(10 + 2 * i, name + "Label", 24, tp, 240, 44, te), shown_value]
+    for i, (name, te, port) in enumerate((("cradle", "Cradle channel", 249), ("batteryLevel", "Battery level", 257))):
+        tp = 84 + i * 52
+        buttons += [label(30 + 3 * i, name + "Label", 424, tp, 176, 44, te),
+                    value(31 + 3 * i, name + "Port", 608, tp, 80, 44, port, jt=5),
+                    value(32 + 3 * i, name + "Code", 696, tp, 80, 44, port + 1, jt=5)]
+    buttons += [label(40, "versionLabel", 424, 188, 176, 44, "Version"),
+                value(41, "powerVersion", 608, 188, 168, 44, 444, font=1, jt=5),
+                key(50, "back", 408, 412, 176, 48, "Back", flip="__setupPower"),
+                done(51, 600, 412, 176, 48)]
+    return buttons
+
+
+def reading(bi, name, lt, tp, wt, ht, level, high=100):
     """A level the page manager reports; it cannot be dragged."""
-    return bar(bi, name, lt, tp, wt, ht, level).replace("      <dr>horizontal</dr>\n",
+    return popups.bar(bi, name, lt, tp, wt, ht, level, high).replace("      <dr>horizontal</dr>\n",
                                                         "      <dr>horizontal</dr>\n      <lf>display</lf>\n")
 
 
@@ -251,5 +282,6 @@ def sensors():
 
 if __name__ == "__main__":
     for name, buttons in (("__setup", setup()), ("__protected", protected()), ("__setupPower", power()),
+                          ("__setupPowerBattery", battery()),
                           ("__protectedSensors", sensors())):
         bt.write(name, buttons)

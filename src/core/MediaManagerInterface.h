@@ -75,10 +75,15 @@ public:
     virtual int getMaxDecoders() { return 1; }
     virtual void muteVideo(const GfString& address, bool mute) { (void)address, (void)mute; }
     virtual void muteAudio(const GfString& address, bool mute) { (void)address, (void)mute; }
+    // Starts the manager afresh; a manager without state to drop does nothing.
+    virtual void reset() { }
     // The information text of stream n for the console; empty for none.
-    virtual GfString getStreamInfo(int stream)
+    virtual GfString printInfo(int stream)
     {
         (void)stream;
         return GfString();
     }
+    // The stream the manager serves to others (the video expansion box's
+    // card asks for it); null for none.
+    virtual const GfString* server() { return nullptr; }
 };

@@ -25,7 +25,7 @@
 #include "kv/kvSysRoot.h"
 #include "phal/NvData.h"
 #include "phal/PHALVideoRGB.h"
-#include "phal/PowerManager.h"
+#include "phal/PowerSupplyReader.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -91,7 +91,9 @@ IMXPHAL::IMXPHAL(IMXPHALServices& services)
 
     m_services->createTelnetKeeper();
     m_pResolution = std::make_unique<IMXResolution>();
-    m_pPowerManager = std::make_unique<PowerManager>();
+    // A battery panel's charger and packs are what the kernel's power-supply
+    // class reports; a wall-powered board has none there and answers as one.
+    m_pPowerManager = std::make_unique<PowerSupplyReader>();
     m_services->createColorPicker();
 
     // Clients left in the watchdog's table by an earlier run go first.

@@ -63,17 +63,21 @@ bool ExtButtonDevice::readInput()
     for (size_t i = 0; i < count; ++i) {
         const InputEventRecord ev = InputEventRecord::decode(m_events.data() + i * InputEventRecord::c_size);
         if (ev.type == InputEventRecord::EvKey)
-            handleBtnInput(ev);
+            handleBtnInput(ev, i);
         else if (ev.type == InputEventRecord::EvSyn && ev.code == InputEventRecord::SynReport && m_pending)
             dispatch();
+        // Each event as it left the packet, to follow a button through the driver.
+        log->Log(LogCat::Input, LogLevel::Diag, "Idx %4x Type %4x Code %4x Value %8x p_matrixBuf[0]: %c",
+            static_cast<unsigned>(i), ev.type, ev.code, static_cast<unsigned>(ev.value),
+            m_packet[0] != 0 ? m_packet[0] : ' ');
     }
     return true;
 }
 
-bool ExtButtonDevice::handleBtnInput(const InputEventRecord& ev)
+bool ExtButtonDevice::handleBtnInput(const InputEventRecord& ev, size_t index)
 {
-    Logger::Instance()->Log(
-        LogCat::Input, LogLevel::Diag, "%s type: %x value: %x", __func__, ev.code, static_cast<unsigned>(ev.value));
+    Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "%s type: %x value: %x (yalv=%d)", __func__, ev.code,
+        static_cast<unsigned>(ev.value), static_cast<int>(index));
     if (ev.code == c_buttonKey) {
         m_packet[0] = 'E';
         m_packet[1] = static_cast<uint8_t>(ev.value & 0xFF);

@@ -30,7 +30,8 @@ public:
     void setPositionSwitchQuery(std::function<bool()> query) { m_hasPositionSwitch = std::move(query); }
 
 private:
-    bool handleBtnInput(const InputEventRecord& event);
+    // index: the event's place in the read that brought it.
+    bool handleBtnInput(const InputEventRecord& event, size_t index = 0);
     void dispatch();
 
     std::array<uint8_t, InputPacketSink::c_packetLength> m_packet {};

@@ -60,6 +60,10 @@ void MtInputDevice::MtdevDeleter::operator()(mtdev* dev) const
 MtInputDevice::MtInputDevice(const char* systemPath)
     : m_devPath(systemPath)
 {
+    Logger* log = Logger::Instance();
+    log->Log(LogCat::Input, LogLevel::Diag, "MTInputDevice::MTInputDevice() Start");
+    log->Log(
+        LogCat::Input, LogLevel::Diag, "MtInputDevice::MtInputDevice()[%lx]", reinterpret_cast<unsigned long>(this));
 }
 
 MtInputDevice::~MtInputDevice()

@@ -7,8 +7,6 @@ MtTouchDevice::MtTouchDevice(const std::string& path, InputPacketSink* sink)
     : InputDevice(Touch, path, sink)
     , m_device(path.c_str())
 {
-    Logger::Instance()->Log(
-        LogCat::Input, LogLevel::Diag, "MtInputDevice::MtInputDevice()[%lx]", reinterpret_cast<unsigned long>(this));
 }
 
 MtTouchDevice::~MtTouchDevice() = default;

@@ -7,6 +7,7 @@
 #include "matrix/MatrixInputHandler.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -60,18 +61,43 @@ void showProgress(size_t offset, size_t size)
 
 } // namespace
 
-bool MatrixInputHandler::waitForByte(uint8_t& byte, int timeoutMs)
+MatrixInputHandler::LineRead MatrixInputHandler::readByte(uint8_t& byte, int timeoutMs)
 {
     pollfd p { touchFd(), POLLIN, 0 };
     int ready;
     do
         ready = ::poll(&p, 1, timeoutMs);
     while (ready < 0 && errno == EINTR);
-    if (ready <= 0) {
+    if (ready == 0)
+        return LineRead::TimedOut;
+    // A line that hung up or failed reads as ready and then gives nothing.
+    return ready > 0 && readn(touchFd(), &byte, 1) == 1 ? LineRead::Byte : LineRead::Failed;
+}
+
+bool MatrixInputHandler::waitForByte(uint8_t& byte, int timeoutMs)
+{
+    const LineRead read = readByte(byte, timeoutMs);
+    if (read == LineRead::TimedOut)
         log()->Log(LogCat::Input, LogLevel::Warn, "waitForByte: select timed out after 3 seconds");
+    return read == LineRead::Byte;
+}
+
+bool MatrixInputHandler::takeDownload(int timeoutMs)
+{
+    std::unique_lock lock(m_downloadLock);
+    if (!m_downloadFree.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !m_downloading.load(); }))
         return false;
+    m_downloading.store(true);
+    return true;
+}
+
+void MatrixInputHandler::giveDownload()
+{
+    {
+        std::lock_guard lock(m_downloadLock);
+        m_downloading.store(false);
     }
-    return readn(touchFd(), &byte, 1) == 1;
+    m_downloadFree.notify_all();
 }
 
 bool MatrixInputHandler::burnPSOCFile(const char* path, int target)
@@ -79,14 +105,17 @@ bool MatrixInputHandler::burnPSOCFile(const char* path, int target)
     log()->Print("MatrixInputHandler::burnPSOCFile");
     m_downloadSize = 0;
     m_downloadTarget = target;
+    m_tookDownload = false;
     std::vector<uint8_t> image;
     if (!readPSOCFile(path, image))
         return false;
     log()->Print("Successfully read file [%s]", path);
     if (!enterPSOCDownloadMode(target)) {
         log()->Log(LogCat::Input, LogLevel::Error, "burnPSOCFile: Failed to enter PSOC download mode!");
-        // The semaphore may be held when a later step of entering failed.
-        m_downloading.store(false);
+        // The hold is given back only when this download took it: one that
+        // timed out waiting leaves the running download its line.
+        if (m_tookDownload)
+            giveDownload();
         return false;
     }
     log()->Print("burnPSOCFile: Entered PSOC download .. ");
@@ -99,7 +128,7 @@ bool MatrixInputHandler::burnPSOCFile(const char* path, int target)
     } else {
         log()->Print("burnPSOCFile: Exited PSOC download size=%d", m_downloadSize);
     }
-    m_downloading.store(false);
+    giveDownload();
     return ok;
 }
 
@@ -171,11 +200,11 @@ bool MatrixInputHandler::enterPSOCDownloadMode(int target)
         log()->Log(LogCat::Input, LogLevel::Warn, "enterPSOCDownloadMode: failed to send packet");
         return false;
     }
-    bool expected = false;
-    if (!m_downloading.compare_exchange_strong(expected, true)) {
+    if (!takeDownload(scaled(c_semaphoreMs))) {
         log()->Log(LogCat::Input, LogLevel::Error, "burnPSOCFile: Unable to obtain semaphore ?!");
         return false;
     }
+    m_tookDownload = true;
     if (!waitForAck())
         return false;
     log()->Print("Sending IDENT command");
@@ -213,8 +242,15 @@ bool MatrixInputHandler::waitForAck()
     };
     for (int bytes = 0; !acked && seen < c_maxStrayFrames && bytes < c_maxStrayFrames * 264; ++bytes) {
         uint8_t byte = 0;
-        if (!waitForByte(byte, scaled(3000)))
+        const LineRead read = readByte(byte, scaled(3000));
+        if (read == LineRead::Failed) {
+            log()->Log(LogCat::Input, LogLevel::Error, "Error reading microcontroller serial stream");
+            return false;
+        }
+        if (read == LineRead::TimedOut) {
+            log()->Log(LogCat::Input, LogLevel::Warn, "waitForByte: select timed out after 3 seconds");
             break;
+        }
         if (byte != MatrixFrame::c_shortLeadIn && byte != MatrixFrame::c_extendedLeadIn && !frames.busy()) {
             log()->Log(LogCat::Input, LogLevel::Warn, "Unknown packet received: start byte is [0x%02X]", byte);
             ++seen;

@@ -126,6 +126,12 @@ private:
     bool write(const uint8_t* bytes, size_t count);
     // One raw byte of the line within the time-out.
     bool waitForByte(uint8_t& byte, int timeoutMs);
+    enum class LineRead { Byte, TimedOut, Failed };
+    LineRead readByte(uint8_t& byte, int timeoutMs);
+    // The download's hold on the line: a second download waits for the
+    // first to end, up to the time-out, rather than write into its blocks.
+    bool takeDownload(int timeoutMs);
+    void giveDownload();
     int scaled(int ms) const { return static_cast<int>(ms * m_timeScale); }
     bool waitForAck();
     void drainLine();
@@ -136,6 +142,10 @@ private:
     double m_timeScale = 1.0;
 
     std::atomic<bool> m_downloading { false };
+    // Whether this download took the hold (a failed take leaves another's).
+    bool m_tookDownload = false;
+    std::mutex m_downloadLock;
+    std::condition_variable m_downloadFree;
     mutable std::mutex m_replyQueueLock;
     std::condition_variable m_replySignal;
     std::deque<Reply> m_replyQueue;

@@ -263,8 +263,31 @@ void IMXGstMediaManager::muteAudio(const GfString& address, bool mute)
     }
 }
 
-GfString IMXGstMediaManager::getStreamInfo(int stream)
+namespace {
+
+void announce(const char* operation)
 {
+    Logger::Instance()->Print(" !!!!!!!!!!!!!!!!!! %s !!!!!!!!!!!!!!!!!!", operation);
+}
+
+} // namespace
+
+void IMXGstMediaManager::reset()
+{
+    announce("virtual void IMXGstMediaManager::reset()");
+}
+
+// No stream is served on to others: the decoders draw into the panel's own
+// video plane.
+const GfString* IMXGstMediaManager::server()
+{
+    announce("virtual GfString* IMXGstMediaManager::server()");
+    return nullptr;
+}
+
+GfString IMXGstMediaManager::printInfo(int stream)
+{
+    announce("virtual char* IMXGstMediaManager::printInfo(int)");
     KvMutexLocker locker(m_lock.get());
     int index = 0;
     for (auto& [url, decoder] : m_decoders)

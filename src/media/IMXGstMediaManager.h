@@ -52,7 +52,11 @@ public:
     int getNumActiveDecoders() override { return static_cast<int>(m_entryCount.load()); }
     void muteVideo(const GfString& address, bool mute) override;
     void muteAudio(const GfString& address, bool mute) override;
-    GfString getStreamInfo(int stream) override;
+    // The three announce themselves on the debug log as the console's users
+    // of the manager read them.
+    void reset() override;
+    GfString printInfo(int stream) override;
+    const GfString* server() override;
 
     void restart(const GfString& address);
     void requestPlay(const GfString& address);

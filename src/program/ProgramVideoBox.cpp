@@ -1,5 +1,7 @@
 #include "program/ProgramVideoBox.h"
 
+#include "core/App.h"
+#include "core/MediaManagerInterface.h"
 #include "media/IMXGstMediaManager.h"
 #include "phal/PHAL.h"
 #include "phal/PHALInfo.h"
@@ -44,4 +46,11 @@ void ProgramVideoBox::updateVideoWindows()
 void ProgramVideoBox::restartStream(const GfString& url)
 {
     IMXGstMediaManager::getInstance()->restart(url);
+}
+
+GfString ProgramVideoBox::currentStream()
+{
+    MediaManagerInterface* media = App::getInstance()->getMediaManager();
+    const GfString* served = media ? media->server() : nullptr;
+    return served ? *served : GfString();
 }

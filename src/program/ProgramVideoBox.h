@@ -22,6 +22,7 @@ public:
     void announceBox() override;
     void updateVideoWindows() override;
     void restartStream(const GfString& url) override;
+    GfString currentStream() override;
 
 private:
     std::function<IMXSetup*()> m_setup;

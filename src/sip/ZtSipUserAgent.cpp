@@ -346,6 +346,14 @@ void ZtSipUserAgent::PollOnce()
         return;
     }
     ZTSIP_StackPoll();
+    // The stack's holdings after each pass that changed them: a count that
+    // keeps rising while the line is quiet is the stack leaking.
+    const ZtsipStackStats stats = ZTSIP_StackStats();
+    if (stats.memory != m_statsMemory) {
+        m_statsMemory = stats.memory;
+        log()->Log(LogCat::Sip, LogLevel::Diag, "SIP stats: memory %ld, dialog %d tact %d", stats.memory, stats.dialogs,
+            stats.transactions);
+    }
     expireTransfers();
 }
 

@@ -196,6 +196,8 @@ private:
     SipRegistrationReport m_registrationReport;
     std::atomic<bool> m_rebuildRequest { false };
     std::atomic<bool> m_failedRestart { false };
+    // The stack's live heap blocks at the last "SIP stats" line.
+    long m_statsMemory = 0;
     // A restart asked for while a call was up.
     std::atomic<bool> m_deferredRestart { false };
     // When the refused or unresolved registration is tried again (the

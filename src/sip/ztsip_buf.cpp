@@ -1,11 +1,12 @@
 #include "sip/ztsip_buf.h"
+#include "sip/ztsip_stats.h"
 
 #include <cstdlib>
 #include <cstring>
 
 ztsip_buf* ztsip_buf_new(uint16_t capacity)
 {
-    auto* b = static_cast<ztsip_buf*>(std::calloc(1, sizeof(ztsip_buf) + capacity));
+    auto* b = static_cast<ztsip_buf*>(ztsip_calloc(1, sizeof(ztsip_buf) + capacity));
     if (b)
         b->capacity = capacity;
     return b;
@@ -26,7 +27,7 @@ void ztsip_buf_free(ztsip_buf* chain)
 {
     while (chain) {
         ztsip_buf* next = chain->next;
-        std::free(chain);
+        ztsip_free(chain);
         chain = next;
     }
 }

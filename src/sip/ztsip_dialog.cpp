@@ -1,4 +1,5 @@
 #include "sip/ztsip_dialog.h"
+#include "sip/ztsip_stats.h"
 
 #include "sip/ztdns.h"
 
@@ -16,7 +17,7 @@ int dialog_debug = 0;
 
 ztsip_dialog* ztsip_dlg_new(ztsip_serv* service)
 {
-    auto* d = static_cast<ztsip_dialog*>(std::calloc(1, sizeof(ztsip_dialog)));
+    auto* d = static_cast<ztsip_dialog*>(ztsip_calloc(1, sizeof(ztsip_dialog)));
     if (!d) {
         ztsip_serv_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
         return nullptr;
@@ -89,9 +90,9 @@ int ztsip_dlg_delete(ztsip_dialog* dialog)
     while (dialog->subs) {
         ztsip_sub* s = dialog->subs;
         dialog->subs = s->next;
-        std::free(s);
+        ztsip_free(s);
     }
-    std::free(dialog);
+    ztsip_free(dialog);
     --service->dialog_count;
     --dialog_debug;
     return 0;
@@ -99,7 +100,7 @@ int ztsip_dlg_delete(ztsip_dialog* dialog)
 
 ztsip_sub* ztsip_sub_new(ztsip_dialog* dialog)
 {
-    auto* s = static_cast<ztsip_sub*>(std::calloc(1, sizeof(ztsip_sub)));
+    auto* s = static_cast<ztsip_sub*>(ztsip_calloc(1, sizeof(ztsip_sub)));
     if (!s) {
         ztsip_serv_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
         return nullptr;
@@ -122,7 +123,7 @@ int ztsip_sub_delete(ztsip_sub* sub)
                     ztsip_tmr_cancel(d->sub_timer);
                     d->sub_timer = nullptr;
                     *p = sub->next;
-                    std::free(sub);
+                    ztsip_free(sub);
                     return 0;
                 }
     ZTSIP_TRACE();

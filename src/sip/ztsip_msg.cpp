@@ -1,4 +1,5 @@
 #include "sip/ztsip_msg.h"
+#include "sip/ztsip_stats.h"
 
 #include "sip/ztsdp.h"
 #include "sip/ztsip_trace.h"
@@ -437,16 +438,16 @@ void ztsip_report_fatal(uint32_t error_id)
 
 ztsip_msg* ZTSIP_MsgCreate(int with_storage)
 {
-    auto* msg = static_cast<ztsip_msg*>(std::calloc(1, sizeof(ztsip_msg)));
+    auto* msg = static_cast<ztsip_msg*>(ztsip_calloc(1, sizeof(ztsip_msg)));
     if (!msg) {
         ztsip_report_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
         return nullptr;
     }
     // Element 0: the empty element every missing link stands for.
-    msg->blocks = static_cast<ztsip_elem_block*>(std::calloc(1, sizeof(ztsip_elem_block)));
+    msg->blocks = static_cast<ztsip_elem_block*>(ztsip_calloc(1, sizeof(ztsip_elem_block)));
     if (!msg->blocks) {
         ztsip_report_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
-        std::free(msg);
+        ztsip_free(msg);
         return nullptr;
     }
     msg->elem_count = 1;
@@ -471,13 +472,13 @@ void ZTSIP_MsgDelete(ztsip_msg* msg)
     ztsip_buf_free(msg->text);
     for (ztsip_elem_block* b = msg->blocks; b;) {
         ztsip_elem_block* next = b->next;
-        std::free(b);
+        ztsip_free(b);
         b = next;
     }
     ztsdp_delete(msg->sdp, msg->sdp_owned ? msg->sdp_text : nullptr);
     ztsdp_delete(msg->sdp2, msg->sdp2_owned ? msg->sdp2_text : nullptr);
-    std::free(msg->body);
-    std::free(msg);
+    ztsip_free(msg->body);
+    ztsip_free(msg);
 }
 
 ztsip_value* ztsip_msg_elem(ztsip_msg* msg, uint16_t index)
@@ -500,7 +501,7 @@ uint16_t ztsip_msg_elem_new(ztsip_msg* msg)
     }
     uint16_t index = msg->elem_count;
     if (index % 8 == 0) {
-        auto* block = static_cast<ztsip_elem_block*>(std::calloc(1, sizeof(ztsip_elem_block)));
+        auto* block = static_cast<ztsip_elem_block*>(ztsip_calloc(1, sizeof(ztsip_elem_block)));
         if (!block) {
             ztsip_report_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
             return 0;
@@ -893,7 +894,7 @@ int ztsip_msg_copy(ztsip_msg* s, ztsip_msg* t)
             return r;
     }
     if (s->body && s->content_length) {
-        t->body = static_cast<uint8_t*>(std::malloc(s->content_length));
+        t->body = static_cast<uint8_t*>(ztsip_malloc(s->content_length));
         if (!t->body) {
             ztsip_report_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
             return ZTSIP_ERR_TOO_LONG;

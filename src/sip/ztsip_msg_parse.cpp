@@ -1,4 +1,5 @@
 #include "sip/ztsip_msg_parse.h"
+#include "sip/ztsip_stats.h"
 
 #include "sip/ztsdp.h"
 #include "sip/ztsip_trace.h"
@@ -989,7 +990,7 @@ int finishBody(ztsip_parse_cursor* cur, int* complete)
                 }
             }
         } else {
-            msg->body = static_cast<uint8_t*>(std::malloc(cl));
+            msg->body = static_cast<uint8_t*>(ztsip_malloc(cl));
             if (!msg->body)
                 return failMessage(cur, ZTSIP_OK);
             std::memcpy(msg->body, body, cl);

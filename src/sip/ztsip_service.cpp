@@ -1,4 +1,5 @@
 #include "sip/ztsip_service.h"
+#include "sip/ztsip_stats.h"
 
 #include "sip/ztsip_register.h"
 
@@ -7,6 +8,7 @@
 #include "sip/ztsip_dialog.h"
 #include "sip/ztsip_msg.h"
 #include "sip/ztsip_trace.h"
+#include "sip/ztsip_transaction.h"
 
 #include "kv/KvMutex.h"
 
@@ -221,7 +223,7 @@ int ZTSIP_ServiceCreate(void* app_context, ztsip_serv** service, int mode, ztsip
     ztsip_xport* xport, ztsip_serv_callback callback, ztsdp_parms* sdp, char* sdp_text, uint32_t sdp_length)
 {
     ZtsipStackLocker lock(__func__);
-    auto* s = static_cast<ztsip_serv*>(std::calloc(1, sizeof(ztsip_serv)));
+    auto* s = static_cast<ztsip_serv*>(ztsip_calloc(1, sizeof(ztsip_serv)));
     if (!s) {
         ztsip_serv_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
         return ZTSIP_ERR_NO_SERVICE;
@@ -240,7 +242,7 @@ int ZTSIP_ServiceCreate(void* app_context, ztsip_serv** service, int mode, ztsip
     // delete it, and it would take the fatal reports meant for a real line.
     if (mode != 2) {
         ZTSIP_TRACE1(mode);
-        std::free(s);
+        ztsip_free(s);
         return ZTSIP_ERR_NO_SERVICE;
     }
     s->next = nullptr;
@@ -404,7 +406,7 @@ int ZTSIP_ServiceDelete(ztsip_serv* service)
         }
     }
     unlinkService(service);
-    std::free(service);
+    ztsip_free(service);
     return 0;
 }
 
@@ -414,4 +416,10 @@ int ZTSIP_StackPoll()
     int r = ztsip_osa_poll();
     ztsip_tmr_expiry();
     return r;
+}
+
+ZtsipStackStats ZTSIP_StackStats()
+{
+    ZtsipStackLocker lock(__func__);
+    return { ztsip_stats_memory(), dialog_debug, tact_debug };
 }

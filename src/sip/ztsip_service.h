@@ -194,6 +194,14 @@ int ZTSIP_ServiceDelete(ztsip_serv* service);
 // One pass of the SIP poll thread: the socket poll, then the due timers,
 // under the stack lock. Returns the poll result.
 int ZTSIP_StackPoll();
+// What the stack holds between passes: its live heap blocks, dialogs and
+// transactions, read under the stack lock.
+struct ZtsipStackStats {
+    long memory;
+    int dialogs;
+    int transactions;
+};
+ZtsipStackStats ZTSIP_StackStats();
 
 ztsip_serv* ztsip_serv_first();
 void ztsip_serv_notify(ztsip_serv* service, ztsip_msg* message, void* third);

@@ -1,4 +1,5 @@
 #include "sip/ztsip_tmr.h"
+#include "sip/ztsip_stats.h"
 
 #include "sip/ztsip_service.h"
 #include "sip/ztsip_trace.h"
@@ -54,7 +55,7 @@ void fire(ztsip_tmr* t)
     void* ctx = t->context;
     uint32_t tag = t->tag;
     uint32_t duration = t->duration;
-    std::free(t);
+    ztsip_free(t);
     if (cb)
         cb(ctx, tag, duration);
 }
@@ -66,7 +67,7 @@ void ztsip_tmr_init()
     while (s_list.head) {
         ztsip_tmr* t = s_list.head;
         unlink(t);
-        std::free(t);
+        ztsip_free(t);
     }
     s_list.last_clock = 0;
 }
@@ -93,7 +94,7 @@ int ztsip_tmr_count()
 
 ztsip_tmr* ztsip_tmr_start(void* context, uint32_t tag, uint32_t duration_ms, ztsip_tmr_callback callback)
 {
-    auto* t = static_cast<ztsip_tmr*>(std::calloc(1, sizeof(ztsip_tmr)));
+    auto* t = static_cast<ztsip_tmr*>(ztsip_calloc(1, sizeof(ztsip_tmr)));
     if (!t) {
         ztsip_serv_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
         return nullptr;
@@ -134,7 +135,7 @@ void ztsip_tmr_cancel(ztsip_tmr* timer)
     if (!timer || !s_list.head)
         return;
     unlink(timer);
-    std::free(timer);
+    ztsip_free(timer);
 }
 
 void ztsip_tmr_expiry()

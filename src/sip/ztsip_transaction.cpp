@@ -1,4 +1,5 @@
 #include "sip/ztsip_transaction.h"
+#include "sip/ztsip_stats.h"
 
 #include "sip/ztsip_dialog.h"
 #include "sip/ztsip_msg.h"
@@ -74,7 +75,7 @@ void removeViaParam(ztsip_msg* m, const char* name)
 
 char* dupText(const std::string& s)
 {
-    auto* p = static_cast<char*>(std::malloc(s.size() + 1));
+    auto* p = static_cast<char*>(ztsip_malloc(s.size() + 1));
     if (!p) {
         ztsip_serv_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
         return nullptr;
@@ -476,7 +477,7 @@ bool matchesServer(ztsip_dialog* d, ztsip_tact* t, ztsip_msg* m, const std::stri
 
 int ztsip_tact_create(ztsip_dialog* dialog, ztsip_tact** tact, int list)
 {
-    auto* t = static_cast<ztsip_tact*>(std::calloc(1, sizeof(ztsip_tact)));
+    auto* t = static_cast<ztsip_tact*>(ztsip_calloc(1, sizeof(ztsip_tact)));
     if (!t) {
         *tact = nullptr;
         ztsip_serv_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
@@ -505,8 +506,8 @@ void ztsip_tact_destroy(ztsip_tact** tact, int list)
         return;
     ztsip_dialog* d = t->dialog;
     ztsip_tact_stop_timers(t);
-    std::free(t->branch);
-    std::free(t->request_uri);
+    ztsip_free(t->branch);
+    ztsip_free(t->request_uri);
     if (t->request_copy)
         ZTSIP_MsgDelete(t->request_copy);
     if (t->ack && t->ack != t->sent && t->ack != d->stored)
@@ -523,7 +524,7 @@ void ztsip_tact_destroy(ztsip_tact** tact, int list)
     // The caller's pointer may be the list head, which now names the next.
     if (*tact == t)
         *tact = nullptr;
-    std::free(t);
+    ztsip_free(t);
     --tact_debug;
 }
 

@@ -1,4 +1,5 @@
 #include "sip/ztsip_transport.h"
+#include "sip/ztsip_stats.h"
 
 #include "sip/ztsip_dialog.h"
 #include "sip/ztsip_msg.h"
@@ -66,7 +67,7 @@ void freeEntry(ztsip_queue_entry* e)
         ztsip_net_release(e->own.dgram);
         ztsip_net_release(e->own.stream);
     }
-    std::free(e);
+    ztsip_free(e);
 }
 
 void dropMessage(ztsip_msg* m)
@@ -301,12 +302,12 @@ int writeText(ztsip_xport_block* b, ztsip_msg* m, ztsip_buf** chain, uint32_t* l
 int queueUnwritten(ztsip_xport_block* b, ztsip_msg* m)
 {
     ztsip_msg* copy = ZTSIP_MsgCreate(1);
-    auto* e = static_cast<ztsip_queue_entry*>(std::calloc(1, sizeof(ztsip_queue_entry)));
+    auto* e = static_cast<ztsip_queue_entry*>(ztsip_calloc(1, sizeof(ztsip_queue_entry)));
     if (!copy || !e || ztsip_msg_copy(m, copy) != ZTSIP_OK) {
         ZTSIP_TRACE();
         if (copy)
             ZTSIP_MsgDelete(copy);
-        std::free(e);
+        ztsip_free(e);
         dropMessage(m);
         return ZTSIP_ERR_BUILD;
     }
@@ -382,7 +383,7 @@ void sendDatagram(ztsip_queue_entry* e, ztsip_soc* slot)
         ztsip_serv_local_status(service, ZTSIP_LOCAL_STATUS_TRANSPORT);
         return;
     }
-    auto* bytes = static_cast<uint8_t*>(std::malloc(length ? length : 1));
+    auto* bytes = static_cast<uint8_t*>(ztsip_malloc(length ? length : 1));
     if (!bytes) {
         freeEntry(e);
         ztsip_serv_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
@@ -405,7 +406,7 @@ void sendDatagram(ztsip_queue_entry* e, ztsip_soc* slot)
         if (s_queue.observer)
             s_queue.observer(b, ZTSIP_KIND_UDP, bytes, length);
     }
-    std::free(bytes);
+    ztsip_free(bytes);
 }
 
 // Writes what is left of a stream entry; true when the entry is finished
@@ -743,7 +744,7 @@ int ztsip_net_send(ztsip_dialog* dialog, ztsip_msg* m)
         ztsip_buf_free(chain);
         return r;
     }
-    auto* e = static_cast<ztsip_queue_entry*>(std::calloc(1, sizeof(ztsip_queue_entry)));
+    auto* e = static_cast<ztsip_queue_entry*>(ztsip_calloc(1, sizeof(ztsip_queue_entry)));
     if (!e) {
         ztsip_buf_free(chain);
         ztsip_serv_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
@@ -765,7 +766,7 @@ int ztsip_raw_net_send(ztsip_xport_block* block, ztsip_buf* chain)
         return ZTSIP_ERR_NO_BLOCK;
     }
     ZtsipStackLocker lock("ztsip_raw_net_send");
-    auto* e = static_cast<ztsip_queue_entry*>(std::calloc(1, sizeof(ztsip_queue_entry)));
+    auto* e = static_cast<ztsip_queue_entry*>(ztsip_calloc(1, sizeof(ztsip_queue_entry)));
     if (!e) {
         ztsip_buf_free(chain);
         ztsip_serv_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));

@@ -12,6 +12,7 @@
 #include "sip/ztsip_register.h"
 #include "sip/ztsip_rel100.h"
 #include "sip/ztsip_service.h"
+#include "sip/ztsip_stats.h"
 #include "sip/ztsip_tmr.h"
 #include "sip/ztsip_trace.h"
 #include "sip/ztsip_transaction.h"
@@ -145,7 +146,7 @@ void notifyTransferProgress(ztsip_dialog* d, ztsip_msg* response)
     setField(n, c_fEventToken, 1, "refer");
     setField(n, c_fSubStateToken, 1, c < 200 ? "active" : "terminated");
     size_t len = std::strlen(frag);
-    n->body = static_cast<uint8_t*>(std::malloc(len));
+    n->body = static_cast<uint8_t*>(ztsip_malloc(len));
     if (!n->body) {
         ZTSIP_MsgDelete(n);
         return;

@@ -66,7 +66,7 @@ int TelnetSession::maintenance(const char* word, char* args)
         int stream = 0;
         std::sscanf(args, "%d", &stream);
         MediaManagerInterface* media = App::getInstance()->getMediaManager();
-        GfString info = media ? media->getStreamInfo(stream) : GfString();
+        GfString info = media ? media->printInfo(stream) : GfString();
         if (info.empty())
             kvFdPrintf(fd, "\r\n");
         else

@@ -438,6 +438,24 @@ std::span<const TelnetSession::Command> TelnetSession::commands()
             .help = "list <path>           List a directory as specified by <path>  The root\r\n"
                     "                       directory is /opt/qel/. Example: list /opt/qel/user/.\r\n" },
         { .word = "show mem", .match = Prefix, .access = Superuser, .run = maintain },
+        // Bits 0 to 2 let the caches report their statistics (after each
+        // insertion past a threshold, and on "show mem"), bit 0 the block
+        // heap its usage; all clear at start.
+        { .word = "debug flags",
+            .match = Prefix,
+            .access = Superuser,
+            .run =
+                [](S& s, const L& c) {
+                    Logger* log = Logger::Instance();
+                    char* end = nullptr;
+                    const unsigned long flags = std::strtoul(c.args, &end, 0);
+                    if (end != c.args)
+                        log->setDebugFlags(static_cast<uint32_t>(flags));
+                    kvFdPrintf(s.socket(), "Debug flags: 0x%X\r\n", log->debugFlags());
+                    return 1;
+                },
+            .help = "debug flags [<n>]     Show or set the debug flags: bits 0-2 the cache\r\n"
+                    "                       statistics, bit 0 the heap's usage.\r\n" },
         { .word = "pwd",
             .access = Superuser,
             .run = maintain,

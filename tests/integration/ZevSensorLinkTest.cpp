@@ -183,6 +183,41 @@ TEST_F(ZevSensorLink, TheSensorFirmwareFromTheMasterIsDownloadedIntoTheMicrocont
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
 }
 
+// A line that goes dead where the store mode's acknowledgement was due: the
+// panel says it could not read the line, leaves the download before writing
+// anything to the dead line, and the master's transfer is refused.
+TEST_F(ZevSensorLink, ALineThatGoesDeadAtTheStoreCommandFailsTheFirmwareWithAReadError)
+{
+    MatrixSimulator sim(sysroot.path(""));
+    ASSERT_TRUE(sim.ready());
+    ASSERT_TRUE(sim.command("family hcs12"));
+    ASSERT_TRUE(sim.command("hangup"));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(180000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    std::string line;
+    ASSERT_TRUE(sim.waitLine("rx short 510000000000", std::chrono::milliseconds(testDeadlineMs(30000)), &line))
+        << skipped(sim) << output();
+    ask("net-keepalive interval=5000");
+    const std::string imageFile = sysroot.path("/tmp/sensor.img");
+    std::ofstream(imageFile, std::ios::binary) << std::string(256, '\x5a');
+    const std::string container = sysroot.path("/tmp/sensor.uff");
+    const unsigned long sensorId = std::strtoul(sysroot.read("/proc/qel_board_id/0/7/desc").c_str(), nullptr, 16);
+    ASSERT_GT(sensorId, 0ul);
+    ask("ft-uff file=" + container + " image=" + imageFile + " ids=" + std::to_string(sensorId));
+
+    EXPECT_EQ(sendFirmware(7, container, testDeadlineMs(90000)), "nak:0") << output();
+    EXPECT_TRUE(sim.waitLine("hung up", std::chrono::milliseconds(testDeadlineMs(10000)), &line)) << skipped(sim);
+    const std::string log = output();
+    const size_t readError = log.find("Error reading microcontroller serial stream");
+    EXPECT_NE(readError, std::string::npos) << log;
+    EXPECT_NE(log.find("burnPSOCFile: Failed to enter PSOC download mode!", readError), std::string::npos) << log;
+    EXPECT_EQ(log.find("Sending IDENT command"), std::string::npos) << log;
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
 // The docking cradle, with codes required and reporting on: the panel's
 // arrival is told to the master as "dock"; a press of a cradle release
 // button (external button 130) with no code set releases the latch at once

@@ -672,6 +672,7 @@ const PageShot c_pageShots[] = {
     { "__time", { { 24, 116, 752, 40 }, { 24, 204, 752, 44 }, { 24, 302, 752, 102 } } },
     { "__setupSounds", {} },
     { "__setupPower", {} },
+    { "__setupPowerBattery", {} },
     { "__protectedSensors", {} },
     { "__setupPasswords", {} },
     { "__setupUserAccess", {} },

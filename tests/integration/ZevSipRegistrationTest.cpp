@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -75,7 +76,8 @@ TEST_F(ZevSipRegistration, AProxyThatDoesNotAnswerIsToldOnce)
 }
 
 // SIPp refuses every REGISTER with 403; the panel tries again after five
-// seconds: the line comes once, the third REGISTER adds none.
+// seconds: the line comes once, the third REGISTER adds none, and the SIP
+// stack holds as much after each retry as after the first.
 TEST_F(ZevSipRegistration, AProxyThatRefusesIsToldOnceWithItsCode)
 {
     inNamespace([&](ZevLinkDeadline& deadline) {
@@ -93,6 +95,15 @@ TEST_F(ZevSipRegistration, AProxyThatRefusesIsToldOnceWithItsCode)
             std::this_thread::sleep_for(c_sipPollInterval);
         EXPECT_GE(proxy.received("REGISTER "), 3) << proxy.messages();
         EXPECT_EQ(count(line), 1) << output();
+        // The stack's holdings, told whenever a pass changed them: the one
+        // registration's dialog and transaction, and the same heap after
+        // every refusal and retry (a leak would add a line each time).
+        const std::string log = output();
+        std::vector<std::string> stats;
+        for (size_t at = log.find("SIP stats: "); at != std::string::npos; at = log.find("SIP stats: ", at + 1))
+            stats.push_back(log.substr(at, log.find('\n', at) - at));
+        ASSERT_EQ(stats.size(), 1u) << output();
+        EXPECT_NE(stats[0].find(", dialog 1 tact 1"), std::string::npos) << stats[0];
     });
 }
 

@@ -227,6 +227,54 @@ TEST_F(ZevTelnet, TheLightCalibrationIsTheSensorPages)
     stopAfterStartUp(zev);
 }
 
+// "stream info" asks the media manager for the stream's line: with no
+// stream playing there is none, and the console prints an empty line.
+TEST_F(ZevTelnet, StreamInfoAsksTheMediaManager)
+{
+    ZevProcess zev(sysroot, { "all" });
+    ASSERT_TRUE(zev.started());
+    std::unique_ptr<TelnetClient> client;
+    logIn(zev, client);
+    ASSERT_FALSE(HasFatalFailure());
+    // A superuser's command, open to the logged-in session.
+    client->send("superuser\r");
+    ASSERT_TRUE(client->waitFor("superuser\r\n>", 10000)) << client->received();
+    client->take();
+    client->send("stream info 0\r");
+    ASSERT_TRUE(client->waitFor("stream info 0\r\n\r\n>", 10000)) << client->received();
+    EXPECT_NE(output().find(" !!!!!!!!!!!!!!!!!! virtual char* IMXGstMediaManager::printInfo(int) !!!!!!!!!!!!!!!!!!"),
+        std::string::npos)
+        << output();
+    client->send("exit\r");
+    EXPECT_TRUE(client->waitClosed());
+    stopAfterStartUp(zev);
+}
+
+// With the cache bits of the debug flags set, "show mem" logs the caches'
+// statistics: the image caches' (the border cache last), then the glyph
+// cache's.
+TEST_F(ZevTelnet, ShowMemLogsTheImageCachesThenTheGlyphCache)
+{
+    ZevProcess zev(sysroot, { "all" });
+    ASSERT_TRUE(zev.started());
+    std::unique_ptr<TelnetClient> client;
+    logIn(zev, client);
+    ASSERT_FALSE(HasFatalFailure());
+    client->send("superuser\r");
+    ASSERT_TRUE(client->waitFor("superuser\r\n>", 10000)) << client->received();
+    client->send("debug flags 7\r");
+    ASSERT_TRUE(client->waitFor("Debug flags: 0x7\r\n>", 10000)) << client->received();
+    client->send("show mem\r");
+    ASSERT_TRUE(client->waitFor("show mem\r\n>", 10000)) << client->received();
+    const std::string log = output();
+    const size_t images = log.find("Cache Border Data (");
+    EXPECT_NE(images, std::string::npos) << log;
+    EXPECT_NE(log.find("Cache Font Glyph (128kB)", images), std::string::npos) << log;
+    client->send("exit\r");
+    EXPECT_TRUE(client->waitClosed());
+    stopAfterStartUp(zev);
+}
+
 // "setup" on the console shows the setup page on the panel, as the setup
 // button does, and the next "setup" goes back to the page it came from.
 TEST_F(ZevTelnet, SetupShowsAndHidesTheSetupPageOnThePanel)

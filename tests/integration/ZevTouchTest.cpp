@@ -8,11 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/input.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -46,6 +51,38 @@ protected:
             [&](const std::vector<GfRgb>& area) { return !uniform(area) && done(area); });
     }
 };
+
+// The board's hard buttons (event1): each event of a read is logged as it
+// left the packet, a key with its place in the read. The touch screen's
+// device told its start and its end when it was made.
+TEST_F(ZevTouch, TheHardButtonsEventsAreLoggedOneByOne)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    const int buttons = ::open(sysroot.path("/dev/input/event1").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(buttons, 0) << std::strerror(errno);
+    input_event records[2] {};
+    records[0].type = EV_KEY;
+    records[0].code = 256;
+    records[0].value = 1;
+    records[1].type = EV_SYN;
+    records[1].code = SYN_REPORT;
+    ASSERT_EQ(::write(buttons, records, sizeof records), static_cast<ssize_t>(sizeof records));
+    EXPECT_TRUE(
+        waitOutputCount("Idx    1 Type    0 Code    0 Value        0 p_matrixBuf[0]: E", 1, testDeadlineMs(20000)))
+        << output();
+    const std::string log = output();
+    const size_t key = log.find("handleBtnInput type: 100 value: 1 (yalv=0)");
+    EXPECT_NE(key, std::string::npos) << log;
+    EXPECT_NE(log.find("Idx    0 Type    1 Code  100 Value        1 p_matrixBuf[0]: E", key), std::string::npos) << log;
+    const size_t start = log.find("MTInputDevice::MTInputDevice() Start");
+    EXPECT_NE(start, std::string::npos) << log;
+    EXPECT_NE(log.find("MtInputDevice::MtInputDevice()[", start), std::string::npos) << log;
+    ::close(buttons);
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
 
 TEST_F(ZevTouch, DoorbellShowsItsPressAndTheMasterSeesPushAndRelease)
 {

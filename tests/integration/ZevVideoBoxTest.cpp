@@ -125,6 +125,12 @@ TEST_F(ZevVideoBox, TheMasterNamesTheBoxWhichIsFoundQueriedAndLost)
     EXPECT_EQ(answer.number("value1"), 3);
     EXPECT_EQ(textOf(answer["text"]), "2.1");
     box.clear("hold");
+    // The card asks the media manager for the stream it serves on: none.
+    command("?SLT-1,?stream");
+    EXPECT_TRUE(waitOutput("CardDigitalVideo::queryStream: current stream is \n", testDeadlineMs(20000))) << output();
+    EXPECT_NE(output().find(" !!!!!!!!!!!!!!!!!! virtual GfString* IMXGstMediaManager::server() !!!!!!!!!!!!!!!!!!"),
+        std::string::npos)
+        << output();
 
     command("^SLT-1,audiovideoenable=both,start=");
     ASSERT_TRUE(box.waitRequests([](const auto& r) { return has(r, "stream?start=both"); }, testDeadlineMs(20000)))

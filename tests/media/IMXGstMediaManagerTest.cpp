@@ -146,18 +146,18 @@ TEST_F(MediaManager, AStalledUdpSenderIsRestartedOnTheFourthTick)
     ASSERT_TRUE(eventually([&] { return manager.isPlaying(url, nullptr); }, std::chrono::seconds(15)));
     // A tick while frames arrive: the stream plays.
     ASSERT_TRUE(eventually(
-        [&] { return manager.getStreamInfo(0).find(" frames 0,") == GfString::npos; }, std::chrono::seconds(15)));
+        [&] { return manager.printInfo(0).find(" frames 0,") == GfString::npos; }, std::chrono::seconds(15)));
     manager.timerDone(100);
     manager.waitIdle();
     EXPECT_EQ(manager.getStatistics().forcedRestarts, 0u);
     // The sender stops; what the pipeline buffered (up to 4 s) still shows,
     // then the frames stop: the count no longer moves.
     sender.reset();
-    GfString info = manager.getStreamInfo(0);
+    GfString info = manager.printInfo(0);
     ASSERT_TRUE(eventually(
         [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            const GfString now = manager.getStreamInfo(0);
+            const GfString now = manager.printInfo(0);
             const bool still = now == info;
             info = now;
             return still;
@@ -257,10 +257,10 @@ TEST_F(MediaWatchdog, APlayingStreamsTickLogsItsRunningTime)
     manager.waitIdle();
     // Each tick finds a frame that the one before it did not.
     const auto tickOnNewFrames = [&] {
-        const GfString before = manager.getStreamInfo(0);
+        const GfString before = manager.printInfo(0);
         EXPECT_TRUE(eventually(
             [&] {
-                const GfString now = manager.getStreamInfo(0);
+                const GfString now = manager.printInfo(0);
                 return now != before && now.find(" frames 0,") == GfString::npos;
             },
             std::chrono::seconds(15)));
@@ -296,10 +296,10 @@ TEST_F(MediaWatchdog, TheTestPictureCountsItsShownFramesAndIsNotRestarted)
     manager.subscribe(url, nullptr);
     manager.waitIdle();
     for (int i = 0; i < 6; ++i) {
-        const GfString before = manager.getStreamInfo(0);
+        const GfString before = manager.printInfo(0);
         ASSERT_TRUE(eventually(
             [&] {
-                const GfString now = manager.getStreamInfo(0);
+                const GfString now = manager.printInfo(0);
                 return now != before && now.find(" frames 0,") == GfString::npos;
             },
             std::chrono::seconds(15)))

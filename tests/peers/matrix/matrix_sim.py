@@ -20,6 +20,7 @@ Control on stdin, one command a line; events on stdout, one a line:
   family psoc|hcs12        the flash family of the store mode (block header)
   failblocks N             answer the next N blocks with a wrong byte
   ident none|HEX           answer IDENT with nothing or with these bytes
+  hangup                   close the line when the STORE command comes
   quiet                    stop printing received frames and blocks (long runs)
   quit
 Printed: "ready", "rx short HEX" / "rx ext HEX" for every frame the panel
@@ -66,8 +67,9 @@ def number(text):
 
 
 class Microcontroller:
-    def __init__(self, line):
+    def __init__(self, line, link=None):
         self.line = line
+        self.link = link  # the process joining the two pseudo-terminals
         self.lock = threading.Lock()
         self.out_lock = threading.Lock()
         self.mute = 0
@@ -80,6 +82,7 @@ class Microcontroller:
         self.store = False
         self.quiet = False
         self.ident = b"\xeb"
+        self.hangup_on_store = False
         self.blocks = 0
         self.stored = 0
 
@@ -112,6 +115,12 @@ class Microcontroller:
         elif t == "U" and not self.muted():
             self.registers[p[1]] = p[2]
             self.write(short_frame([ord("U"), p[1], p[2], 0, 0, 0]))
+        elif t == "S" and self.hangup_on_store:
+            # The line goes dead where the store mode's acknowledgement was
+            # due: the panel's end of the pseudo-terminal hangs up.
+            self.report("hung up")
+            if self.link:
+                self.link.terminate()
         elif t == "S":
             self.store = True
             self.blocks = self.stored = 0
@@ -233,6 +242,8 @@ class Microcontroller:
             self.quiet = True
         elif verb == "family":
             self.family = words[1]
+        elif verb == "hangup":
+            self.hangup_on_store = True
         elif verb == "failblocks":
             self.fail_blocks = int(words[1])
         else:
@@ -270,7 +281,7 @@ def main():
             finish()
         time.sleep(0.02)
     line = serial.Serial(own, 115200, timeout=None)
-    mcu = Microcontroller(line)
+    mcu = Microcontroller(line, socat)
     threading.Thread(target=mcu.reader, daemon=True).start()
     mcu.say("ready")
     for text in sys.stdin:
