@@ -195,9 +195,6 @@ public:
     void setCalibrationPoints();
     static std::string makeButtonRectCommand(unsigned address);
 
-    // The watchdog client of the monitor loop; null outside the platform's life.
-    static WdMonitorClient* getMonitorClient() { return s_monitorClient.load(); }
-
 private:
     void initRotationValueFromNv();
     void initTouchFromNv();
