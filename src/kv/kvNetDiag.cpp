@@ -68,3 +68,13 @@ int kvPipeWriteRecord(const char* fifoPath, char code, const char* text)
     ::close(fd);
     return 0;
 }
+
+int kvPipeWriteDown(const char* fifoPath, const char* text)
+{
+    return kvPipeWriteRecord(fifoPath, 'd', text);
+}
+
+int kvPipeWriteUp(const char* fifoPath, const char* text)
+{
+    return kvPipeWriteRecord(fifoPath, 'u', text);
+}

@@ -17,3 +17,5 @@ int kvShellRun(const char* command);
 // characters of text padded with zero bytes. 0, or 1 when the FIFO has no
 // reader or cannot be opened (the open never waits for one).
 int kvPipeWriteRecord(const char* fifoPath, char code, const char* text);
+int kvPipeWriteDown(const char* fifoPath, const char* text); // code 'd'
+int kvPipeWriteUp(const char* fifoPath, const char* text); // code 'u'

@@ -413,8 +413,8 @@ TEST_F(NetConfigHeld, PipeRecordsAreSevenBytesAndNeverWaitForAReader)
     {
         FifoReader reader(sysroot.path("/tmp/status"));
         ASSERT_TRUE(reader.open());
-        EXPECT_EQ(kvPipeWriteRecord("/tmp/status", 'd', "eth0"), 0);
-        EXPECT_EQ(kvPipeWriteRecord("/tmp/status", 'u', "wlan0-long-name"), 0);
+        EXPECT_EQ(kvPipeWriteDown("/tmp/status", "eth0"), 0);
+        EXPECT_EQ(kvPipeWriteUp("/tmp/status", "wlan0-long-name"), 0);
         EXPECT_EQ(kvPipeWriteRecord("/tmp/status", 'z', nullptr), 0);
         ASSERT_TRUE(eventually([&] { return reader.data().size() == 21; }));
         EXPECT_EQ(reader.data(), std::string("deth0\0\0uwlan0-z\0\0\0\0\0\0", 21));
