@@ -16,14 +16,12 @@ public:
     EventLog() = default;
     EventLog(uint32_t eventId, const char* message);
 
-    void setEventId(uint32_t eventId) { m_eventId = eventId; }
     void setTime() { m_time = std::time(nullptr); }
     void setTime(std::time_t time) { m_time = time; }
     // Cut to its first 132 characters.
     void setMessage(const char* message);
 
     uint32_t getEventId() const { return m_eventId; }
-    std::time_t getTime() const { return m_time; }
     GfString getMessage() const { return m_message; }
     // The event's name in the event table, or null for an id not in it.
     const char* getObjectName() const;

@@ -4,10 +4,6 @@
 // page show it, and CMakeLists.txt reads the project's version from this line.
 #define ZEV_VERSION "2.56.84"
 
-const char* zevProgramName()
-{
-    return "zev";
-}
 const char* zevVersion()
 {
     return ZEV_VERSION;

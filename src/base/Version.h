@@ -1,5 +1,4 @@
 #pragma once
 
-// Program name and version, as "-v" prints them.
-const char* zevProgramName();
+// The program's version, as "-v" prints it.
 const char* zevVersion();

@@ -55,11 +55,6 @@ void CommandParser::setGroup(GroupSlot slot, std::unique_ptr<CommandGroup> group
     m_groups[slot] = std::move(group);
 }
 
-CommandButton& CommandParser::buttonGroup()
-{
-    return *m_button;
-}
-
 void CommandParser::command(uint16_t port, const GfString& text)
 {
     command(port, text.data(), text.size());

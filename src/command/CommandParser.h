@@ -65,7 +65,6 @@ public:
     // first command is queued. The button group is the parser's own.
     void setGroup(GroupSlot slot, std::unique_ptr<CommandGroup> group);
     bool hasGroup(GroupSlot slot) const { return slot >= ButtonGroup && slot < GroupCount && m_groups[slot]; }
-    CommandButton& buttonGroup();
 
     // Executes one command now, on the calling thread (the parser thread, or a
     // test's).

@@ -85,9 +85,6 @@ public:
         copyC2dSurfacetoImage();
     }
 
-    unsigned char* getCpuPixels() const { return m_cpuPixels; }
-    uint8_t getJobState() const { return m_jobState.load(); }
-    bool isQueued() const { return m_queued.load(); }
     bool isRunning() const { return m_running.load(); }
 
 private:

@@ -354,18 +354,7 @@ uint32_t C2dInterface::getMaxBytesAllocated() const
     return counter(&C2dInterface::m_maxBytesAllocated);
 }
 
-uint32_t C2dInterface::getMaxSurfacesAllocated() const
-{
-    return counter(&C2dInterface::m_maxSurfacesAllocated);
-}
-
 uint32_t C2dInterface::getTotalAllocations() const
 {
     return counter(&C2dInterface::m_totalAllocations);
-}
-
-std::size_t C2dInterface::getRegisteredCount() const
-{
-    KvMutexLocker lock(m_surfaceMutex.get());
-    return m_surfaces.size();
 }

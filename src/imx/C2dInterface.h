@@ -66,9 +66,7 @@ public:
     uint32_t getBytesAllocated() const;
     uint32_t getSurfacesAllocated() const;
     uint32_t getMaxBytesAllocated() const;
-    uint32_t getMaxSurfacesAllocated() const;
     uint32_t getTotalAllocations() const;
-    std::size_t getRegisteredCount() const;
 
     static const char* formatName(uint32_t format);
     static const char* statusText(int status);

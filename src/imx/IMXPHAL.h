@@ -150,8 +150,6 @@ public:
     int setTouchRotation(int degrees) override;
     int getDisplayRotation() override { return m_displayRotation.load(); }
     int setDisplayRotation(int degrees) override;
-    int getUiRotationValue() const { return m_iUiRotationValue.load(); }
-    bool isUiRotationChanged() const { return m_uiRotationChanged.load() != 0; }
     void updateScreenResolution(int* width, int* height, int* refresh) override;
     void verifyTouchResolution(int* width, int* height) override;
     GfFrameBuffer* resizeFrameBuffer() override;
@@ -163,7 +161,6 @@ public:
     void setMfgTestMode(int port) override;
     std::string getVariant();
     int setVariant(const std::string& text);
-    bool isScreenOn() const { return m_screenOn.load() != 0; }
     unsigned getBrightness() const { return m_brightness.load(); }
 
     // Firmware, restore, reboot and shutdown.
@@ -194,9 +191,6 @@ public:
     void startRfbServer() override;
     void setCalibrationPoints();
     static std::string makeButtonRectCommand(unsigned address);
-
-    // The watchdog client of the monitor loop; null outside the platform's life.
-    static WdMonitorClient* getMonitorClient() { return s_monitorClient.load(); }
 
 private:
     void initRotationValueFromNv();

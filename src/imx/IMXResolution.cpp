@@ -27,8 +27,3 @@ void IMXResolution::checkResolution()
     Logger::Instance()->Print("IMXResolution::checkResolution loopcount = %d", count);
     PhalHost::get()->initGraphic();
 }
-
-int IMXResolution::getCheckCount()
-{
-    return s_loopCount;
-}

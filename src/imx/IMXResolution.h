@@ -14,5 +14,4 @@ public:
     void checkResolution() override;
 
     // The number of checks in this process.
-    static int getCheckCount();
 };

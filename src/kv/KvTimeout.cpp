@@ -37,6 +37,5 @@ bool KvTimeout::isExpired()
 
 uint64_t KvTimeout::elapsed()
 {
-    m_lastElapsedMs = now() - m_startMs;
-    return m_lastElapsedMs;
+    return now() - m_startMs;
 }

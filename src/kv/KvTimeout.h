@@ -13,10 +13,8 @@ public:
     // True once, when the limit has passed; the timeout then stops running.
     bool isExpired();
 
-    // Milliseconds since the start; also kept as lastElapsed(). The limit is
-    // left as it is.
+    // Milliseconds since the start. The limit is left as it is.
     uint64_t elapsed();
-    uint64_t lastElapsed() const { return m_lastElapsedMs; }
 
     void stop() { m_running = false; }
     bool running() const { return m_running; }
@@ -26,6 +24,5 @@ private:
 
     uint64_t m_startMs = 0;
     uint64_t m_spanMs = c_noLimit;
-    uint64_t m_lastElapsedMs = 0;
     bool m_running = false;
 };

@@ -48,7 +48,6 @@ public:
     virtual uint32_t encode(uint8_t* buffer) const;
 
     uint32_t type() const { return m_type; }
-    uint32_t receivedLength() const { return m_length; }
     bool wantsAck() const { return m_wantsAck; }
     bool hasFd() const { return m_hasFd; }
     int fd() const { return m_fd; }

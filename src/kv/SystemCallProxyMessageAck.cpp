@@ -17,11 +17,9 @@ SystemCallProxyMessageAck::SystemCallProxyMessageAck(uint32_t totalLength, const
     int length = static_cast<int>(totalLength);
     if (payload && totalLength >= 12)
         m_msgAcked = getU32(payload);
-    else {
-        m_namesRequest = false;
+    else
         std::printf(
             "SystemCallProxyMessageAck decode ctor: Ack msg (len=%d) too short; does not contain msg acked!\n", length);
-    }
     if (payload && totalLength >= 16)
         m_errorCode = static_cast<int32_t>(getU32(payload + 4));
     else

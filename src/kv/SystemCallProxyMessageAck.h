@@ -20,7 +20,6 @@ public:
 
     uint32_t msgAcked() const { return m_msgAcked; }
     // False when the answer was too short to name the request.
-    bool namesRequest() const { return m_namesRequest; }
     int32_t errorCode() const { return m_errorCode; }
     int32_t errnoValue() const { return m_errnoValue; }
 
@@ -28,5 +27,4 @@ private:
     uint32_t m_msgAcked = 0;
     int32_t m_errorCode = 0;
     int32_t m_errnoValue = 0;
-    bool m_namesRequest = true;
 };

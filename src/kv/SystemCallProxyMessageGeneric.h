@@ -35,7 +35,6 @@ public:
 
     const std::string& command() const { return m_command; }
     uint32_t timeoutSeconds() const { return m_timeout; }
-    int32_t senderFd() const { return m_senderFd; }
 
 private:
     std::string m_command;

@@ -211,11 +211,6 @@ int kvLogGetLevel(const KvLogger* logger)
     return logger ? logger->level.load() : -1;
 }
 
-const char* kvLogGetName(const KvLogger* logger)
-{
-    return logger ? logger->name.c_str() : "";
-}
-
 void kvLogSetFormat(KvLogger* logger, const char* format)
 {
     if (!logger)

@@ -50,7 +50,6 @@ KvLogger* getParentLogger(const char* name);
 
 void kvLogSetLevel(KvLogger* logger, int level); // null logger ignored
 int kvLogGetLevel(const KvLogger* logger); // -1 for null
-const char* kvLogGetName(const KvLogger* logger);
 void kvLogSetFormat(KvLogger* logger, const char* format); // at most 512 characters
 
 void kvLogAddPrinter(KvLogger* logger, const char* name, KvLogPrintFunction function);

@@ -6,6 +6,7 @@
 #include "phal/NvData.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
+#include "phal/PowerManager.h"
 #include "settings/LocalInfo.h"
 
 #include <algorithm>
@@ -193,18 +194,24 @@ int MatrixInputManager::setMotionSensitivity(int level)
     return sendFilters();
 }
 
-// The platform's power manager reports that no battery limit applies, so the
-// level goes out as asked.
+// On battery the level is held to 80: always while battery dimming is on,
+// and with dimming off only on a high-current supply. On external power (what
+// the panel's power manager always reports) it goes out as asked.
 int MatrixInputManager::setBackLightIntensity(int level)
 {
-    const auto value = static_cast<uint8_t>(level);
+    auto value = static_cast<uint8_t>(level);
     if (value == 0x80 || value == 0x81)
         return send({ 'B', value });
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PowerManager* power = phal ? phal->getPowerManager() : nullptr;
+    if (power && !power->isOnExternalPower() && value >= c_batteryBacklightCap
+        && (m_settings.get(&LocalRecord::batDimDisable) == 0 || phal->isHighCurrent()))
+        value = c_batteryBacklightCap;
     if (!m_firstBacklight && value == m_backlight)
         return true;
     m_firstBacklight = false;
     m_backlight = value;
-    Logger::Instance()->Print("ExtendedTouchHandler::setBackLightIntensity %d", level);
+    Logger::Instance()->Print("ExtendedTouchHandler::setBackLightIntensity %d", value);
     return send({ 'B', value });
 }
 

@@ -26,6 +26,8 @@ public:
     static constexpr uint8_t c_unknown = 255;
     // The hourly bulb-time update.
     static constexpr int c_bulbTimer = 356;
+    // The backlight level on battery power.
+    static constexpr uint8_t c_batteryBacklightCap = 80;
     static constexpr uint32_t c_bulbPeriodMs = 3600000;
     // Seconds of a monotonic clock.
     using Clock = std::function<int64_t()>;

@@ -101,10 +101,12 @@ void MatrixProtocolParser::processExtButton(const uint8_t* packet)
 void MatrixProtocolParser::processConnect(const uint8_t* packet)
 {
     Logger::Instance()->Print("MatrixProtocolParser::processConnect st=%d", packet[1]);
-    // The power manager has no undocked notification: nothing to tell it then.
-    if (packet[1] != 0)
-        if (PowerManager* power = powerManager())
+    if (PowerManager* power = powerManager()) {
+        if (packet[1] != 0)
             power->dockedNotify();
+        else
+            power->undockedNotify();
+    }
     m_handler.postEvent(new SensorEvent(Event::Connection, packet[1], 1));
 }
 
@@ -137,7 +139,8 @@ bool MatrixProtocolParser::parseExtendedData(const uint8_t* payload, size_t leng
         processNfc(payload, length);
         return true;
     case 0x83:
-        // The power manager of this system has nothing to do with the record.
+        if (PowerManager* power = powerManager())
+            power->extendedData(payload + 1, length - 1);
         return true;
     case 0x85:
         Logger::Instance()->Print("NvWrite: len=%d st=%d", length > 1 ? payload[1] : 0, length > 2 ? payload[2] : 0);

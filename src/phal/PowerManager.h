@@ -7,6 +7,7 @@
 // destructor).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class PowerManager {
@@ -41,8 +42,10 @@ public:
     virtual void powerOperation21() { }
     virtual int powerOperation22() { return 0; }
     virtual void dockedNotify() { }
-    virtual void powerOperation24() { }
+    // The sensor microcontroller's cradle report of an undocked panel.
+    virtual void undockedNotify() { }
     virtual void powerOperation25() { }
     virtual void setCharging(uint16_t /*a*/, uint16_t /*b*/) { }
-    virtual void powerOperation27() { }
+    // The bytes of the microcontroller's extended record 0x83, after its code.
+    virtual void extendedData(const uint8_t* /*data*/, size_t /*length*/) { }
 };

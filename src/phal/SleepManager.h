@@ -115,7 +115,6 @@ public:
     bool isRunning() const { return m_running != 0; }
     bool isStandbyRequested() const { return m_standbyRequested != 0; }
     bool isStandbyDeferred() const { return m_standbyDeferred != 0; }
-    bool isStandbyWanted() const { return m_standbyWanted != 0; }
     int getRequestRetries() const { return m_requestRetries; }
     int getPingRetries() const { return m_pingRetries; }
 

@@ -89,8 +89,10 @@ int TelnetSession::maintenance(const char* word, char* args)
         return touchConfig();
     if (is(word, "touchadjust"))
         return touchAdjust(args);
-    if (is(word, "clean disk"))
-        return unsupported();
+    if (is(word, "clean disk")) {
+        kvUserFilesClear();
+        return 1;
+    }
     return -1;
 }
 

@@ -4,7 +4,6 @@
 #include "base/nStringVariant.h"
 #include "command/CommandButton.h"
 #include "command/CommandFields.h"
-#include "command/CommandText.h"
 #include "kv/kvTimeScale.h"
 #include "support/CommandRecorder.h"
 #include "support/Eventually.h"
@@ -219,16 +218,16 @@ TEST(CommandText, HexTextStopsAtAStrayCharacterAndSaysSo)
     }
 }
 
+// A spliced text stays one parameter: "%%" is a percent sign of the text, and
+// a double-quoted field keeps its comma, quote and backslash.
 TEST(CommandText, SplicedTextsStayOneParameter)
 {
     cmdtest::Recorder recorder;
     CommandParser parser(&recorder, false);
-    const std::string hostile = "50%P evil.png";
-    run(parser, 1, "^BMF-5,0,%T" + cmdEscapeOptionValue(hostile));
+    run(parser, 1, "^BMF-5,0,%T50%%P evil.png");
     EXPECT_EQ(recorder.lines(), (std::vector<std::string> { "S 1 5 32767 id=8 text=50%P evil.png" }));
     char out[1000];
-    const std::string quoted = cmdQuoteField("a,\"b\\") + ",rest";
-    const char* cursor = quoted.c_str();
+    const char* cursor = "\"a,\\\"b\\\\\",rest";
     cmdParseQuotedString(out, cursor, ',');
     EXPECT_STREQ(out, "a,\"b\\");
     EXPECT_STREQ(cursor, "rest");

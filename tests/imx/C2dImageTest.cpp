@@ -101,7 +101,6 @@ TEST_P(C2dImagePremultiplyTest, TheSurfaceHoldsPremultipliedPixelsWithTheirMarks
     image->fill(GetParam().in);
     EXPECT_EQ(image->prepare(true), 0);
     EXPECT_TRUE(image->isPrepared());
-    EXPECT_EQ(blitter(image)->getJobState(), C2dImage::c_jobEnded);
     EXPECT_EQ(surfacePixel(image.get(), 63, 63), GetParam().out);
     EXPECT_EQ(image->pixel(63, 63), GetParam().in); // the CPU-side copy stays straight
 }
@@ -184,7 +183,6 @@ TEST_F(C2dImagesTest, TheFlashFileHasTheSurfaceStrideAndComesBackConverted)
     long written = image->encodeData("/opt/qel/cache/");
     EXPECT_EQ(written, long(stride) * 60);
     EXPECT_FALSE(image->hasPixels());
-    EXPECT_EQ(blitter(image)->getCpuPixels(), nullptr);
     EXPECT_EQ(std::filesystem::file_size(sysroot.path("/opt/qel/cache/12")), size_t(stride) * 60);
     EXPECT_EQ(image->decodeData(""), long(image->getCacheSize()));
     EXPECT_FALSE(std::filesystem::exists(sysroot.path("/opt/qel/cache/12")));

@@ -193,7 +193,9 @@ TEST_F(ImxPhalTest, TheApplicationsRebootReachesThePlatformAndIsRecordedNotRun)
     app.rebootSystem(1);
     EXPECT_EQ(sysroot.read(IMXPHAL::c_backlightPath), "0") << "the screen went off first";
     EXPECT_TRUE(services.log.has("saveSettings"));
-    EXPECT_FALSE(p.isUiRotationChanged());
+    char rotation[33] = "";
+    EXPECT_GT(p.getNvData()->getNv("rotate", rotation, 32), 0);
+    EXPECT_STREQ(rotation, "270") << "the rotation was stored";
     EXPECT_NE(hostActions().find("reboot RB_AUTOBOOT"), std::string::npos) << hostActions();
 }
 
@@ -346,7 +348,8 @@ TEST_F(ImxPhalTest, RebootSavesOnlyWhenAskedAndEndsCallsAndTheLink)
     p.startVorpManager(2);
     p.setRotation(90);
     EXPECT_TRUE(p.rebootSystem(false));
-    EXPECT_TRUE(p.isUiRotationChanged()) << "not stored without saving";
+    char value[33] = "";
+    EXPECT_EQ(p.getNvData()->getNv("rotate", value, 32), 0) << "not stored without saving";
     EXPECT_FALSE(services.log.has("saveSettings"));
     EXPECT_TRUE(services.log.has("endAllCalls"));
     EXPECT_TRUE(services.log.has("sipDisconnect"));
@@ -356,8 +359,6 @@ TEST_F(ImxPhalTest, RebootSavesOnlyWhenAskedAndEndsCallsAndTheLink)
 
     EXPECT_TRUE(p.rebootSystem(true));
     EXPECT_TRUE(services.log.has("saveSettings"));
-    EXPECT_FALSE(p.isUiRotationChanged());
-    char value[33] = "";
     EXPECT_GT(p.getNvData()->getNv("rotate", value, 32), 0);
     EXPECT_STREQ(value, "90");
 }

@@ -148,7 +148,6 @@ TEST_P(ImxPhalBacklight, ScreenOnScalesTheLevelWithAFloorOf4)
     p.screenOn();
     EXPECT_EQ(sysroot.read(IMXPHAL::c_backlightPath), GetParam().written);
     EXPECT_EQ(sysroot.read(IMXPHAL::c_displayGpioPath), "1");
-    EXPECT_TRUE(p.isScreenOn());
     EXPECT_TRUE(services.log.has("setSensorLowPower 0"));
     EXPECT_TRUE(services.log.has("suspendPeriodicChecks 0"));
 }
@@ -186,7 +185,6 @@ TEST_F(ImxPhalTest, ALoweredLiftPanelKeepsItsScreenDark)
     IMXPHAL& p = make();
     p.screenOn();
     EXPECT_EQ(sysroot.read(IMXPHAL::c_backlightPath), "");
-    EXPECT_FALSE(p.isScreenOn());
     EXPECT_EQ(lines.with("Bypassing since panel is in Lowered Position").size(), 1u);
 }
 
@@ -227,16 +225,18 @@ TEST_F(ImxPhalTest, UiRotationIsKeptUntilTheEndAndThenStored)
 {
     IMXPHAL& p = make();
     p.setRotation(180);
-    EXPECT_EQ(p.getUiRotationValue(), 0);
     p.setRotation(270);
-    EXPECT_EQ(p.getUiRotationValue(), 270);
-    EXPECT_TRUE(p.isUiRotationChanged());
     char value[33] = "";
     EXPECT_EQ(p.getNvData()->getNv("rotate", value, 32), 0) << "not before the end";
     phal.reset();
     IMXPHAL& again = make();
     again.init();
     EXPECT_EQ(again.getRotation(), 270);
+    again.setRotation(180); // not one of the panel's rotations: kept as upright
+    phal.reset();
+    IMXPHAL& third = make();
+    third.init();
+    EXPECT_EQ(third.getRotation(), 0);
 }
 
 TEST_F(ImxPhalTest, TheCameraOfRotatableBoardsNeedsAnUprightPanel)

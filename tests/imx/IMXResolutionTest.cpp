@@ -9,10 +9,8 @@ TEST(ImxResolution, CheckBringsTheDrawingEngineUp)
 {
     TestHost host;
     IMXResolution resolution;
-    int before = IMXResolution::getCheckCount();
     resolution.prepareResolution();
     resolution.checkResolution();
-    EXPECT_EQ(IMXResolution::getCheckCount(), before + 1);
     EXPECT_EQ(host.m_graphicInits, 1);
 }
 

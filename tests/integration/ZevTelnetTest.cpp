@@ -1,9 +1,10 @@
 // The telnet console of the running program: zev started from settings that
 // enable it gives a client the greeting, the panel session's help and the
 // board's version report, stores a device number typed on the console, shows
-// and hides the setup page on the panel, and at start-up closes the
-// remote-debug services in the system root's inetd files, recording the
-// reload of inetd instead of signalling a process of this machine.
+// and hides the setup page on the panel, clears the user files, and at
+// start-up closes the remote-debug services in the system root's inetd files,
+// recording the reload of inetd instead of signalling a process of this
+// machine.
 #include "ZevPanelTest.h"
 #include "support/LoopbackPort.h"
 #include "support/TelnetClient.h"
@@ -337,6 +338,30 @@ TEST_F(ZevTelnet, TheSerialNumberIsTheNonVolatileBlocks)
         answer = client->take();
     } while (answer.find("Serial Number: ZEVDEMO000000001\r\n") == std::string::npos && Clock::now() < end);
     EXPECT_NE(answer.find("Serial Number: ZEVDEMO000000001\r\n"), std::string::npos) << answer;
+    client->send("exit\r");
+    EXPECT_TRUE(client->waitClosed());
+    stopAfterStartUp(zev);
+}
+
+// "clean disk" on the panel's console removes the files of the user directory
+// and the controller's program file; the directory stays.
+TEST_F(ZevTelnet, CleanDiskRemovesTheUserFiles)
+{
+    sysroot.write("/opt/qel/user/notes.txt", "user\n");
+    sysroot.write("/opt/qel/PROG.TKN", "program\n");
+    ZevProcess zev(sysroot, {});
+    ASSERT_TRUE(zev.started());
+    std::unique_ptr<TelnetClient> client;
+    logIn(zev, client);
+    ASSERT_FALSE(HasFatalFailure());
+    client->send("superuser\r");
+    ASSERT_TRUE(client->waitFor("\r\n>", 10000)) << client->received();
+    client->take();
+    client->send("clean disk\r");
+    ASSERT_TRUE(client->waitFor("clean disk\r\n>", 10000)) << client->received();
+    EXPECT_FALSE(sysroot.exists("/opt/qel/user/notes.txt"));
+    EXPECT_FALSE(sysroot.exists("/opt/qel/PROG.TKN"));
+    EXPECT_TRUE(sysroot.exists("/opt/qel/user"));
     client->send("exit\r");
     EXPECT_TRUE(client->waitClosed());
     stopAfterStartUp(zev);

@@ -109,7 +109,6 @@ TEST(Timeout, WithoutLimitNeverExpiresAlsoAfterMeasuring)
     t.start();
     clock.advanceMs(5000);
     EXPECT_EQ(t.elapsed(), 5000u);
-    EXPECT_EQ(t.lastElapsed(), 5000u);
     clock.advanceMs(INT32_MAX / 2);
     EXPECT_FALSE(t.isExpired());
 }

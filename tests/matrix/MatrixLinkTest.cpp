@@ -6,9 +6,12 @@
 #include "matrix/MatrixInputHandler.h"
 #include "matrix/MatrixInputManager.h"
 #include "phal/NvData.h"
+#include "phal/PHALKeeper.h"
+#include "phal/PowerManager.h"
 #include "settings/LocalInfo.h"
 #include "support/CategoryLogLines.h"
 #include "support/Eventually.h"
+#include "support/FakePhal.h"
 #include "support/MatrixSimulator.h"
 #include "support/MemoryNvStore.h"
 #include "support/TempSysRoot.h"
@@ -17,6 +20,7 @@
 
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -154,6 +158,48 @@ TEST_F(MatrixLink, UnclaimedRepliesAreBounded)
     ASSERT_TRUE(handler->waitForReply('X', reply, 1000));
     EXPECT_EQ(reply[1], 5);
     EXPECT_FALSE(handler->waitForReply(0x02, reply, 10));
+}
+
+// On battery the backlight is held to 80 while battery dimming is on, and with
+// dimming off only on a high-current supply; on external power it goes out as
+// asked.
+TEST_F(MatrixLink, OnBatteryTheBacklightIsHeldTo80)
+{
+    struct Battery : PowerManager {
+        bool external = true;
+        bool isOnExternalPower() override { return external; }
+    };
+    struct Board : FakePhal {
+        bool highCurrent = false;
+        bool isHighCurrent() override { return highCurrent; }
+    };
+    const struct {
+        bool external;
+        uint16_t dimDisable;
+        bool highCurrent;
+        int level;
+        const char* sent;
+    } rows[] = {
+        { true, 0, false, 255, "rx short 42ff00000000" },
+        { false, 0, false, 255, "rx short 425000000000" },
+        { false, 0, false, 79, "rx short 424f00000000" },
+        { false, 1, false, 255, "rx short 42ff00000000" },
+        { false, 1, true, 255, "rx short 425000000000" },
+        { false, 1, true, 0x81, "rx short 428100000000" },
+    };
+    Battery power;
+    Board board;
+    board.m_power = &power;
+    PHAL* const previous = std::exchange(PHALKeeper::getInstance()->m_pPhal, &board);
+    for (const auto& row : rows) {
+        power.external = row.external;
+        board.highCurrent = row.highCurrent;
+        settings.setBatDimDisable(row.dimDisable);
+        MatrixInputManager manager(handler, settings);
+        EXPECT_EQ(manager.setBackLightIntensity(row.level), 1);
+        EXPECT_EQ(received(), row.sent) << row.external << row.dimDisable << row.highCurrent << " " << row.level;
+    }
+    PHALKeeper::getInstance()->m_pPhal = previous;
 }
 
 TEST_F(MatrixLink, CommandsGoOutAsFrames)

@@ -3,10 +3,15 @@
 #include "core/MatrixInterface.h"
 #include "matrix/MatrixInputHandler.h"
 #include "matrix/MatrixProtocolParser.h"
+#include "phal/PHALKeeper.h"
+#include "phal/PowerManager.h"
 #include "support/CategoryLogLines.h"
+#include "support/FakePhal.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -85,6 +90,32 @@ TEST_F(MatrixParser, RepliesAreLeftForTheQueue)
     EXPECT_TRUE(lines.contains("MatrixProtocolParser::parseExtendedData: cmd[0x82]"));
     EXPECT_TRUE(parseExtended({ 0x85, 4, 0 }));
     EXPECT_TRUE(parseExtended({ 0x83, 1 }));
+}
+
+// The cradle's reports and the extended record 0x83 reach the platform's power
+// manager.
+TEST_F(MatrixParser, CradleReportsAndThePowerRecordReachThePowerManager)
+{
+    struct Recorder : PowerManager {
+        std::string calls;
+        void dockedNotify() override { calls += "docked "; }
+        void undockedNotify() override { calls += "undocked "; }
+        void extendedData(const uint8_t* data, size_t length) override
+        {
+            calls += "data=" + std::string(reinterpret_cast<const char*>(data), length) + " ";
+        }
+    };
+    Recorder power;
+    FakePhal board;
+    board.m_power = &power;
+    PHAL* const previous = std::exchange(PHALKeeper::getInstance()->m_pPhal, &board);
+    EXPECT_TRUE(parse({ 'O', 1 }));
+    EXPECT_TRUE(parse({ 'O', 0 }));
+    EXPECT_TRUE(parseExtended({ 0x83, 'x', 'y' }));
+    EXPECT_TRUE(parseExtended({ 0x83 }));
+    PHALKeeper::getInstance()->m_pPhal = previous;
+    EXPECT_EQ(power.calls, "docked undocked data=xy data= ");
+    EXPECT_EQ(takePosted(app, 2), (std::vector<Posted> { { Event::Connection, 1, 1 }, { Event::Connection, 0, 1 } }));
 }
 
 TEST_F(MatrixParser, LogTextAndNfcRecords)

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Session, CommandChain,
         ChainCase { "HelloNeedsSuperuser", false, "hello", "Unknown Command 'hello'\r\n" },
         ChainCase { "ChipDumpNeedsSuperuser", false, "chip dump 1 2 3", "Unknown Command 'chip dump 1 2 3'\r\n" },
         ChainCase { "RadioNeedsSuperuser", false, "radio", "Unknown Command 'radio'\r\n" },
-        ChainCase { "CleanDisk", true, "clean disk", c_unsupported },
+        ChainCase { "CleanDisk", true, "clean disk", "" },
         ChainCase { "StreamInfoWithoutMediaManager", true, "stream info 2", "\r\n" },
         ChainCase { "ChipDumpWithoutCards", true, "chip dump 1 2 3", "" },
         ChainCase { "ChipWriteWithoutCards", true, "chip write 1 2 3 4", "" },
@@ -199,6 +199,28 @@ TEST_F(TelnetFixture, SetActiveProfileWaitsForTheNextStart)
     GfString local = XmlDataPaths::getInstance()->getLocalFile();
     EXPECT_NE(::lstat(kvSysPath(local.c_str()).c_str(), &st), 0) << "local.leq was linked at once";
     App::getInstance()->setProfileManager(nullptr);
+}
+
+// "clean disk" empties the user directory and removes the controller's
+// program file, and nothing else.
+TEST_F(TelnetFixture, CleanDiskRemovesTheUserFilesAndTheProgramFile)
+{
+    TestDeadline deadline(30);
+    host.passcode = "1234";
+    sysroot.write("/opt/qel/user/notes.txt", "user\n");
+    sysroot.write("/opt/qel/user/song.wav", "user\n");
+    sysroot.write("/opt/qel/PROG.TKN", "program\n");
+    sysroot.write("/opt/qel/local.leq", "kept\n");
+    startServer();
+    auto client = connectClient();
+    command(*client, "1234");
+    command(*client, "superuser");
+    command(*client, "clean disk");
+    EXPECT_FALSE(sysroot.exists("/opt/qel/user/notes.txt"));
+    EXPECT_FALSE(sysroot.exists("/opt/qel/user/song.wav"));
+    EXPECT_FALSE(sysroot.exists("/opt/qel/PROG.TKN"));
+    EXPECT_TRUE(sysroot.exists("/opt/qel/user"));
+    EXPECT_EQ(sysroot.read("/opt/qel/local.leq"), "kept\n");
 }
 
 TEST(CommandHelp, MsgOnShowsOn)
