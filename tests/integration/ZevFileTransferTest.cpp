@@ -253,6 +253,23 @@ TEST_F(ZevFileTransfer, NoSpaceOnASmallFileSystem)
     ::umount2(userDir.c_str(), MNT_DETACH);
 }
 
+// The project folder is the active profile's, reached through a link in the
+// user area: a master puts a project file into it and gets it back.
+TEST_F(ZevFileTransfer, TheProjectFolderTakesAndGivesFilesThroughTheProfilesLink)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
+    ASSERT_NO_FATAL_FAILURE(start(deadline));
+    struct stat info { };
+    ASSERT_EQ(::lstat(sysroot.path("/opt/qel/user/QELPanel").c_str(), &info), 0);
+    ASSERT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(put("QELPanel/manifest.leq", "manifest"), "eotr");
+    EXPECT_EQ(sysroot.read("/opt/qel/user/QELPanel/manifest.leq"), "manifest");
+    const std::string back = sysroot.path("/tmp/master-in.bin");
+    auto got = ask("ft-get name=" + name("QELPanel/manifest.leq") + " file=" + back);
+    EXPECT_EQ(got["result"], "eot");
+    EXPECT_EQ(got["sha256"], sha256("manifest"));
+}
+
 TEST_F(ZevFileTransfer, StalledReceiveEndsWithNak7AtItsDeadline)
 {
     ZevLinkDeadline deadline(std::chrono::milliseconds(150000));

@@ -312,6 +312,18 @@ TEST_F(FileReceiverTest, AbsoluteNamesLandInTheUserArea)
     EXPECT_EQ(sysroot.read("/opt/qel/user/c/d"), "z");
 }
 
+// A link that stays in the user area is followed both ways: the project
+// folder is the active profile's, reached through such a link beside it.
+TEST_F(FileReceiverTest, ALinkThatStaysInTheUserAreaIsFollowed)
+{
+    ASSERT_EQ(mkdir(userPath("default").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("default", userPath("QELPanel").c_str()), 0);
+    EXPECT_EQ(put("QELPanel/home.xml", { 'h' }).function(), VorpFt::EOTR);
+    EXPECT_EQ(sysroot.read("/opt/qel/user/default/home.xml"), "h");
+    send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(1400).text("QELPanel/home.xml").bytes());
+    EXPECT_EQ(reply().function(), VorpFt::File_TxInfo);
+}
+
 struct EscapeRow {
     const char* name;
     std::string path;
