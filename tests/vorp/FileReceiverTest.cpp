@@ -490,6 +490,10 @@ TEST_F(FileReceiverServices, RefusalsWarnOnThePanelExceptForTheManifest)
     send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(1400).text("missing").bytes());
     EXPECT_TRUE(reply().isNak(VorpFt::NakOpen));
     EXPECT_EQ(setup->warnings, (std::vector<int> { 16 }));
+    // A manifest the panel does not have is refused without a warning.
+    send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(1400).text("QELPanel/manifest.leq").bytes());
+    EXPECT_TRUE(reply().isNak(VorpFt::NakOpen));
+    EXPECT_EQ(setup->warnings, (std::vector<int> { 16 }));
     sysroot.write("/opt/qel/user/QELPanel/manifest.leq", "m");
     send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(1400).text("QELPanel/manifest.leq").bytes());
     reply();
