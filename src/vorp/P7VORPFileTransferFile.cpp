@@ -237,6 +237,7 @@ void P7VORPFileTransfer::fileReceiveData(const VorpFileTransferRequest& r)
     }
     m_bytesDone += *length;
     notifyReceiveProgress();
+    kvLogDebug(m_log, "File transfer ACK");
     ack(r);
     armDeadline();
 }

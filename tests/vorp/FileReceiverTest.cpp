@@ -233,6 +233,23 @@ TEST_F(FileReceiverTest, EachStepOfASendIsLogged)
         EXPECT_NE(all.find(line), std::string::npos) << line;
 }
 
+// Each block taken in is logged as acknowledged, as the steps of a send are.
+TEST_F(FileReceiverTest, EachBlockOfAReceiveIsLoggedAsAcknowledged)
+{
+    KvLogger* log = Logger::Instance()->categoryLogger(LogCat::VorpFileTransfer);
+    const int level = kvLogGetLevel(log);
+    kvLogSetLevel(log, 5);
+    LogSink sink;
+    sink.attach(log);
+    EXPECT_EQ(put("two.bin", Bytes(1401, 'x')).function(), VorpFt::EOTR);
+    sink.detach(log);
+    kvLogSetLevel(log, level);
+    std::size_t acknowledged = 0;
+    for (const std::string& line : sink.lines())
+        acknowledged += line.find("File transfer ACK") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(acknowledged, 2u);
+}
+
 TEST_F(FileReceiverTest, TimeOutEndsTheTransferWithNak7)
 {
     sysroot.write("/opt/qel/user/keep.txt", "old");
