@@ -74,6 +74,10 @@ private:
     int m_encoderCodec = 0;
     int m_decoderCodec = 0;
     int m_reads = 0;
+    // Calls of the decoder's write and of the frame production, for the
+    // lines that report the ring's counters every thousand calls.
+    unsigned m_writes = 0;
+    unsigned m_productions = 0;
     bool m_startCapture = false;
     int m_playCycles = 0;
     int m_captureGain = 0;
