@@ -77,6 +77,12 @@ const char* SpeechMedia::errorString(int error)
     return c_texts[-error];
 }
 
+void SpeechMedia::setCaptureGain(int gain)
+{
+    m_captureGain = gain;
+    log()->Log(LogCat::Debug, LogLevel::Diag, "gAudioSetMicSignalPostGain = %d", gain);
+}
+
 int SpeechMedia::fill()
 {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -48,7 +48,8 @@ public:
     int decoderWrite(const uint8_t* payload, int size, uint16_t sequence);
     int decoderClose();
 
-    void setCaptureGain(int gain) { m_captureGain = gain; }
+    // The post-gain the echo-cancelled microphone gets (0..255), by board.
+    void setCaptureGain(int gain);
     // A fresh echo canceller for a call under way, which settles again as at
     // the call's start; the decoder, the device and the received frames stay.
     // The echo path changes when a lifting panel is raised.

@@ -153,6 +153,8 @@ TEST_F(SpeechMediaTest, TheSessionSaysWhatItOpensAndWhatItIsAskedWithoutIt)
     lines.detach(sip);
     EXPECT_EQ(lines.count("IMXMediaMgr[SpeechRead]: Speech Encoder is not active"), 1);
     EXPECT_EQ(lines.count("IMXMediaMgr[SpeechWrite]: Speech Decoder is not active"), 1);
+    // No board here: no post-gain.
+    EXPECT_EQ(lines.count("gAudioSetMicSignalPostGain = 0"), 1);
     EXPECT_EQ(lines.count("MM_AudioEnc_Open is successful. Speech encoding is active"), 1);
     EXPECT_EQ(lines.count("MM_AudioDec_Open is successful. Speech decoding is active"), 1);
     EXPECT_EQ(lines.count("rtpSeqNum = 9, preRtpSeqNum = 6"), 1);
