@@ -77,6 +77,12 @@ const char* SpeechMedia::errorString(int error)
     return c_texts[-error];
 }
 
+void SpeechMedia::setCaptureGain(int gain)
+{
+    m_captureGain = gain;
+    log()->Log(LogCat::Debug, LogLevel::Diag, "gAudioSetMicSignalPostGain = %d", gain);
+}
+
 int SpeechMedia::fill()
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -135,6 +141,7 @@ int SpeechMedia::encoderOpen(int codec, const std::string& device)
 int SpeechMedia::decoderOpen(int codec, const std::string& device)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    m_writes = 0;
     if (codec != c_codecDecAlaw && codec != c_codecDecUlaw)
         return -1;
     m_decoderCodec = codec;
@@ -149,6 +156,8 @@ int SpeechMedia::decoderWrite(const uint8_t* payload, int size, uint16_t sequenc
 {
     if (payload == nullptr || size <= 0)
         return -1;
+    if (++m_writes % 1000 == 0)
+        log()->Log(LogCat::Debug, LogLevel::Diag, "MM_AudioDec_WriteCnt = %u", m_writes);
     if (m_decoderCodec != c_codecDecAlaw && m_decoderCodec != c_codecDecUlaw)
         return -1;
     if (m_deviceState == 0)
@@ -199,6 +208,11 @@ void SpeechMedia::takeFromRing(int16_t* mono)
 
 void SpeechMedia::produceFrame(int16_t* mono)
 {
+    // How the far end's speech has fared, the only place it is told.
+    if (++m_productions % 1000 == 10)
+        log()->Log(LogCat::Debug, LogLevel::Diag,
+            "audioGetLpcPcmBuff_debugCnt1 = %u, plc cnt = %u, throwAwayCnt = %u, %d, emptyCnt = %u", m_productions,
+            m_concealed.load(), m_dropped.load(), 0, m_empty.load());
     int fill;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -213,6 +227,9 @@ void SpeechMedia::produceFrame(int16_t* mono)
     }
     const uint16_t sequence = m_sequence[m_readPosition / c_frame];
     const bool inOrder = sequence == static_cast<uint16_t>(m_lastPlayed + 1);
+    if (!inOrder)
+        log()->Log(LogCat::Debug, LogLevel::Diag, "audioGetLpcPcmBuff: rtpSeqNum = %d, preRtpSeqNum = %d", sequence,
+            m_lastPlayed);
     if (fill > 2 * c_frame || m_mode != 0 || inOrder) {
         takeFromRing(mono);
         m_concealment.goodFrame(mono, c_frame);
@@ -254,7 +271,9 @@ int SpeechMedia::encoderRead(uint8_t* out, int samples)
         return -1;
     if (m_deviceState == 0)
         return -39;
-    ++m_reads;
+    if (++m_reads % 1000 == 0)
+        log()->Log(LogCat::Debug, LogLevel::Diag, "MM_AudioEnc_ReadCnt = %d, audioWritePlcPcmBuffCnt = %d", m_reads,
+            m_playCycles);
     if (m_startCapture) {
         m_startCapture = false;
         m_device.startCapture();

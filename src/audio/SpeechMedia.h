@@ -48,7 +48,8 @@ public:
     int decoderWrite(const uint8_t* payload, int size, uint16_t sequence);
     int decoderClose();
 
-    void setCaptureGain(int gain) { m_captureGain = gain; }
+    // The post-gain the echo-cancelled microphone gets (0..255), by board.
+    void setCaptureGain(int gain);
     // A fresh echo canceller for a call under way, which settles again as at
     // the call's start; the decoder, the device and the received frames stay.
     // The echo path changes when a lifting panel is raised.
@@ -74,6 +75,10 @@ private:
     int m_encoderCodec = 0;
     int m_decoderCodec = 0;
     int m_reads = 0;
+    // Calls of the decoder's write and of the frame production, for the
+    // lines that report the ring's counters every thousand calls.
+    unsigned m_writes = 0;
+    unsigned m_productions = 0;
     bool m_startCapture = false;
     int m_playCycles = 0;
     int m_captureGain = 0;

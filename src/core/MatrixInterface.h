@@ -20,4 +20,7 @@ public:
     virtual int getTouchedOnWake();
     virtual int endCalibrationData(int /*pressure*/, int /*resistance*/) { return 0; }
     virtual int requestCalibrationData() { return 0; }
+    // Whether the touch is measured by the HCS12 microcontroller, which takes
+    // the touch sensitivity from the panel; a board without it has none.
+    virtual bool isHcs12() const { return false; }
 };

@@ -44,7 +44,7 @@ public:
     // No touch-controller query on this board.
     int requestCalibrationData() override { return 1; }
 
-    bool isHcs12() const { return false; }
+    bool isHcs12() const override { return false; }
     // Read once it is known; 0 (and read again next time) when the file
     // cannot be read.
     int getHardwareId();

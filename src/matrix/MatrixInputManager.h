@@ -62,7 +62,7 @@ public:
     bool readLightLevel();
     bool powerOff();
     bool reboot();
-    bool isHcs12() const { return m_hcs12; }
+    bool isHcs12() const override { return m_hcs12; }
     // Queries the version when the id is not known yet.
     int getHardwareId();
     int getScreenSize();

@@ -48,7 +48,9 @@ GfString decimal(long value)
 SetupCalibrationDevice::SetupCalibrationDevice(Setup& owner)
     : m_owner(owner)
     , m_localInfo(&owner.localInfo())
-    , m_hasMicrocontroller(matrix() != nullptr)
+    // The board's own touch driver stands in for the link until the
+    // microcontroller answers: only an HCS12 keeps a calibration of its own.
+    , m_hasMicrocontroller(matrix() != nullptr && matrix()->isHcs12())
 {
     LocalInfo& settings = *m_localInfo;
     m_savedPressure = settings.get(&LocalRecord::pressure);

@@ -176,7 +176,9 @@ void SiteSurvey::sortSelect(int column)
         setSortDirection(!m_sortDirection);
     } else {
         m_sortColumn = column;
-        m_sortDirection = column != 4;
+        // The columns' marks show the new column's order too, not the one the
+        // last column was turned to.
+        setSortDirection(column != 4);
     }
     m_list.showSortMark(5, column >= 1 && column <= 4 ? static_cast<uint32_t>(column - 1) : 4);
     m_list.toFirstRow();

@@ -237,6 +237,7 @@ void P7VORPFileTransfer::fileReceiveData(const VorpFileTransferRequest& r)
     }
     m_bytesDone += *length;
     notifyReceiveProgress();
+    kvLogDebug(m_log, "File transfer ACK");
     ack(r);
     armDeadline();
 }
@@ -288,6 +289,10 @@ void P7VORPFileTransfer::fileSendRequest(const VorpFileTransferRequest& r)
     auto block = VorpFileTransferCodec::u16(r.data, 0);
     auto name = VorpFileTransferCodec::text(r.data, 2);
     auto path = name ? m_paths.toUser(*name) : std::nullopt;
+    // The name is the send's from here on, refused or not: the refusal of a
+    // manifest the panel does not have is no news for the panel's screen.
+    if (path)
+        m_sendPath = *path;
     int fd = path ? ::open(host(*path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
     struct stat st { };
     if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
@@ -301,7 +306,6 @@ void P7VORPFileTransfer::fileSendRequest(const VorpFileTransferRequest& r)
         return;
     }
     m_fd = fd;
-    m_sendPath = *path;
     m_sendBlockSize = std::min<uint32_t>(*block, VorpFt::c_blockSize);
     uint32_t size = uint32_t(std::min<int64_t>(st.st_size, 0xFFFFFFFF));
     kvLogDebug(m_log, "File transfer bytes in file = %lu", static_cast<unsigned long>(size));

@@ -2,6 +2,8 @@
 
 #include "kv/kvFilePath.h"
 
+#include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 
 #include <utility>
@@ -52,20 +54,32 @@ std::string VorpUserPath::fromUser(const std::string& path) const
     return path;
 }
 
-// Every component below the root that exists must be a plain file or a
-// directory; one link would lead the rest of the name anywhere.
+// A link on the way is followed only where it stays in the user area (the
+// project folder is the active profile's, reached through a link beside
+// it); one that leads out of the area, or nowhere, refuses the name.
 bool VorpUserPath::crossesLink(const std::string& path) const
 {
+    const auto real = [](const std::string& systemPath) {
+        char resolved[PATH_MAX];
+        return ::realpath(kvFileHostPath(systemPath.c_str()).c_str(), resolved) ? std::string(resolved) : std::string();
+    };
+    std::string root;
     size_t at = m_root.size();
     while (at <= path.size()) {
         size_t end = path.find('/', at);
         if (end == std::string::npos)
             end = path.size();
+        const std::string prefix = path.substr(0, end);
         struct stat st { };
-        if (lstat(kvFileHostPath(path.substr(0, end).c_str()).c_str(), &st) != 0)
+        if (lstat(kvFileHostPath(prefix.c_str()).c_str(), &st) != 0)
             return false;
-        if (S_ISLNK(st.st_mode))
-            return true;
+        if (S_ISLNK(st.st_mode)) {
+            if (root.empty())
+                root = real(m_root);
+            const std::string target = real(prefix);
+            if (root.empty() || target.empty() || (target != root && target.rfind(root + "/", 0) != 0))
+                return true;
+        }
         at = end + 1;
     }
     return false;

@@ -3,8 +3,9 @@
 // A name is taken as relative to the root: a leading "/" or "\" stands for
 // the root, a name that already begins with the root keeps it. Names are
 // refused when, once under the root, they would not stay there: a ".."
-// component, a symbolic link on the way (the last component too), or a
-// result of 512 characters or more. "\" counts as "/".
+// component, a symbolic link on the way (the last component too) that leads
+// out of the root or nowhere, or a result of 512 characters or more. "\"
+// counts as "/".
 #pragma once
 
 #include <optional>

@@ -87,6 +87,48 @@ TEST_F(SpeechMediaTest, AnEmptyRingIsConcealedEveryFrame)
     EXPECT_GE(media.emptyCycles(), 10U);
 }
 
+// A gap in the far end's frames is named where the playback meets it: once
+// when the frame waits behind a concealed one, once when it is played.
+TEST_F(SpeechMediaTest, APlaybackGapIsLoggedWithItsSequenceNumbers)
+{
+    LogSink lines;
+    KvLogger* debug = Logger::Instance()->categoryLogger(LogCat::Debug);
+    lines.attach(debug);
+    std::vector<uint8_t> payload(160, 0xFF);
+    for (uint16_t sequence : { 1, 2, 4 })
+        ASSERT_EQ(media.decoderWrite(payload.data(), 160, sequence), 640);
+    uint8_t frame[160];
+    for (int read = 0; read < 4; ++read)
+        media.encoderRead(frame, 160);
+    lines.detach(debug);
+    EXPECT_EQ(lines.count("audioGetLpcPcmBuff: rtpSeqNum = 4, preRtpSeqNum = 2"), 2);
+    EXPECT_EQ(lines.count("audioGetLpcPcmBuff: rtpSeqNum = 2,"), 0);
+}
+
+// The ring's counters (frames dropped on a full ring, concealed frames,
+// empty cycles) reach the log every thousand calls, as do the calls of the
+// two directions.
+TEST_F(SpeechMediaTest, TheCountersAreReportedEveryThousandCalls)
+{
+    LogSink lines;
+    KvLogger* debug = Logger::Instance()->categoryLogger(LogCat::Debug);
+    lines.attach(debug);
+    std::vector<uint8_t> payload(160, 0xFF);
+    // Five frames fill the ring; the other 995 are dropped.
+    for (int sequence = 1; sequence <= 1000; ++sequence)
+        ASSERT_EQ(media.decoderWrite(payload.data(), 160, static_cast<uint16_t>(sequence)), 640);
+    uint8_t frame[160];
+    for (int read = 1; read <= 1000; ++read)
+        ASSERT_EQ(media.encoderRead(frame, 160), 160);
+    lines.detach(debug);
+    EXPECT_EQ(lines.count("MM_AudioDec_WriteCnt = 1000"), 1);
+    EXPECT_EQ(lines.count("MM_AudioDec_WriteCnt = "), 1);
+    // The thousandth read reports before its own playback step.
+    EXPECT_EQ(lines.count("MM_AudioEnc_ReadCnt = 1000, audioWritePlcPcmBuffCnt = 999"), 1);
+    // The tenth frame: five played, four concealed on the empty ring.
+    EXPECT_EQ(lines.count("audioGetLpcPcmBuff_debugCnt1 = 10, plc cnt = 4, throwAwayCnt = 995, 0, emptyCnt = 4"), 1);
+}
+
 TEST_F(SpeechMediaTest, TheSessionSaysWhatItOpensAndWhatItIsAskedWithoutIt)
 {
     // The session's own layer takes the card.
@@ -111,6 +153,8 @@ TEST_F(SpeechMediaTest, TheSessionSaysWhatItOpensAndWhatItIsAskedWithoutIt)
     lines.detach(sip);
     EXPECT_EQ(lines.count("IMXMediaMgr[SpeechRead]: Speech Encoder is not active"), 1);
     EXPECT_EQ(lines.count("IMXMediaMgr[SpeechWrite]: Speech Decoder is not active"), 1);
+    // No board here: no post-gain.
+    EXPECT_EQ(lines.count("gAudioSetMicSignalPostGain = 0"), 1);
     EXPECT_EQ(lines.count("MM_AudioEnc_Open is successful. Speech encoding is active"), 1);
     EXPECT_EQ(lines.count("MM_AudioDec_Open is successful. Speech decoding is active"), 1);
     EXPECT_EQ(lines.count("rtpSeqNum = 9, preRtpSeqNum = 6"), 1);

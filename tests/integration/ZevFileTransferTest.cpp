@@ -253,6 +253,43 @@ TEST_F(ZevFileTransfer, NoSpaceOnASmallFileSystem)
     ::umount2(userDir.c_str(), MNT_DETACH);
 }
 
+// The project folder is the active profile's, reached through a link in the
+// user area: a master puts a project file into it and gets it back.
+TEST_F(ZevFileTransfer, TheProjectFolderTakesAndGivesFilesThroughTheProfilesLink)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
+    ASSERT_NO_FATAL_FAILURE(start(deadline));
+    struct stat info { };
+    ASSERT_EQ(::lstat(sysroot.path("/opt/qel/user/QELPanel").c_str(), &info), 0);
+    ASSERT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(put("QELPanel/manifest.leq", "manifest"), "eotr");
+    EXPECT_EQ(sysroot.read("/opt/qel/user/QELPanel/manifest.leq"), "manifest");
+    const std::string back = sysroot.path("/tmp/master-in.bin");
+    auto got = ask("ft-get name=" + name("QELPanel/manifest.leq") + " file=" + back);
+    EXPECT_EQ(got["result"], "eot");
+    EXPECT_EQ(got["sha256"], sha256("manifest"));
+}
+
+// A refused send shows the panel's transfer warning, but a master asking a
+// panel without a project for its manifest is refused without one: the
+// requests are handled in turn, so the warning of the file asked for after
+// the manifest is the first that comes.
+TEST_F(ZevFileTransfer, AMissingManifestIsRefusedWithoutAWarningOnThePanel)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
+    ASSERT_NO_FATAL_FAILURE(start(deadline));
+    ASSERT_FALSE(sysroot.exists("/opt/qel/user/QELPanel/manifest.leq"));
+    const std::string warning = "Panel::attachPopup __warningMessage";
+    const std::size_t before = countOf(output(), warning);
+    const std::string back = sysroot.path("/tmp/master-in.bin");
+    EXPECT_EQ(ask("ft-get name=" + name("QELPanel/manifest.leq") + " file=" + back)["result"], "nak:5");
+    EXPECT_EQ(ask("ft-get name=" + name("QELPanel/missing.leq") + " file=" + back)["result"], "nak:5");
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+    while (countOf(output(), warning) == before && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(countOf(output(), warning), before + 1) << output();
+}
+
 TEST_F(ZevFileTransfer, StalledReceiveEndsWithNak7AtItsDeadline)
 {
     ZevLinkDeadline deadline(std::chrono::milliseconds(150000));

@@ -29,6 +29,10 @@ constexpr ZevPanelTest::Area c_surveyKey { 24, 438, 180, 40 };
 constexpr ZevPanelTest::Area c_firstRow { 24, 100, 170, 28 };
 constexpr ZevPanelTest::Area c_useNetwork { 388, 420, 200, 48 };
 constexpr ZevPanelTest::Area c_save { 160, 396, 220, 48 };
+// The heading of the SSID column and the bar under it that marks the sort
+// column, white in the column's own order, aqua while it is turned.
+constexpr ZevPanelTest::Area c_ssidHeading { 24, 62, 170, 30 };
+constexpr ZevPanelTest::Area c_ssidBar { 24, 93, 170, 5 };
 // The network name of the last row the scan fills.
 constexpr ZevPanelTest::Area c_thirdRow { 24, 160, 170, 28 };
 // The row of "Office" (WPA2-EAP, heard at -55 dBm: second strongest); the
@@ -121,6 +125,42 @@ TEST_F(ZevSiteSurvey, AChosenAccessPointFillsTheSecurityPopupAndItsSaveWritesThe
     press(c_save);
     EXPECT_TRUE(waitSupplicantFile("# Mode:WPA-PSK\nnetwork={\n\tdisabled=0\n\tssid=\"Home\"\n"))
         << sysroot.read(c_supplicantFile);
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
+// The survey opens sorted by signal, strongest first (the signal column
+// turned); a press of another column sorts by it in its own order, and its
+// bar says so; a second press turns it.
+TEST_F(ZevSiteSurvey, ANewSortColumnShowsItsOwnOrderAndASecondPressTurnsIt)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(180000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<GfRgb> survey = openSurvey();
+    ASSERT_FALSE(survey.empty());
+    const size_t middle = static_cast<size_t>((c_ssidBar.top + 2) * 800 + c_ssidBar.left + c_ssidBar.width / 2);
+    // The bar is of one colour: its middle changing is its drawing.
+    const auto barAfter = [&](const std::vector<GfRgb>& before) {
+        int width = 0;
+        int height = 0;
+        return steady(
+            c_shotInterval, testDeadlineMs(40000), [&] { return screen(&width, &height); },
+            [&](const std::vector<GfRgb>& picture) {
+                return picture.size() > middle && (picture[middle] & 0xFFFFFFu) != (before[middle] & 0xFFFFFFu);
+            });
+    };
+
+    press(c_ssidHeading);
+    const std::vector<GfRgb> ascending = barAfter(survey);
+    ASSERT_FALSE(ascending.empty()) << "the SSID column's bar did not come\n" << output();
+    EXPECT_TRUE(nearRgb(ascending[middle], 0xFFFFFF, 40)) << std::hex << ascending[middle];
+
+    press(c_ssidHeading);
+    const std::vector<GfRgb> turned = barAfter(ascending);
+    ASSERT_FALSE(turned.empty()) << "the second press did not turn the column\n" << output();
+    EXPECT_FALSE(nearRgb(turned[middle], 0xFFFFFF, 40)) << std::hex << turned[middle];
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();

@@ -332,6 +332,24 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ZevDetail,
             { "Xml  END SystemFiles", "Panel application starting" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A panel whose touch has no HCS12 microcontroller (this board without the
+// sensor link) keeps the touch sensitivity of its settings to itself at the
+// start: the touch driver's files are left as they are, and the start says
+// why.
+TEST_F(ZevStartup, WithoutTheTouchMicrocontrollerTheStartSendsNoSensitivity)
+{
+    sysroot.write("/opt/qel/local.leq",
+        "<?xml version=\"1.0\" ?>\n<root>\n  <localInfo>\n    <firstRun>0</firstRun>\n"
+        "    <pressure>300</pressure>\n    <resistance>600</resistance>\n  </localInfo>\n</root>\n");
+    for (const char* file : { "pressure", "resistance" })
+        sysroot.write(std::string("/sys/bus/spi/devices/spi1.1/") + file, "0");
+    runOnce({ "setup" });
+    EXPECT_TRUE(has("HCS12 not installed")) << output();
+    EXPECT_FALSE(has("Sending calibration data")) << output();
+    for (const char* file : { "pressure", "resistance" })
+        EXPECT_EQ(sysroot.read(std::string("/sys/bus/spi/devices/spi1.1/") + file), "0") << file;
+}
+
 TEST_F(ZevStartup, RootDirectoryFromTheEnvironmentAndSigintEndsToo)
 {
     ::setenv("P7_ROOT_DIR", "/srv/panel", 1);

@@ -29,9 +29,11 @@ public:
         ++requests;
         return 1;
     }
+    bool isHcs12() const override { return m_hcs12; }
     std::vector<std::string> sent;
     int requests = 0;
     int m_result = 1;
+    bool m_hcs12 = true;
 };
 
 class SetupCalibrationDeviceTest : public PagedSetupTest<FakePhal> {
@@ -107,6 +109,24 @@ TEST_F(SetupCalibrationDeviceTest, WithoutTheMicrocontrollerNothingIsSentOrAsked
     auto device = make();
     EXPECT_FALSE(device->hasMicrocontroller());
     EXPECT_EQ(device->sendCalibration(), 0);
+}
+
+// A link that is no HCS12 (the board's touch driver standing in) is no
+// microcontroller: neither a stored calibration nor one of the settings is
+// sent at construction, and nothing is asked.
+TEST_F(SetupCalibrationDeviceTest, ALinkThatIsNoHcs12GetsNothingAtConstruction)
+{
+    link().m_hcs12 = false;
+    ASSERT_EQ(nv.setNv(SetupCalibrationDevice::c_nvName, "250 480 40"), 0);
+    for (int pressure : { 0, 300 }) {
+        settings.setPressure(pressure);
+        settings.setResistance(pressure == 0 ? 0 : 600);
+        auto device = make();
+        EXPECT_FALSE(device->hasMicrocontroller());
+        EXPECT_TRUE(link().sent.empty()) << pressure;
+        EXPECT_EQ(link().requests, 0) << pressure;
+        EXPECT_EQ(settings.get(&LocalRecord::pressure), pressure);
+    }
 }
 
 TEST_F(SetupCalibrationDeviceTest, WritesTheSensitivityAsThreeNumbers)

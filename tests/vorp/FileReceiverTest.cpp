@@ -233,6 +233,23 @@ TEST_F(FileReceiverTest, EachStepOfASendIsLogged)
         EXPECT_NE(all.find(line), std::string::npos) << line;
 }
 
+// Each block taken in is logged as acknowledged, as the steps of a send are.
+TEST_F(FileReceiverTest, EachBlockOfAReceiveIsLoggedAsAcknowledged)
+{
+    KvLogger* log = Logger::Instance()->categoryLogger(LogCat::VorpFileTransfer);
+    const int level = kvLogGetLevel(log);
+    kvLogSetLevel(log, 5);
+    LogSink sink;
+    sink.attach(log);
+    EXPECT_EQ(put("two.bin", Bytes(1401, 'x')).function(), VorpFt::EOTR);
+    sink.detach(log);
+    kvLogSetLevel(log, level);
+    std::size_t acknowledged = 0;
+    for (const std::string& line : sink.lines())
+        acknowledged += line.find("File transfer ACK") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(acknowledged, 2u);
+}
+
 TEST_F(FileReceiverTest, TimeOutEndsTheTransferWithNak7)
 {
     sysroot.write("/opt/qel/user/keep.txt", "old");
@@ -310,6 +327,18 @@ TEST_F(FileReceiverTest, AbsoluteNamesLandInTheUserArea)
     EXPECT_EQ(sysroot.read("/opt/qel/user/b"), "y");
     EXPECT_EQ(put("\\c\\d", { 'z' }).function(), VorpFt::EOTR);
     EXPECT_EQ(sysroot.read("/opt/qel/user/c/d"), "z");
+}
+
+// A link that stays in the user area is followed both ways: the project
+// folder is the active profile's, reached through such a link beside it.
+TEST_F(FileReceiverTest, ALinkThatStaysInTheUserAreaIsFollowed)
+{
+    ASSERT_EQ(mkdir(userPath("default").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("default", userPath("QELPanel").c_str()), 0);
+    EXPECT_EQ(put("QELPanel/home.xml", { 'h' }).function(), VorpFt::EOTR);
+    EXPECT_EQ(sysroot.read("/opt/qel/user/default/home.xml"), "h");
+    send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(1400).text("QELPanel/home.xml").bytes());
+    EXPECT_EQ(reply().function(), VorpFt::File_TxInfo);
 }
 
 struct EscapeRow {
@@ -476,6 +505,10 @@ TEST_F(FileReceiverServices, ASendHoldsSleepUntilEveryKindOfEnd)
 TEST_F(FileReceiverServices, RefusalsWarnOnThePanelExceptForTheManifest)
 {
     send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(1400).text("missing").bytes());
+    EXPECT_TRUE(reply().isNak(VorpFt::NakOpen));
+    EXPECT_EQ(setup->warnings, (std::vector<int> { 16 }));
+    // A manifest the panel does not have is refused without a warning.
+    send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(1400).text("QELPanel/manifest.leq").bytes());
     EXPECT_TRUE(reply().isNak(VorpFt::NakOpen));
     EXPECT_EQ(setup->warnings, (std::vector<int> { 16 }));
     sysroot.write("/opt/qel/user/QELPanel/manifest.leq", "m");
