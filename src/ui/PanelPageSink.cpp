@@ -72,7 +72,14 @@ void PanelPageSink::addPage(const PanelPageRecord& record, std::vector<std::uniq
         page->addExtraButton(button.get());
         m_buttons.push_back(std::move(button));
     }
+    if (m_kind == PanelPageKind::Page && record.placement == PanelPlacement::Offset)
+        page->moveButtonsBy(record.xOffset, record.yOffset, true, true);
     if (m_kind == PanelPageKind::Popup) {
+        auto* popup = static_cast<Popup*>(page.get());
+        if (record.placement == PanelPlacement::Offset)
+            popup->moveBy(record.xOffset, record.yOffset);
+        else if (record.placement == PanelPlacement::Centre)
+            popup->centerOnScreen();
         m_store.addPopup(std::unique_ptr<Popup>(static_cast<Popup*>(page.release())));
     } else if (m_kind == PanelPageKind::Subpage) {
         // The setup pages' ids carry the setup bit, as their subpage sets do.
