@@ -276,6 +276,8 @@ void Popup::attach(Page* page)
             timerStart(c_stepMs, 0, c_effectTimerId);
         }
         GfGraphic::getInstance()->SetAllInvalid();
+        // The video windows and media fills under the popup change with it.
+        GfGraphic::getInstance()->requestMediaRefresh();
     }
     reportOperation(page, Shown);
 }
@@ -325,6 +327,7 @@ void Popup::detach(Page* page)
             timerStart(c_stepMs, 0, c_effectTimerId);
         }
         GfGraphic::getInstance()->SetAllInvalid();
+        GfGraphic::getInstance()->requestMediaRefresh();
     }
     // A drag ended by the hide ends as the release would end it.
     if (dragEnded) {
@@ -361,6 +364,7 @@ bool Popup::finishEffect()
     m_stepsLeft = 0;
     m_effectPage = nullptr;
     GfGraphic::getInstance()->SetAllInvalid();
+    GfGraphic::getInstance()->requestMediaRefresh();
     // After the invalidation of the last picture: a pass that sees the
     // effect gone has that picture to paint.
     GfGraphic::getInstance()->effectEnded();

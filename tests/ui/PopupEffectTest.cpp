@@ -1,11 +1,13 @@
 #include "PageTestSupport.h"
 #include "graphics/GfGraphic.h"
+#include "graphics/GraphicPanelInterface.h"
 #include "support/CategoryLogLines.h"
 #include "support/KvTestUtil.h" // tests/kv
 #include "ui/DrawingLock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace pagetest;
@@ -228,6 +230,43 @@ TEST_F(PopupEffects, EachRunningEffectIsCountedWithTheGraphicsEngine)
     EXPECT_EQ(graphic->effectsRunning(), before + 1);
     page->setCurrent(false);
     EXPECT_EQ(graphic->effectsRunning(), before);
+}
+
+// A popup that comes or goes, at once or at the end of its effect, changes
+// what the video windows and media fills under it may show: the next drawing
+// pass places them again.
+TEST_F(PopupEffects, ShowingHidingAndTheEndOfAnEffectRefreshTheMedia)
+{
+    struct MediaPanel : GraphicPanelInterface {
+        void updateVideoWindows(bool force) override { video += force ? 1 : 0; }
+        void updateMediaFills(bool force) override { fills += force ? 1 : 0; }
+        int video = 0;
+        int fills = 0;
+    } media;
+    GfGraphic* graphic = GfGraphic::getInstance();
+    graphic->setPanel(&media);
+    // The forced refreshes one drawing pass makes.
+    auto pass = [&] {
+        graphic->updateOnce();
+        const int refreshed = std::min(media.video, media.fills);
+        media.video = media.fills = 0;
+        return refreshed;
+    };
+    pass();
+    Popup* plain = makePopup("Lights", 10, 20, 100, 100);
+    page->attachPopup(plain, false);
+    EXPECT_EQ(pass(), 1) << "shown";
+    page->detachPopup(plain, false, false);
+    EXPECT_EQ(pass(), 1) << "hidden";
+    Popup* sliding = slider(1, 5, 0, 0);
+    page->attachPopup(sliding, false);
+    EXPECT_EQ(pass(), 1) << "its show begins";
+    tick(sliding, 2);
+    EXPECT_EQ(pass(), 0) << "a step moves the popup only";
+    tick(sliding, 30);
+    EXPECT_EQ(sliding->effect().state, static_cast<uint32_t>(Popup::Idle));
+    EXPECT_EQ(pass(), 1) << "its show ends";
+    graphic->setPanel(nullptr);
 }
 
 TEST_F(PopupEffects, ReportsFollowTheMode)
