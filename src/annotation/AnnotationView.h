@@ -104,7 +104,6 @@ public:
     unsigned port() const { return m_port.load(); }
     AnnotationConnection& connection() { return *m_connection; }
     AnnotationController* annotationController() const { return m_annotationController.get(); }
-    AnnotationColorPicker* colorPicker() const { return m_colorPicker.get(); }
 
 protected:
     // A view that lends its drawing to another button's view (a virtual-PC

@@ -44,7 +44,6 @@ public:
 
     bool isFailed() const { return m_failed; }
     bool isWaveFauxMuted() const { return m_waveFauxMute; }
-    bool isMicFauxMuted() const { return m_micFauxMute; }
     SoundManagerDeviceType getDeviceType() const { return m_type; }
 
     // Halves go to the even neighbour.

@@ -72,7 +72,6 @@ public:
 
     // Packets of the peer's that the receive thread took, and lost ones.
     unsigned receivedPackets() const { return m_received.load(); }
-    unsigned lostPackets() const { return m_lost.load(); }
     unsigned foreignPackets() const;
     IMXMediaMgr* mediaManager() const { return m_media; }
 

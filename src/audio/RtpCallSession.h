@@ -83,7 +83,6 @@ public:
     // The send stream: the initial timestamp and sequence number it starts
     // from. False when no peer port is known.
     bool openSendStream(uint32_t& ssrc, uint32_t& initialTimestamp, uint16_t& initialSequence);
-    void closeSendStream() { m_sending = false; }
     bool isSending() const { return m_sending.load(); }
     // 0, or -1 with the error text in lastError().
     int send(const uint8_t* payload, int length, int payloadType, uint32_t timestamp, bool marker = false);

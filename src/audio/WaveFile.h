@@ -15,7 +15,6 @@ public:
     int getChannels() const { return m_channels; }
     int getSampleRate() const { return m_sampleRate; }
     int getBitsPerSample() const { return m_bitsPerSample; }
-    long long getSamples() const { return m_samples; }
 
     // Public for the parse tests; play calls it.
     bool openFile() override;

@@ -49,7 +49,6 @@ protected:
     // Big-endian reads that answer 0 beyond the table.
     std::uint16_t read16(std::size_t offset) const;
     std::uint32_t read32(std::size_t offset) const;
-    std::size_t tableSize() const { return m_table.size(); }
 
     Table m_table;
 

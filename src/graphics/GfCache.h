@@ -226,11 +226,8 @@ public:
         return held;
     }
 
-    // Bytes of all objects ever linked and unlinked, and their counts.
-    uint64_t getBytesInserted() const { return m_bytesInserted; }
-    uint64_t getBytesRemoved() const { return m_bytesRemoved; }
+    // Objects ever linked.
     uint32_t getInsertCount() const { return m_insertCount; }
-    uint32_t getRemoveCount() const { return m_removeCount; }
 
     // The held objects from the most recently used to the least (diagnostics
     // and tests); the callback runs under the data lock.

@@ -71,8 +71,6 @@ public:
             error, strerror(error), 0x11, m_directory.c_str(), name);
     }
 
-    const GfString& getDirectory() const { return m_directory; }
-
 private:
     friend class GfCacheRam<TC>;
     using DataLock = typename GfCache<TC>::DataLock;

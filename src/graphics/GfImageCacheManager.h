@@ -162,8 +162,6 @@ public:
     uint32_t getNvCacheLimit() const { return m_nvCacheLimit; }
     uint32_t getNvCacheMax() const { return m_nvBudget.getMax(); }
     uint32_t getNvCacheUsed() const { return m_nvBudget.getUsed(); }
-    // The next image key (diagnostics; tests move it to see the wrap).
-    int32_t getNextImageKey() const { return m_nextImageKey; }
     void setNextImageKey(int32_t key);
 
 private:

@@ -162,7 +162,6 @@ public:
     int getEffect() const { return m_effect.load(); }
     int getDirection() const { return m_direction; }
     int64_t getDurationMs() const { return m_durationMs; }
-    uint32_t getFramePeriod() const { return m_framePeriod; }
     // Known once the thread has set up its context; false before.
     bool isGlUsable() const { return m_glUsable.load(); }
     bool isThreadRunning() const { return m_threadRunning.load(); }
@@ -174,7 +173,6 @@ public:
     uint16_t getHeight() const { return m_screenHeight; }
     uint16_t getStride() const { return static_cast<uint16_t>(m_textureWidth * 4); }
     int getRotation() const { return m_rotation; }
-    int getExtraLines() const { return m_extraLines; }
     // The id under which init registered "pageflip.wav" of the system
     // sounds with the sound manager; 0 when there was none.
     int getPageFlipSound() const { return m_pageFlipSound; }

@@ -104,7 +104,6 @@ public:
     int getMode() const { return m_mode.load(); }
     void setMode(int mode) { m_mode.store(mode); }
     const TouchCalibration& calibration() const { return m_calibration; }
-    void setCalibration(const TouchCalibration& calibration) { m_calibration = calibration; }
     bool endOnFailure() const { return m_endOnFailure; }
     void setLostCalibrationShown(bool shown) { m_lostCalibrationShown = shown; }
     // Moves within 8 pixels of the press are held back (resistive boards).

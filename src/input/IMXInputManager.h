@@ -32,7 +32,6 @@ public:
     // The touch thread, then the wrangler's thread and the USB scan.
     void startTouch(CalibratedTouchHandler* handler = nullptr) override;
     USBInputManager& usbInputManager() { return m_usb; }
-    DeviceWrangler& deviceWrangler() { return m_wrangler; }
     // What hot plug makes happen; set before startTouch (none: only logged).
     void setHotPlugActions(HotPlugActions* actions) { m_hotPlug = actions; }
 

@@ -58,7 +58,6 @@ public:
 
     int getDeviceFd() const { return m_deviceFd; }
     bool isOpened() const { return m_opened; }
-    int getBufferSize() const { return m_bufferSize; }
 
 protected:
     uint8_t* buffer() { return m_buffer.get(); }

@@ -68,9 +68,6 @@ public:
     // or (2, n).
     void setHotkeyAction(std::function<void(int)> action) { m_hotkeyAction = std::move(action); }
 
-    // The console descriptor of the keymap queries; -1 for the built-in table.
-    static int consoleFd() { return m_sfd.load(); }
-
 private:
     int tableFor(uint8_t plainAscii) const;
     // The console keymap entry of a key, or -1 when it cannot be read.

@@ -84,12 +84,6 @@ bool MouseHandler::configure(int)
     return true;
 }
 
-EventPoint MouseHandler::absolutePosition()
-{
-    std::lock_guard lock(m_positionMutex);
-    return m_absolutePos;
-}
-
 void MouseHandler::setScreenSizeSource(ScreenSize source)
 {
     std::lock_guard lock(g_sizeMutex);

@@ -30,7 +30,6 @@ public:
     virtual void postMouseEvent(uint32_t type, const EventPoint& step, uint32_t buttons, int wheel);
     virtual bool isByteValid(uint8_t) { return true; }
 
-    static EventPoint absolutePosition();
     // In place of the settings' screen size (tests); null restores them.
     using ScreenSize = std::function<void(int* width, int* height)>;
     static void setScreenSizeSource(ScreenSize source);

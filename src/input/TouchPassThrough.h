@@ -57,7 +57,6 @@ public:
     }
     // Bytes read from the touch line, for the host.
     void forward(const void* bytes, ssize_t count);
-    uint32_t passThroughLines() const { return m_hostLines.load(); }
 
     // "touchpanel:\t..." or "passthrough:\t..." with upper case for set lines.
     static std::string modemLinesText(uint32_t word, bool touchSide);

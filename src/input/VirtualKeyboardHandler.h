@@ -45,9 +45,6 @@ public:
     void releaseModifiers();
     void timerDone(int id) override;
 
-    bool altLatched() const { return m_altLatched; }
-    bool ctrlLatched() const { return m_ctrlLatched; }
-    bool metaLatched() const { return m_metaLatched; }
     bool shiftLatched() const { return m_shiftLatched; }
 
 private:

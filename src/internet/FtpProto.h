@@ -49,8 +49,6 @@ public:
     // cannot be read or parsed, or no entry has a name.
     static bool chooseNewest(const std::vector<uint8_t>& listing, GfString& name);
     const GfString& getFile() const { return m_file; }
-    const GfString& getDataHost() const { return m_dataHost; }
-    int getDataPort() const { return m_dataPort; }
 
 private:
     bool readLine(GfString& line);

@@ -68,8 +68,6 @@ public:
     // The boundary of a multipart Content-Type value, always beginning with
     // two hyphens; empty without a boundary parameter.
     static GfString boundaryOf(const GfString& value);
-    const GfString& getBoundary() const { return m_boundary; }
-    bool usesHttp11() const { return m_useHttp11; }
 
 private:
     // False at the end of the connection, a NUL byte or an overlong line.

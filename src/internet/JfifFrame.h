@@ -37,7 +37,6 @@ public:
     // marker by marker as needed.
     int32_t decode(Source& source, std::vector<uint8_t>& chunk, int32_t contentLength, int32_t maxFrame);
     bool isComplete() const { return m_complete; }
-    bool scanReached() const { return m_scanReached; }
 
 private:
     bool searchStartOfImage(Source& source);

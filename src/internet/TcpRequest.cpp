@@ -202,11 +202,6 @@ GfString TcpRequest::getFile()
     return m_file;
 }
 
-bool TcpRequest::hasCredentials()
-{
-    return !m_user.empty();
-}
-
 void TcpRequest::runRx()
 {
     std::signal(SIGPIPE, SIG_IGN);

@@ -91,7 +91,6 @@ public:
     bool isStopped() const { return m_stop.load(); }
     // A motion-JPEG stream broke off: reconnect without the broker.
     void setRetryMotion() { m_retryMotion.store(true); }
-    bool retryMotion() const { return m_retryMotion.load(); }
     // The dotted address of the connected server, empty without one.
     GfString peerAddress();
     // The connection's target, for tests and logs.
@@ -99,7 +98,6 @@ public:
     uint32_t getPort();
     GfString getPath();
     GfString getFile();
-    bool hasCredentials();
 
     void timerDone(int id) override;
 

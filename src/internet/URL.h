@@ -126,7 +126,6 @@ public:
     bool isFtp() const { return m_isFtp.load(); }
     bool isDynamo() const { return m_dynamo.load(); }
     bool hasEscapes() const { return m_hasEscapes.load(); }
-    bool isPreserve() const { return m_preserve.load(); }
     unsigned getRefreshPeriod() const { return m_refresh.load(); }
     int getCompleteMode() const { return m_completeMode.load(); }
     int getRetryCount() const { return m_retryCount.load(); }

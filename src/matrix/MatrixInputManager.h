@@ -76,7 +76,6 @@ public:
     // New firmware: the reading loop is stopped for the download and started
     // again, and the filters sent again, whatever the download's result.
     bool upgradeMicrocontroller(const char* path, int target);
-    bool firmwareUpgradeInProgress() const { return m_firmwareUpgradeInProgress.load(); }
     // Lets the microcontroller settle (1 s), then sends the filters and 'Q' 0.
     bool initFilters(int settleMs = 1000);
     bool sendFilters();

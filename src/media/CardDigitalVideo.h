@@ -76,7 +76,6 @@ public:
 
     GfString getBaseUrl();
     GfString getAudioVideoMode();
-    bool lastRequestOk() const { return m_lastRequestOk.load(); }
     bool timeSyncPending() const { return m_timeSyncPending.load(); }
     // Tests: a driven clock, a longer transfer limit on a loaded machine.
     void setClock(Clock clock) { m_clock = std::move(clock); }

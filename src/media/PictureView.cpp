@@ -458,9 +458,3 @@ int PictureView::playMode()
     std::lock_guard lock(m_mutex);
     return m_playMode;
 }
-
-int PictureView::fadeLevel()
-{
-    std::lock_guard lock(m_mutex);
-    return m_fadeLevel;
-}

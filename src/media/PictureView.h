@@ -78,7 +78,6 @@ public:
     int intervalNumber();
     int sortMode();
     int playMode();
-    int fadeLevel();
     // The frame button's state (null before createPictureViewPage).
     State* frameState() const { return m_frameState; }
 

@@ -1,9 +1,26 @@
 #include "program/ProgramLinkServices.h"
 
+#include "ui/Panel.h"
 #include "vorp/VorpPanelServices.h"
+
+namespace {
+
+// The sensors the project places on a port report on channel and level
+// codes that no page registers: the counts the device announces for the
+// port reach them too.
+class ProgramVorpPanelServices : public VorpPanelServices {
+public:
+    uint16_t sensorChannelCount(uint16_t port) override
+    {
+        return Panel::Instance()->setup().getSensorChannelCount(port);
+    }
+    uint16_t sensorLevelCount(uint16_t port) override { return Panel::Instance()->setup().getSensorLevelCount(port); }
+};
+
+} // namespace
 
 VorpPanelServices& programLinkServices()
 {
-    static VorpPanelServices services;
+    static ProgramVorpPanelServices services;
     return services;
 }

@@ -93,7 +93,6 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
     int pipeRead() const { return m_pipe[0]; }
-    int pipeWrite() const { return m_pipe[1]; }
     // What the receive thread last read from the pipe, always terminated.
     char* pipeText() { return m_pipeText; }
     // Wakes the receive thread, which then ends the connection.

@@ -84,15 +84,6 @@ uint32_t RfbDecoder::readPixel()
     return pixelAt(m_stream->readBytes(bytes, m_bytesPerPixel));
 }
 
-void RfbDecoder::readPixels(uint32_t* out, int n)
-{
-    const size_t bytes = size_t(n) * m_bytesPerPixel;
-    if (m_wire.size() < bytes)
-        m_wire.resize(bytes);
-    m_stream->readBytes(m_wire.data(), int(bytes));
-    convert(m_wire.data(), m_bytesPerPixel, out, n);
-}
-
 bool RfbDecoder::streamFailed() const
 {
     return m_stream->hasError();

@@ -45,14 +45,9 @@ protected:
         return m_bytesPerPixel == 2 ? pixel16(p[0], p[1]) : pixel24(p[1], p[2], p[3]);
     }
     uint32_t readPixel();
-    // n pixels into out through the decoder's own byte buffer.
-    void readPixels(uint32_t* out, int n);
     bool streamFailed() const;
 
     RfbBuffer* m_buffer;
     int m_bytesPerPixel;
     RfbStream* m_stream;
-
-private:
-    std::vector<uint8_t> m_wire;
 };

@@ -62,9 +62,6 @@ public:
     int bytesPerPixel() const { return m_bytesPerPixel; }
     bool compress() const { return m_compress; }
     int authFailures() const { return m_authFailures; }
-    int fbWidth() const { return m_fbWidth; }
-    int fbHeight() const { return m_fbHeight; }
-    int serverDepth() const { return m_depth; }
     const GfString& serverName() const { return m_serverName; }
 
     // The DES answer of VNC authentication to a 16-byte challenge.

@@ -54,7 +54,6 @@ public:
     void pollUpdate();
     void resumeUpdates();
     void pauseUpdates();
-    bool updatesOn() const { return m_updatesOn.load(); }
     // Server messages the receive thread has handled, request included.
     unsigned messagesRead() const { return m_messagesRead.load(); }
     bool idle() const { return m_reader.idle(); }

@@ -110,7 +110,6 @@ public:
     GfPoint mapToRemote(const GfPoint& point) const;
 
     GfFixed getScale() const { return m_scale.load(); }
-    const GfString& getStatusText() const { return m_statusText; }
     GfString getHost() const;
     uint16_t getPort() const { return m_vpcPort.load(); }
 

@@ -131,7 +131,6 @@ public:
     // quoted word; empty when the line would not fit 255 characters.
     static std::string extractCommand(const std::string& package);
     std::vector<GfString> userPages();
-    GfString previousFirmwareVersion() const { return m_previousFirmwareVersion; }
 
     // The network settings apply and the video expansion box's VLAN link
     // (IMXSetupNetwork.cpp).

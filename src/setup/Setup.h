@@ -222,7 +222,6 @@ public:
 
     uint32_t keyCode() const { return m_KeyCode.load(); }
     uint32_t repeatCount() const { return m_repeatCount.load(); }
-    int counterValue() const { return m_counterValue.load(); }
 
 protected:
     // The log of a page operation that only the subclass provides.

@@ -99,7 +99,6 @@ public:
     void setPrivateKeyPasswd(const GfString& text);
     bool isPacProvisioning() const { return m_pacProvisioning; }
     void setPacProvisioning(bool on);
-    int getPacRenewIndex() const { return m_pacRenewIndex; }
     void cyclePacRenew();
     void showPacRenew();
 

@@ -22,7 +22,6 @@ public:
     // True when the message was not queued and is marked queued now.
     bool markQueued() { return !m_queued.exchange(true); }
     void markTaken() { m_queued.store(false); }
-    bool isQueued() const { return m_queued.load(); }
 
 private:
     std::atomic<bool> m_queued { false };

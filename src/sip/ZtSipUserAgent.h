@@ -108,8 +108,6 @@ public:
     void PollOnce();
     const SipLine& line(int index) const { return m_lines[index]; }
     ztsip_serv* service() const { return m_service; }
-    bool messageWaitingFlag() const { return m_messageWaiting; }
-    const int* messageCounts() const { return m_counts; }
 
 private:
     class AgentLock {

@@ -617,8 +617,3 @@ int ztdns_query_count()
 {
     return s_dns.count;
 }
-
-void ztdns_set_trace_level(uint8_t level)
-{
-    s_dns.trace_level = level;
-}

@@ -90,6 +90,3 @@ bool ztdns_encode_name(const char* name, uint32_t length, uint8_t* label, uint32
 // chain that does not end.
 bool ztdns_expand_name(
     const uint8_t* message, uint32_t length, uint32_t offset, uint8_t* label, uint32_t* label_length, uint32_t* end);
-
-// The module's trace level (header and record traces above 1).
-void ztdns_set_trace_level(uint8_t level);

@@ -95,7 +95,6 @@ public:
     int socket() const { return m_socket.load(); }
     int index() const { return m_index; }
     uint32_t peerAddress() const { return m_peerAddress; }
-    int superuserLevel() const { return m_superuser; }
     uint8_t exitState();
     // Whether this session may reach superuser and shell commands: only
     // where a console passcode guards them.

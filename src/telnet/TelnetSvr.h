@@ -45,8 +45,6 @@ public:
     void setPort(int port);
     // True while the threads run on an open socket.
     bool isRunning() const { return m_listen > 0 && m_stop.load() == 0; }
-    // The bound port (the keeper's, or the system's pick for port 0 in tests).
-    int boundPort() const { return m_boundPort; }
     // Sessions in the table, ended or not.
     int sessionCount();
 

@@ -75,7 +75,6 @@ public:
     void drawCodeOverlay(GfPainter& painter) override;
 
     std::shared_ptr<LevelController> getLevelController() const;
-    Bargraph* getBargraph() const { return m_bargraph; }
 
 protected:
     // The slider composed from the pieces of path for the client size; null
@@ -84,9 +83,6 @@ protected:
         const GfString& path, const GfString& name, GfRgb colour, bool vertical, int length) const;
     // Invalidates the view-relative rectangle r.
     void invalidateViewRect(const GfRect& r);
-    // The client rectangle as View::calcRect makes it, before the slider's
-    // inset.
-    GfRect borderClientRect() const { return m_borderClient; }
 
     Bargraph* m_bargraph;
     std::atomic<float> m_levelPosition { 0.0F };

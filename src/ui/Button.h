@@ -115,7 +115,6 @@ public:
     uint32_t getTransitionTime() const { return m_transitionTime; }
     uint32_t getTransitionDirection() const { return m_transitionDirection; }
     const GfString& getTransitionName() const { return m_transitionName; }
-    const std::array<uint32_t, 8>& getLevelValueTypes() const { return m_levelTypes; }
 
     static constexpr uint32_t c_noJustification = 0xFFFFFFFFu;
     // The marquee's position, for tests and the drawing.

@@ -18,12 +18,6 @@ void ButtonTicker::setRateMs(uint32_t ms)
     m_rateMs = ms;
 }
 
-uint32_t ButtonTicker::rateMs() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_rateMs;
-}
-
 void ButtonTicker::addButton(Button* button)
 {
     if (button == nullptr)
@@ -69,12 +63,6 @@ bool ButtonTicker::hasButton(Button* button) const
 bool ButtonTicker::listed(Button* button) const
 {
     return std::find(m_buttons.begin(), m_buttons.end(), button) != m_buttons.end();
-}
-
-std::size_t ButtonTicker::buttonCount() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_buttons.size();
 }
 
 void ButtonTicker::timerDone(int)

@@ -35,11 +35,9 @@ public:
     // The first entry of the button; false when it was not listed.
     bool removeButton(Button* button);
     bool hasButton(Button* button) const;
-    std::size_t buttonCount() const;
     // Removals waiting now for a tick to finish telling their button
     // (diagnostics).
     int waitingRemovals() const;
-    uint32_t rateMs() const;
 
     void timerDone(int id) override;
     // Stops the timer (the owner's parts that ticks reach go first).

@@ -15,12 +15,6 @@ GridBox::GridBox(Model* parent, TimerManager& timers)
 
 GridBox::~GridBox() = default;
 
-uint32_t GridBox::getItemColumn() const
-{
-    ModelLock lock(*this);
-    return m_itemColumn;
-}
-
 ModelView* GridBox::createView(ModelView* parentView)
 {
     auto view = std::make_unique<GridBoxView>(this, dynamic_cast<View*>(parentView));

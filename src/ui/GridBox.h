@@ -17,8 +17,6 @@ public:
         int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale) override;
     void executeCommand(CommandData& command) override;
 
-    uint32_t getItemColumn() const;
-
 protected:
     void updateCell(bool restoreSelect, bool keepOrder, int pageShift) override;
     bool processChannel(uint32_t code, uint32_t state) override;

@@ -108,7 +108,6 @@ public:
     void setKeypadQuery(std::function<bool()> query) { m_keypadQuery = std::move(query); }
 
     uint32_t bank() const { return m_bank.load(); }
-    bool shiftActive() const { return m_shift.load(); }
     bool entryOpen() const { return m_entry.isOpen(); }
 
     // The keypad's name of a hardware key; empty outside 950-959 and 960-964.

@@ -122,7 +122,6 @@ public:
     virtual void resumeDragStart(bool ok) { (void)ok; }
     virtual bool isDraggable() const { return false; }
     virtual void setDraggable(bool draggable) { (void)draggable; }
-    virtual uint16_t getValue16() const { return 0; }
     virtual uint16_t getLevelPort() const { return 0; }
     // The level the model sends and shows (a bargraph's, a joystick's
     // horizontal one); 0 for a model without a level of its own.
@@ -171,7 +170,6 @@ public:
     uint16_t getChannelPort() const { return m_channelPort; }
     uint16_t getAddressCode() const { return m_addressCode; }
     uint16_t getAddressPort() const { return m_addressPort; }
-    uint16_t getExtraButton() const { return m_extraButton; }
     uint16_t getHitMode() const { return m_hitMode; }
     const GfString& getName() const { return m_name; }
     bool getScrollUpFlag() const { return m_suFlag; }

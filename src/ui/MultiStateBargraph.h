@@ -30,7 +30,6 @@ public:
     bool hasTouchMap() const override { return m_touchMapKey.load() != 0; }
     GfImage* getTouchMapImage() override;
     void releaseTouchMapImage(GfImage* image) override;
-    const GfString& getTouchMapName() const { return m_touchMapName; }
 
     // The state a level position picks for a client rectangle.
     static int stateFor(uint32_t direction, float position, const GfRect& client, int stateCount);

@@ -1,8 +1,9 @@
 // The page layer's end of the page reader: each page or popup the reader
 // starts becomes the panel's Page or Popup, which the buttons take as their
-// parent; a finished one gets its own tokens and states and its buttons and
-// is entered in the panel. The sink owns the buttons (a page deletes none of
-// its children), so it must go before the panel's pages.
+// parent; a finished one gets its own tokens and states and its buttons, is
+// placed where the reader says (moved by its offset, a popup centred on the
+// screen) and is entered in the panel. The sink owns the buttons (a page
+// deletes none of its children), so it must go before the panel's pages.
 #pragma once
 
 #include "ui/PanelModelBuilder.h"

@@ -112,7 +112,6 @@ public:
     void effectDrawn();
     // True while a hide effect runs on the page.
     bool isHidingOn(const Page* page) const;
-    bool isDragRedrawPending() const { return m_dragRedrawPending; }
 
     struct Settings {
         uint32_t showEffect = 0;

@@ -217,7 +217,6 @@ public:
     // The dynamic-image resource bound to the bitmap or icon layer, or null.
     std::shared_ptr<URLInterface> getLayerResource(Layer layer) const;
     GfRect& opaqueAreaCache() { return m_opaqueArea; }
-    void* getScreenView() const { return m_screenView; }
 
 private:
     struct LayerData {

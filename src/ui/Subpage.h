@@ -21,7 +21,6 @@ public:
     // a subpage of the setup pages.
     uint32_t getSubpageId() const { return getPageId() | m_idBits.load(); }
     void setSetupPage(bool setup) { m_idBits.store(setup ? c_setupBit : 0); }
-    bool hasVideo() const { return m_hasVideo.load(); }
 
     // The top-left corner to p (screen pixels), buttons along.
     void moveTo(const GfPoint& p);

@@ -313,11 +313,6 @@ void SubpageViewerButton::executeCommand(CommandData& command)
     }
 }
 
-std::array<uint16_t, 4> SubpageViewerButton::getEventIds() const
-{
-    return { m_currentEventId.load(), m_shownEventId.load(), m_hiddenEventId.load(), m_allEventId.load() };
-}
-
 void SubpageViewerButton::timerDone(int id)
 {
     if (id == c_reportTimerId) {

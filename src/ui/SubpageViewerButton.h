@@ -90,19 +90,13 @@ public:
     void sendListEvent(uint16_t eventId, const GfString& text);
 
     SubpageGroup* getGroup() const { return m_group; }
-    uint32_t getGroupId() const { return m_groupId; }
     uint32_t getDirection() const { return m_direction.load(); }
     uint32_t getAnchor() const { return m_anchor.load(); }
     uint32_t getSpacing() const { return m_spacing.load(); }
-    bool getWrap() const { return m_wrap.load(); }
-    bool getReorderEnabled() const { return m_reorderEnabled.load(); }
     bool getTouchScrollEnabled() const { return m_touchScrollEnabled.load(); }
-    bool getResetOnShow() const { return m_resetOnShow.load(); }
     bool getShowSubpages() const { return m_showSubpages.load(); }
     bool getExecutePushOnRelease() const { return m_executePushOnRelease.load(); }
-    bool getShowScrollIndicator() const { return m_showScrollIndicator.load(); }
     uint32_t getIndicatorOffset() const { return m_indicatorOffset.load(); }
-    std::array<uint16_t, 4> getEventIds() const;
 
     // "HORZ" ... "FREE" 0 to 4 and "L/T", "R/B", "CEN" 0 to 2, any case;
     // -1 for another word.

@@ -116,10 +116,6 @@ public:
     uint32_t getDisplayMax() const;
     bool isTableGood() const;
     bool isReorderMode() const;
-    uint32_t getListPort() const { return m_listPort; }
-    uint32_t getTablePort() const { return m_tablePort; }
-    uint32_t getTableAddress() const { return m_tableAddress; }
-    uint32_t getCellCount() const { return m_cellCount; }
     const std::deque<uint32_t>& sortColumns() const { return m_sortColumns; }
     uint32_t getFilterColumn() const { return m_filterColumn; }
 

@@ -51,9 +51,6 @@ public:
     uint32_t getPasswordChar() const { return m_passwordChar.load(); }
     bool isSingleLine() const { return m_singleLine.load(); }
     uint16_t getMaxLength() const { return m_maxLength.load(); }
-    void setMaxLength(uint16_t length) { m_maxLength.store(length); }
-    // The timers of the views made from now on (tests).
-    void setViewTimers(TimerManager& timers) { m_viewTimers = &timers; }
     TextAreaView* getTextAreaView() const;
 
 private:

@@ -107,7 +107,6 @@ public:
 
     // What the tests and the benchmark look at; read under the model mutex.
     GfEditRect& editRect() { return *m_editRect; }
-    TextArea* getTextArea() const { return m_textArea; }
     // The text as the field shows it now (a password as its characters).
     GfWideString shownText() const;
     uint16_t getMaskPos() const { return m_maskPos; }

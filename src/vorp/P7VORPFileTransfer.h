@@ -72,7 +72,6 @@ public:
     void CompleteFirmwareFileTransfer(int success);
     // Writes the buffer to a new file in pieces, pausing between them.
     bool WriteBufferToFile(const std::string& path, const uint8_t* buffer, uint32_t length);
-    const VorpUffParser& uffParser() const { return m_uff; }
 
     void onDNSAddressChange() override;
     void onIPAddressChange() override;

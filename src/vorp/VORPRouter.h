@@ -83,7 +83,6 @@ public:
         int32_t value3, const nStringVariant* text) override;
     int miscCommunication(int request, void* data, const char* text) override;
 
-    bool onlineReported() const { return m_onlineReported.load(); }
     bool clockUpdatePending() const { return m_clockUpdatePending.load(); }
     bool hasWatchdog() const;
 

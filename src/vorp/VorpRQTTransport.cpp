@@ -72,11 +72,6 @@ VorpRQTTransport::VorpRQTTransport(const char* name)
 
 VorpRQTTransport::~VorpRQTTransport() = default;
 
-void VorpRQTTransport::setDiscoveryName(const char* name)
-{
-    std::snprintf(m_discoveryName, sizeof m_discoveryName, "%s", name ? name : "");
-}
-
 VorpExtendedAddress VorpRQTTransport::getMasterAddress()
 {
     KvMutexLocker lock(m_addressMutex.get());

@@ -51,9 +51,7 @@ public:
 
     int getDiscoveryState() const { return m_discoveryState; }
     int getPhase() const { return m_phase; }
-    uint32_t getPhaseCount() const { return m_phaseCount; }
     uint64_t getNextAnnouncement() const { return m_nextAnnouncement; }
-    void setDiscoveryName(const char* name);
     VorpExtendedAddress getMasterAddress();
     std::string getMasterAddressString();
 

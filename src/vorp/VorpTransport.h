@@ -71,7 +71,6 @@ public:
     virtual int getReservedMode() = 0;
     virtual void addListener(VorpTransportListener* listener);
     virtual void removeListener(VorpTransportListener* listener);
-    virtual int getReservedValue() { return 0; }
     virtual void setDataListener(VorpStackTransportInterface* listener) { m_dataListener = listener; }
     virtual bool isInterfaceUp() { return true; }
     // Back-off between connection attempts: 2, then 4, then 8 seconds.
@@ -118,8 +117,6 @@ public:
     void GenerateRequestDeviceAddressSwap(uint16_t device, const VorpDeviceInfo& info);
 
 protected:
-    // The frame in the parser buffer (valid during onMessageRXEvent).
-    const uint8_t* parsedFrame() const { return m_frame; }
     int pendingSwapRequests();
     // The stack that answers look-ups of device records: the data listener
     // while this transport is current, else the stack it was added to

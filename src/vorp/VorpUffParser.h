@@ -43,7 +43,6 @@ public:
             m_completion = to;
     }
     const std::string& firmwareIdText() const { return m_idText; }
-    const std::string& firmwareName() const { return m_name; }
 
     static constexpr size_t c_headSize = 512;
 

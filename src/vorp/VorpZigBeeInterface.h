@@ -139,8 +139,6 @@ public:
     const ZigBeeLinkFigure& getModuleQuality() const { return m_moduleQuality; }
     const ZigBeeLinkFigure& getModuleSignal() const { return m_moduleSignal; }
     long getGatewayLatency() const { return m_latency; }
-    long getGatewayLatencyAverage() const { return m_latencyAverage; }
-    uint16_t getNetworkId() const { return m_networkId; }
     uint16_t getParentId() const { return m_parentId; }
     std::string getFirmwareVersion() const
     {

@@ -61,7 +61,6 @@ public:
     static constexpr int c_blinkSize = 36;
     static constexpr uint64_t c_blinkMs = 5000;
     void wantConnection(bool on) { m_connect = on; }
-    bool isProxyInfoValid() const { return m_proxyValid; }
     bool usesAesKey() const { return m_useAes; }
     bool statisticsEnabled() const { return m_statistics; }
     // The radio it drives, null on a transport without one.

@@ -9,6 +9,7 @@
 #include "settings/LocalInfo.h"
 #include "ui/Bargraph.h"
 #include "ui/DigitalVideo.h"
+#include "ui/Page.h"
 #include "ui/PanelModelBuilder.h"
 #include "ui/PanelPageSink.h"
 #include "ui/PanelPageStore.h"
@@ -284,6 +285,66 @@ TEST_F(PanelModelBuilderTest, AVideoWindowIsAModelNamedAfterItsSource)
     ASSERT_EQ(video->getStateCount(), 1);
     EXPECT_EQ(video->getCurrentState()->getStreamAddress(), "remote://0");
 }
+
+// The panel's own sink places what the reader read at an offset (pages and
+// popups) or in the middle of the screen (popups of the reader's centring).
+class NoProjectPanel : public ProjectPanelReceiver {
+public:
+    void setParameter(int, const char*, const XmlAttributes*) override { }
+    bool setUserIrPort(int, uint32_t) override { return false; }
+    void addResource(const ProjectResourceRecord&) override { }
+    void addSubpageGroup(const SubpageGroupRecord&) override { }
+    bool loadingSetupPages() const override { return false; }
+};
+
+struct Placement {
+    const char* name;
+    int xOffset;
+    int yOffset;
+    int centre;
+    GfPoint popupHome;
+    int pageButtonLeft;
+    int pageButtonTop;
+};
+
+class PanelPagePlacement : public uitest::UiTest, public ::testing::WithParamInterface<Placement> { };
+
+TEST_P(PanelPagePlacement, TheReadersOffsetOrCentringPlacesThePageAndThePopup)
+{
+    const Placement& row = GetParam();
+    LocalInfo::getInstance()->setScreen(800, 480, 60, "800x480");
+    PanelPageStore store;
+    NoProjectPanel project;
+    PanelPageSink sink(store, project);
+    PanelModelBuilder builder(sink);
+    XmlPanelParser parser(c_FixedOne, c_FixedOne, row.xOffset, row.yOffset, &builder);
+    parser.m_centerPopups = row.centre;
+    const std::string button = "<button type=\"general\"><lt>4</lt><tp>6</tp><wt>20</wt><ht>10</ht></button>";
+    for (const std::string& text :
+        { "<?xml version=\"1.0\" ?>\n<root><page type=\"page\"><name>Main</name>" + button + "</page></root>\n",
+            "<?xml version=\"1.0\" ?>\n<root><page type=\"subpage\"><name>Clock</name><left>100</left>"
+            "<top>50</top><width>200</width><height>100</height>"
+                + button + "</page></root>\n" }) {
+        XmlMemorySource source(text);
+        parser.setSource(&source);
+        ASSERT_FALSE(parser.parseFile());
+    }
+    Popup* popup = store.getPopup("Clock");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getHome().x, row.popupHome.x);
+    EXPECT_EQ(popup->getHome().y, row.popupHome.y);
+    Page* page = store.getPage("Main");
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->getButtons().size(), 1u);
+    EXPECT_EQ(page->getButtons()[0]->getRect().left, row.pageButtonLeft);
+    EXPECT_EQ(page->getButtons()[0]->getRect().top, row.pageButtonTop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PanelPagePlacement,
+    ::testing::Values(Placement { "AsRead", 0, 0, 0, { 100, 50 }, 4, 6 },
+        Placement { "Offset", 30, 20, 0, { 130, 70 }, 34, 26 }, Placement { "Centred", 0, 0, 1, { 300, 190 }, 4, 6 },
+        Placement { "AnOffsetBeforeTheCentre", 30, 20, 1, { 130, 70 }, 34, 26 }),
+    [](const ::testing::TestParamInfo<Placement>& info) { return std::string(info.param.name); });
 
 } // namespace
 
