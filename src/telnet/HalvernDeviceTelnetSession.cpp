@@ -19,6 +19,7 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -56,12 +57,18 @@ std::string setupText(int address)
     return std::string(text.text, strnlen(text.text, CommandData::c_textSize - 1));
 }
 
+// A setting that holds a password, a passcode or a key: its name ends with
+// the word. Every other setting is shown as the file has it, those whose
+// names merely contain such a word among them ("keyboard", "wepKeyLength",
+// the "meshUseAESKey" switch).
 bool secretName(std::string name)
 {
     for (char& c : name)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* word : { "pass", "key", "secret", "pin", "psk" })
-        if (name.find(word) != std::string::npos)
+    if (name == "meshuseaeskey")
+        return false;
+    for (std::string_view word : { "pass", "password", "passcode", "key", "secret", "pin", "psk" })
+        if (name.size() >= word.size() && name.compare(name.size() - word.size(), word.size(), word) == 0)
             return true;
     return false;
 }

@@ -322,6 +322,40 @@ TEST_F(ZevTelnet, SetupShowsAndHidesTheSetupPageOnThePanel)
 
 // The serial number the platform reads from its non-volatile block is the one
 // the settings hold for the console and the status page.
+// The diagnostic report lists the settings file line by line: a password or
+// a key is shown as "****", every other setting as the file holds it, also
+// one whose name only contains such a word.
+TEST_F(ZevTelnet, DiagnosticReportHidesOnlyTheSecrets)
+{
+    std::string local = sysroot.read("/opt/qel/local.leq");
+    const std::size_t end = local.find("  </localInfo>");
+    ASSERT_NE(end, std::string::npos);
+    local.insert(end,
+        "    <wepKeyLength>104</wepKeyLength>\n    <meshUseAESKey>1</meshUseAESKey>\n"
+        "    <meshAESKey>A1B2C3D4</meshAESKey>\n    <sipPassword>s1pS3cret</sipPassword>\n"
+        "    <webPassword>w3bS3cret</webPassword>\n");
+    sysroot.write("/opt/qel/local.leq", local);
+    ZevProcess zev(sysroot, {});
+    ASSERT_TRUE(zev.started());
+    std::unique_ptr<TelnetClient> client;
+    logIn(zev, client);
+    ASSERT_FALSE(HasFatalFailure());
+    client->send("diaginfo\r");
+    ASSERT_TRUE(client->waitFor("---- DIAG-INFO END ----\r\n", 30000)) << client->received();
+    const std::string report = client->take();
+    for (const char* shown :
+        { "\r\n            <keyboard>7</keyboard>", "\r\n            <wepKeyLength>104</wepKeyLength>",
+            "\r\n            <meshUseAESKey>1</meshUseAESKey>", "\r\n            <meshAESKey>****</meshAESKey>",
+            "\r\n            <sipPassword>****</sipPassword>", "\r\n            <webPassword>****</webPassword>",
+            "\r\n            <pagePass index=\"0\">****</pagePass>" })
+        EXPECT_NE(report.find(shown), std::string::npos) << shown << " in\n" << report;
+    for (const char* secret : { "A1B2C3D4", "s1pS3cret", "w3bS3cret", "1988" })
+        EXPECT_EQ(report.find(secret), std::string::npos) << secret;
+    client->send("exit\r");
+    EXPECT_TRUE(client->waitClosed());
+    stopAfterStartUp(zev);
+}
+
 TEST_F(ZevTelnet, TheSerialNumberIsTheNonVolatileBlocks)
 {
     ZevProcess zev(sysroot, {});
