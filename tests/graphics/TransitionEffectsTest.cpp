@@ -160,7 +160,9 @@ INSTANTIATE_TEST_SUITE_P(Frames, TransitionGolden,
         GoldenRow { "slide_down_50", "slide", 2, 0.5f }, GoldenRow { "slide_right_50", "slide", 4, 0.5f },
         GoldenRow { "squish_2_60", "squish", 2, 0.6f }, GoldenRow { "squish_3_60", "squish", 3, 0.6f },
         GoldenRow { "squish_4_60", "squish", 4, 0.6f }, GoldenRow { "slats_4_70", "slats", 4, 0.7f },
-        GoldenRow { "slats_bands_3_70", "slats", 3, 0.7f }, GoldenRow { "black_glass_4_50", "blackglass", 4, 0.5f }),
+        GoldenRow { "slats_bands_3_70", "slats", 3, 0.7f }, GoldenRow { "black_glass_4_50", "blackglass", 4, 0.5f },
+        GoldenRow { "page_curl_top_right_30", "pgcurl", 9, 0.3f },
+        GoldenRow { "page_curl_bottom_left_30", "pgcurl", 6, 0.3f }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Mid-way frames differ from both pages.
