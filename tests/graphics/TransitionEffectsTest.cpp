@@ -143,7 +143,26 @@ INSTANTIATE_TEST_SUITE_P(Frames, TransitionGolden,
         GoldenRow { "squish_60", "squish", 0, 0.6f }, GoldenRow { "slats_70", "slats", 0, 0.7f },
         GoldenRow { "slats_bands_70", "slats", 2, 0.7f }, GoldenRow { "page_curl_0", "pagecurl", 0, 0.0f },
         GoldenRow { "page_curl_30", "pagecurl", 0, 0.3f }, GoldenRow { "page_curl_top_left_30", "pgcurl", 8, 0.3f },
-        GoldenRow { "page_curl_100", "pagecurl", 0, 1.0f }),
+        GoldenRow { "page_curl_100", "pagecurl", 0, 1.0f },
+        // The direction rows of the effects that turn or tumble a page: the
+        // hinge, the axis, the sense of the turn and the corner each show.
+        GoldenRow { "door_fade_bottom_30", "doorfade", 3, 0.3f },
+        GoldenRow { "door_fade_left_30", "doorfade", 4, 0.3f }, GoldenRow { "door_fade_top_30", "doorfade", 2, 0.3f },
+        GoldenRow { "center_door_x_up_30", "centerdoor", 3, 0.3f },
+        GoldenRow { "center_door_y_left_30", "centerdoor", 4, 0.3f },
+        GoldenRow { "center_door_x_down_30", "centerdoor", 2, 0.3f },
+        GoldenRow { "flip_card_up_30", "flipcard", 3, 0.3f }, GoldenRow { "flip_card_down_30", "flipcard", 2, 0.3f },
+        GoldenRow { "flip_card_right_30", "flipcard", 4, 0.3f }, GoldenRow { "tumble_in_8_50", "tumblein", 8, 0.5f },
+        GoldenRow { "tumble_in_9_50", "tumblein", 9, 0.5f }, GoldenRow { "tumble_in_6_50", "tumblein", 6, 0.5f },
+        GoldenRow { "wipe_down_50", "wipe", 3, 0.5f }, GoldenRow { "wipe_up_50", "wipe", 2, 0.5f },
+        GoldenRow { "wipe_left_50", "wipe", 4, 0.5f }, GoldenRow { "wipe_slanted_8_30", "wipe", 8, 0.3f },
+        GoldenRow { "wipe_slanted_7_30", "wipe", 7, 0.3f }, GoldenRow { "wipe_slanted_9_30", "wipe", 9, 0.3f },
+        GoldenRow { "slide_down_50", "slide", 2, 0.5f }, GoldenRow { "slide_right_50", "slide", 4, 0.5f },
+        GoldenRow { "squish_2_60", "squish", 2, 0.6f }, GoldenRow { "squish_3_60", "squish", 3, 0.6f },
+        GoldenRow { "squish_4_60", "squish", 4, 0.6f }, GoldenRow { "slats_4_70", "slats", 4, 0.7f },
+        GoldenRow { "slats_bands_3_70", "slats", 3, 0.7f }, GoldenRow { "black_glass_4_50", "blackglass", 4, 0.5f },
+        GoldenRow { "page_curl_top_right_30", "pgcurl", 9, 0.3f },
+        GoldenRow { "page_curl_bottom_left_30", "pgcurl", 6, 0.3f }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Mid-way frames differ from both pages.
