@@ -70,7 +70,12 @@ Logger* Logger::Instance(int ringSize)
     if (Logger* l = m_LoggerInstance.load())
         return l;
     static std::once_flag once;
-    std::call_once(once, [ringSize] { m_LoggerInstance.store(new Logger(ringSize)); });
+    std::call_once(once, [ringSize] {
+        auto* logger = new Logger(ringSize);
+        m_LoggerInstance.store(logger);
+        // Started once the instance is there: the start logs its own line.
+        logger->startRotation();
+    });
     return m_LoggerInstance.load();
 }
 
@@ -94,7 +99,7 @@ Logger::Logger(int ringSize)
     if (pipe2(fds, O_CLOEXEC) == 0) {
         fcntl(fds[1], F_SETFL, O_NONBLOCK); // the handler never blocks on a full pipe
         g_signalWrite.store(fds[1]);
-        kvThreadSpawn("LoggerSignal", -1, 0, &Logger::rotationThread, reinterpret_cast<KvArg>(this), fds[0]);
+        m_rotationRead = fds[0];
     }
     struct sigaction action { };
     action.sa_handler = &Logger::SignalHandler;
@@ -233,16 +238,21 @@ void Logger::SignalHandler(int signal)
     errno = saved;
 }
 
-int Logger::rotationThread(KvArg self, KvArg fd, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
+void Logger::startRotation()
 {
-    auto* logger = reinterpret_cast<Logger*>(self);
+    if (m_rotationRead >= 0)
+        m_rotationThread = NamedThread("LoggerSignal", LogCat::Misc, [this] { runRotation(); });
+}
+
+void Logger::runRotation()
+{
     char steps[32];
     for (;;) {
-        ssize_t n = read(static_cast<int>(fd), steps, sizeof steps);
+        ssize_t n = read(m_rotationRead, steps, sizeof steps);
         if (n < 0 && errno != EINTR)
-            return 0;
+            return;
         for (ssize_t i = 0; i < n; ++i)
-            logger->rotate();
+            rotate();
     }
 }
 

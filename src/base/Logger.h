@@ -21,6 +21,7 @@
 #include "base/LogRing.h"
 #include "base/LoggerHeldLines.h"
 #include "base/LoggerSubscriber.h"
+#include "base/NamedThread.h"
 #include "kv/kvLog.h"
 #include "kv/kvThread.h"
 
@@ -133,7 +134,8 @@ private:
     ~Logger() = delete; // never destroyed: threads may log until the process ends
     void setAll(int level);
     void rotate();
-    static int rotationThread(KvArg logger, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
+    void startRotation();
+    void runRotation();
 
     static std::atomic<Logger*> m_LoggerInstance;
 
@@ -145,6 +147,9 @@ private:
     std::atomic<KvDebugManagerInterface*> m_debugPipe { nullptr };
     KvLogger* m_loggers[LogCat::Count];
     int m_rotation = 0; // only the rotation thread
+    int m_rotationRead = -1;
+    // Never joined: it serves until the process ends.
+    NamedThread m_rotationThread;
 };
 
 // The plain printer "zev_printer" of the root logger.

@@ -71,6 +71,10 @@ constexpr const char* c_inherited[] = {
     "RawUsbDeviceInputHandler",
     "AvriEnqueue",
     "PeriodicSystemCheck",
+    "VorpScannerThread",
+    "SubpageLayoutThread",
+    "LoggerSignal",
+    "GSTMsgQ",
 };
 
 // The built-in figures (10000) were made for detached threads, which only

@@ -1,7 +1,6 @@
 #include "graphics/OpenGLControlThread.h"
 
 #include "base/Logger.h"
-#include "base/ThreadInfo.h"
 #include "graphics/GfFrameBuffer.h"
 #include "graphics/GfGraphic.h"
 #include "graphics/GlContext.h"
@@ -239,19 +238,13 @@ void OpenGLControlThread::init(uint16_t width, uint16_t height, uint16_t stride,
     if (m_threadId != KV_NO_THREAD || !s_spawnThread.load())
         return;
     m_threadRunning = true;
-    m_threadId = ThreadInfo::instance()->spawnJoinableThread(
-        "openGLThread", LogCat::Graphic, &OpenGLControlThread::StartOpenGLControlThread, reinterpret_cast<KvArg>(this));
-    if (m_threadId == KV_NO_THREAD)
+    m_thread = NamedThread("openGLThread", LogCat::Graphic, [this] {
+        run();
         m_threadRunning = false;
-}
-
-int OpenGLControlThread::StartOpenGLControlThread(
-    KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
-{
-    auto* thread = reinterpret_cast<OpenGLControlThread*>(self);
-    thread->run();
-    thread->m_threadRunning = false;
-    return 1;
+    });
+    m_threadId = m_thread.tid();
+    if (!m_thread.started())
+        m_threadRunning = false;
 }
 
 int OpenGLControlThread::run()
@@ -855,8 +848,8 @@ bool OpenGLControlThread::join(int ms)
     // Out of its loop, the thread still ends: its per-thread buffers (the C
     // library's, the dynamic loader's) go only then, so a process that ends
     // before would leave them behind.
-    if (m_threadId != KV_NO_THREAD && !m_threadJoined.exchange(true))
-        kvThreadJoin(m_threadId, nullptr);
+    if (!m_threadJoined.exchange(true))
+        m_thread.join();
     return true;
 }
 

@@ -44,6 +44,7 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "base/NamedThread.h"
 #include "base/TimerInterface.h"
 #include "graphics/GlMatrix.h"
 #include "kv/KvLockPtr.h"
@@ -185,8 +186,6 @@ public:
     void setAnimating(bool animating) { m_state.store(animating ? Begun : Idle); }
     void clearMsgs() { m_queue.clear(); }
 
-    static int StartOpenGLControlThread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
-
 private:
     using EffectRoutine = void (OpenGLControlThread::*)(float);
 
@@ -297,6 +296,8 @@ private:
     float m_quadTexCoords[8] = { 0, 1, 1, 1, 1, 0, 0, 0 };
     std::atomic<uint64_t> m_frames { 0 };
     std::atomic<uint64_t> m_droppedTicks { 0 };
+    // Last, so that it goes first: it joins before what the thread uses goes.
+    NamedThread m_thread;
     static std::atomic<bool> s_spawnThread;
     // The thread that ends at process exit before the GL library's clean-up.
     static std::atomic<OpenGLControlThread*> s_atExit;

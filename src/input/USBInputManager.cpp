@@ -1,7 +1,6 @@
 #include "input/USBInputManager.h"
 
 #include "base/Logger.h"
-#include "base/ThreadInfo.h"
 #include "input/EventDeviceInfo.h"
 #include "input/USBKeyboardHandler.h"
 #include "input/USBMouseHandler.h"
@@ -12,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <linux/input.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
@@ -42,15 +42,6 @@ bool anyBit(const std::optional<std::vector<uint8_t>>& bits)
     return bits && std::any_of(bits->begin(), bits->end(), [](uint8_t b) { return b != 0; });
 }
 
-// The thread's id as the other "Started thread" lines give theirs.
-void logStarted(const std::string& name, std::thread& thread)
-{
-    const ThreadOption& option = ThreadInfo::instance()->getOption("startScanDevicesThread");
-    Logger::Instance()->Log(LogCat::Input, LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]",
-        name.c_str(), static_cast<int>(thread.native_handle()), option.priority(),
-        static_cast<int>(option.stackSize()));
-}
-
 // The panel's keys and pointer are the panel's alone: while a reader has the
 // device, nothing else of the machine (a console, a desktop) acts on it. A
 // node the kernel cannot grab (a FIFO or terminal a test feeds) is read all
@@ -61,11 +52,17 @@ void grab(int fd)
         (void)::ioctl(fd, EVIOCGRAB, 1);
 }
 
-void nameThread(std::thread& thread, const std::string& name)
+// The scan's row of the thread option table serves every reader too.
+constexpr const char* c_scanThread = "startScanDevicesThread";
+
+// A reader named after its device's path; the kernel keeps 15 characters of
+// a thread's name, and the end of a path says most.
+NamedThread readerThread(const std::string& path, std::function<void()> body)
 {
-    // The kernel keeps 15 characters: the end of a path says most.
-    std::string shortName = name.size() > 15 ? name.substr(name.size() - 15) : name;
-    ::pthread_setname_np(thread.native_handle(), shortName.c_str());
+    NamedThread thread(path.c_str(), c_scanThread, LogCat::Input, std::move(body));
+    if (thread.started() && path.size() > 15)
+        ::pthread_setname_np(static_cast<pthread_t>(thread.tid()), path.substr(path.size() - 15).c_str());
+    return thread;
 }
 
 } // namespace
@@ -83,11 +80,9 @@ USBInputManager::~USBInputManager()
 void USBInputManager::startScanDevicesThread()
 {
     std::lock_guard lock(m_scanMutex);
-    if (m_scanThread.joinable() || m_stopping)
+    if (m_scanThread.started() || m_stopping)
         return;
-    m_scanThread = std::thread([this] { scanDevices(); });
-    nameThread(m_scanThread, "startScanDevicesThread");
-    logStarted("startScanDevicesThread", m_scanThread);
+    m_scanThread = NamedThread(c_scanThread, LogCat::Input, [this] { scanDevices(); });
 }
 
 void USBInputManager::stop()
@@ -97,8 +92,7 @@ void USBInputManager::stop()
         m_stopping = true;
     }
     m_scanWake.notify_all();
-    if (m_scanThread.joinable())
-        m_scanThread.join();
+    m_scanThread.join();
     std::list<std::unique_ptr<Reader>> readers;
     {
         std::lock_guard lock(m_listMutex);
@@ -107,8 +101,7 @@ void USBInputManager::stop()
     for (auto& reader : readers)
         stopReader(*reader);
     for (auto& reader : readers)
-        if (reader->thread.joinable())
-            reader->thread.join();
+        reader->thread.join();
     stopTouch();
 }
 
@@ -250,9 +243,7 @@ void USBInputManager::assignHandler(Kind kind, const std::string& path, int numb
     Reader* raw = reader.get();
     std::lock_guard lock(m_listMutex);
     m_readers.push_back(std::move(reader));
-    raw->thread = std::thread([this, raw] { runReader(raw); });
-    nameThread(raw->thread, path);
-    logStarted(path, raw->thread);
+    raw->thread = readerThread(path, [this, raw] { runReader(raw); });
 }
 
 void USBInputManager::assignTouchHandler(const std::string& path, int number)
@@ -317,6 +308,5 @@ void USBInputManager::reapFinished()
         }
     }
     for (auto& reader : finished)
-        if (reader->thread.joinable())
-            reader->thread.join();
+        reader->thread.join();
 }

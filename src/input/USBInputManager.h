@@ -21,6 +21,7 @@
 // the touch thread, and waits for their threads.
 #pragma once
 
+#include "base/NamedThread.h"
 #include "input/InputManager.h"
 
 #include <array>
@@ -30,7 +31,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 class InputHandler;
 class USBKeyboardHandler;
@@ -72,7 +72,7 @@ private:
         // Guards handler between the reader's end and a stop request.
         std::mutex mutex;
         std::unique_ptr<InputHandler> handler;
-        std::thread thread;
+        NamedThread thread;
         std::atomic<bool> done { false };
         int number = -1;
         Kind kind = Kind::None;
@@ -96,5 +96,5 @@ private:
     std::mutex m_scanMutex;
     std::condition_variable m_scanWake;
     bool m_stopping = false;
-    std::thread m_scanThread;
+    NamedThread m_scanThread;
 };

@@ -1,7 +1,6 @@
 #include "media/IMXGstMediaManager.h"
 
 #include "base/Logger.h"
-#include "base/ThreadInfo.h"
 #include "base/UrlRedaction.h"
 #include "base/nStringVariant.h"
 #include "command/CommandParser.h"
@@ -79,10 +78,8 @@ IMXGstMediaManager::IMXGstMediaManager()
     : m_lock(makeKvMutex())
 {
     setEventMask(Event::Extended);
-    const ThreadOption& option = ThreadInfo::instance()->getOption("GSTMsgQ");
-    m_thread = kvThreadSpawnJoinable("GSTMsgQ", option.priority(), static_cast<int>(option.stackSize()),
-        &IMXGstMediaManager::runMsgQ, reinterpret_cast<KvArg>(this));
-    if (m_thread == KV_NO_THREAD)
+    m_thread = NamedThread("GSTMsgQ", LogCat::Phal, [this] { runMsgQ(); });
+    if (!m_thread.started())
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "IMXGstMediaManager the thread GSTMsgQ could not start");
     else
         timerStart(c_watchdogMs, 0, c_watchdogTimer);
@@ -96,9 +93,9 @@ IMXGstMediaManager::~IMXGstMediaManager()
 {
     timerStopAll();
     disableEvents();
-    if (m_thread != KV_NO_THREAD) {
+    if (m_thread.started()) {
         queue(GSTMediaManagerMsg::CmdEnd, GfString(), nullptr);
-        kvThreadJoin(m_thread, nullptr);
+        m_thread.join();
     }
     KvMutexLocker locker(m_lock.get());
     for (auto& [url, decoder] : m_decoders) {
@@ -319,9 +316,9 @@ void IMXGstMediaManager::waitIdle()
         ::usleep(1000);
 }
 
-int IMXGstMediaManager::runMsgQ(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
+void IMXGstMediaManager::runMsgQ()
 {
-    auto* manager = reinterpret_cast<IMXGstMediaManager*>(self);
+    IMXGstMediaManager* manager = this;
     Logger::Instance()->Print("IMXGstMediaManager::runMsgQ starting");
     while (manager->m_running.load()) {
         KvMsg* message = manager->m_queue.waitForMsg();
@@ -337,7 +334,6 @@ int IMXGstMediaManager::runMsgQ(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, K
         ++manager->m_handled;
     }
     Logger::Instance()->Print("IMXGstMediaManager::runMsgQ exitting");
-    return 0;
 }
 
 void IMXGstMediaManager::handle(GSTMediaManagerMsg& message)

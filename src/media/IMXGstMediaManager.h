@@ -11,6 +11,7 @@
 // call into a state while a decoder's lock is held.
 #pragma once
 
+#include "base/NamedThread.h"
 #include "base/TimerInterface.h"
 #include "core/MediaManagerInterface.h"
 #include "event/EventHandler.h"
@@ -103,7 +104,7 @@ public:
     void waitIdle();
 
 private:
-    static int runMsgQ(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
+    void runMsgQ();
     void queue(uint32_t command, const GfString& address, State* state, const char* user = nullptr,
         const char* password = nullptr);
     void handle(class GSTMediaManagerMsg& message);
@@ -154,7 +155,7 @@ private:
     IMXDecoder* activeEncoder = nullptr;
     std::atomic<std::size_t> m_entryCount { 0 };
     KvMsgQueue m_queue;
-    KvTid m_thread = KV_NO_THREAD;
+    NamedThread m_thread;
     std::atomic<bool> m_running { true };
     Statistics m_stats;
     // Consecutive ticks that found a stream not playing, shared by all.

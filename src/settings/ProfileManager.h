@@ -32,6 +32,7 @@
 
 #include "base/GfAlloc.h"
 #include "base/GfString.h"
+#include "base/NamedThread.h"
 #include "core/ProfileManagerInterface.h"
 #include "kv/KvLockPtr.h"
 #include "kv/kvThread.h"
@@ -137,7 +138,6 @@ private:
     void removeFiles(const Profile& profile);
     // Waits for every restart thread started so far.
     void joinRestarts();
-    static int restartThread(KvArg job, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
 
     XmlDataPaths* m_paths;
     KvMutexPtr m_dataMutex;
@@ -146,5 +146,5 @@ private:
     RestartAction m_restartAction;
     // Restart threads not yet joined; one per restart, and each ends the
     // program, so the list stays short.
-    std::vector<KvTid> m_restartThreads;
+    std::vector<NamedThread> m_restartThreads;
 };

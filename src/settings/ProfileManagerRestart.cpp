@@ -6,8 +6,8 @@
 #include "settings/ProfileManager.h"
 
 #include "base/Logger.h"
-#include "base/ThreadInfo.h"
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -35,9 +35,13 @@ void ProfileManager::restartApplication(const char* reason)
         KvMutexLocker lock(m_dataMutex.get());
         job->action = m_restartAction;
     }
-    KvTid tid = ThreadInfo::instance()->spawnJoinableThread(
-        c_RestartThreadName, LogCat::Phal, &ProfileManager::restartThread, reinterpret_cast<KvArg>(job.get()));
-    if (tid == KV_NO_THREAD) {
+    RestartJob* raw = job.get();
+    NamedThread thread(c_RestartThreadName, LogCat::Phal, [raw] {
+        const std::unique_ptr<RestartJob> own(raw);
+        if (own->action)
+            own->action(own->reason);
+    });
+    if (!thread.started()) {
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Error,
             "ProfileManager::restartApplication cannot start %s; no restart for [%s]", c_RestartThreadName,
             job->reason.c_str());
@@ -45,31 +49,22 @@ void ProfileManager::restartApplication(const char* reason)
     }
     job.release(); // the thread's now
     KvMutexLocker lock(m_dataMutex.get());
-    m_restartThreads.push_back(tid);
+    m_restartThreads.push_back(std::move(thread));
 }
 
 void ProfileManager::joinRestarts()
 {
-    std::vector<KvTid> threads;
+    std::vector<NamedThread> threads;
     {
         KvMutexLocker lock(m_dataMutex.get());
         threads.swap(m_restartThreads);
     }
-    for (KvTid tid : threads) {
-        // An action that ends the manager itself cannot wait for its own end.
-        if (tid == kvThreadSelf()) {
+    for (NamedThread& thread : threads) {
+        // An action that ends the manager itself cannot wait for its own end:
+        // the join lets its own thread go.
+        if (thread.tid() == kvThreadSelf())
             Logger::Instance()->Log(LogCat::Phal, LogLevel::Warn,
                 "ProfileManager::joinRestarts the restart action ends the manager; its thread is not joined");
-            continue;
-        }
-        kvThreadJoin(tid, nullptr);
+        thread.join();
     }
-}
-
-int ProfileManager::restartThread(KvArg job, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
-{
-    std::unique_ptr<RestartJob> own(reinterpret_cast<RestartJob*>(job));
-    if (own->action)
-        own->action(own->reason);
-    return 0;
 }

@@ -4,7 +4,6 @@
 #include "sip/ZtSipUserAgent.h"
 
 #include "base/Logger.h"
-#include "base/ThreadInfo.h"
 #include "core/App.h"
 #include "core/IRtpStreamManager.h"
 #include "core/IntercomInterface.h"
@@ -67,9 +66,8 @@ ZtSipUserAgent::ZtSipUserAgent()
     m_config.unused = 1;
     rebuildSdp();
     ztsip_module_init();
-    m_thread = ThreadInfo::instance()->spawnJoinableThread(
-        "ZtSipUserAgent", LogCat::Sip, &ZtSipUserAgent::runPollThread, reinterpret_cast<KvArg>(this));
-    if (m_thread == KV_NO_THREAD)
+    m_thread = NamedThread("ZtSipUserAgent", LogCat::Sip, [this] { pollThread(); });
+    if (!m_thread.started())
         log()->Log(LogCat::Sip, LogLevel::Error, "ZtSipUserAgent the thread ZtSipUserAgent could not start");
 }
 
@@ -84,9 +82,7 @@ ZtSipUserAgent::~ZtSipUserAgent()
 void ZtSipUserAgent::shutdown()
 {
     m_stop = true;
-    if (m_thread != KV_NO_THREAD)
-        kvThreadJoin(m_thread, nullptr);
-    m_thread = KV_NO_THREAD;
+    m_thread.join();
     AgentLock lock(*this);
     deleteService();
 }
@@ -373,13 +369,6 @@ bool ZtSipUserAgent::restartWaitsForCall(const char* what)
             LogCat::Sip, LogLevel::Info, "ZtSipUserAgent::restartWaitsForCall the %s waits until no call is up", what);
     }
     return up;
-}
-
-int ZtSipUserAgent::runPollThread(KvArg agent, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
-{
-    pthread_setname_np(pthread_self(), "ZtSipUserAgent");
-    reinterpret_cast<ZtSipUserAgent*>(agent)->pollThread();
-    return 0;
 }
 
 void ZtSipUserAgent::pollThread()

@@ -8,8 +8,8 @@
 // other entry takes the two in the same order (AgentLock).
 #pragma once
 
+#include "base/NamedThread.h"
 #include "core/ISipUserAgent.h"
-#include "kv/kvThread.h"
 #include "sip/SipLine.h"
 #include "sip/SipRegistrationReport.h"
 #include "sip/SipUserAgentManager.h"
@@ -121,7 +121,6 @@ private:
         ZtSipUserAgent& m_agent;
     };
 
-    static int runPollThread(KvArg agent, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
     void pollThread();
     void ClearDialogContext(int connectionId);
     void resetLinesInUse();
@@ -186,7 +185,7 @@ private:
 
     // Spawned by name, so that the thread table's row of that name gives its
     // priority and stack.
-    KvTid m_thread = KV_NO_THREAD;
+    NamedThread m_thread;
     std::atomic<bool> m_stop { false };
     // Set on the poll thread's callbacks: the poll thread itself restarts
     // the service after its pass (a callback may not delete its service).

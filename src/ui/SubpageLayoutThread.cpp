@@ -1,7 +1,6 @@
 #include "ui/SubpageLayoutThread.h"
 
 #include "base/Logger.h"
-#include "base/ThreadInfo.h"
 #include "graphics/GfGraphic.h"
 #include "kv/KvMsgQueue.h"
 #include "ui/SubpageGroup.h"
@@ -50,11 +49,8 @@ SubpageLayoutThread::SubpageLayoutThread(Clock clock, Invalidate invalidate, boo
 {
     m_lastAnimationTime = m_clock();
     if (m_spawned) {
-        // The thread option table's figures, as every thread of the program.
-        const ThreadOption& option = ThreadInfo::instance()->getOption("SubpageLayoutThread");
-        m_thread = kvThreadSpawnJoinable("SubpageLayoutThread", option.priority(), static_cast<int>(option.stackSize()),
-            &SubpageLayoutThread::StartSubpageLayoutThread, reinterpret_cast<KvArg>(this));
-        if (m_thread == KV_NO_THREAD)
+        m_thread = NamedThread("SubpageLayoutThread", LogCat::Page, [this] { run(); });
+        if (!m_thread.started())
             Logger::Instance()->Log(LogCat::Input, LogLevel::Error,
                 "SubpageLayoutThread::SubpageLayoutThread the thread could not be started");
     }
@@ -63,17 +59,10 @@ SubpageLayoutThread::SubpageLayoutThread(Clock clock, Invalidate invalidate, boo
 SubpageLayoutThread::~SubpageLayoutThread()
 {
     timerStopAll();
-    if (m_thread != KV_NO_THREAD) {
+    if (m_thread.started()) {
         m_queue->addMsg(new SubpageLayoutMsg(nullptr, End));
-        kvThreadJoin(m_thread, nullptr);
+        m_thread.join();
     }
-}
-
-int SubpageLayoutThread::StartSubpageLayoutThread(
-    KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
-{
-    reinterpret_cast<SubpageLayoutThread*>(self)->run();
-    return 1;
 }
 
 void SubpageLayoutThread::run()

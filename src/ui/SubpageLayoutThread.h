@@ -27,9 +27,9 @@
 // constructor, so that tests drive time themselves.
 #pragma once
 
+#include "base/NamedThread.h"
 #include "base/TimerInterface.h"
 #include "graphics/GfRect.h"
-#include "kv/kvThread.h"
 #include "ui/SubpageLayoutData.h"
 
 #include <atomic>
@@ -126,7 +126,6 @@ public:
     uint64_t now() const { return m_clock(); }
 
     void timerDone(int id) override;
-    static int StartSubpageLayoutThread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
 
     // The arithmetic on one record (SubpageLayoutPlacement.cpp,
     // SubpageLayoutScroll.cpp, SubpageLayoutReorder.cpp), public for the
@@ -175,7 +174,7 @@ private:
     Invalidate m_invalidate;
     const bool m_spawned;
     std::unique_ptr<KvMsgQueue> m_queue;
-    KvTid m_thread = KV_NO_THREAD;
+    NamedThread m_thread;
     std::atomic<bool> m_stop { false };
     std::atomic<uint64_t> m_wakeups { 0 };
     uint64_t m_lastAnimationTime = 0;

@@ -4,6 +4,7 @@
 #include "kv/kvFilePath.h"
 #include "kv/kvFs.h"
 #include "kv/kvLog.h"
+#include "kv/kvTimeScale.h"
 #include "vorp/VorpFileTransferCodes.h"
 
 #include <unistd.h>
@@ -93,7 +94,9 @@ void P7VORPFileTransfer::reply(
 
 void P7VORPFileTransfer::armDeadline()
 {
-    m_deadline = VorpTimer::getCurrentTime() + m_lFileTransferTimeout;
+    // The wire keeps the nominal figure; only the wait itself is scaled, as
+    // the program's other long time-outs are.
+    m_deadline = VorpTimer::getCurrentTime() + uint64_t(kvScaledMs(long(m_lFileTransferTimeout)));
 }
 
 void P7VORPFileTransfer::setFileTransferStateIdle()

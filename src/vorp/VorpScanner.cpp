@@ -1,6 +1,6 @@
 #include "vorp/VorpScanner.h"
 
-#include "base/ThreadInfo.h"
+#include "base/Logger.h"
 #include "kv/KvUniqueFd.h"
 #include "kv/kvHost.h"
 #include "kv/kvLog.h"
@@ -31,23 +31,20 @@ VorpScanner::VorpScanner(VorpPanelServices& services)
 
 VorpScanner::~VorpScanner()
 {
-    if (m_thread != KV_NO_THREAD)
+    if (m_thread.started())
         stop();
 }
 
 void VorpScanner::start()
 {
-    if (m_thread != KV_NO_THREAD) {
+    if (m_thread.started()) {
         kvLogInfo(m_log, "Scanner is already running");
         return;
     }
-    const ThreadOption& option = ThreadInfo::instance()->getOption(c_threadName);
-    const int stack = int(std::max(option.stackSize(), c_minimumStack));
     m_wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     m_running = true;
-    m_thread = kvThreadSpawnJoinable(
-        c_threadName, option.priority(), stack, &VorpScanner::entry, reinterpret_cast<KvArg>(this));
-    if (m_thread == KV_NO_THREAD) {
+    m_thread = NamedThread(c_threadName, LogCat::Vorp, [this] { run(); });
+    if (!m_thread.started()) {
         m_running = false;
         kvLogError(m_log, "VorpScanner::start cannot spawn %s", c_threadName);
     }
@@ -55,7 +52,7 @@ void VorpScanner::start()
 
 void VorpScanner::stop()
 {
-    if (m_thread == KV_NO_THREAD) {
+    if (!m_thread.started()) {
         kvLogInfo(m_log, "VorpScanner::stop not running");
         return;
     }
@@ -65,15 +62,8 @@ void VorpScanner::stop()
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = ::write(m_wake.get(), &one, sizeof one);
     }
-    kvThreadJoin(m_thread, nullptr);
-    m_thread = KV_NO_THREAD;
+    m_thread.join();
     kvLogInfo(m_log, "VorpScanner::stopped");
-}
-
-int VorpScanner::entry(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
-{
-    reinterpret_cast<VorpScanner*>(self)->run();
-    return 0;
 }
 
 int VorpScanner::openSocket(uint16_t port)

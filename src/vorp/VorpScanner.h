@@ -14,8 +14,8 @@
 // sets it).
 #pragma once
 
+#include "base/NamedThread.h"
 #include "kv/KvUniqueFd.h"
-#include "kv/kvThread.h"
 
 #include <atomic>
 #include <cstddef>
@@ -29,7 +29,6 @@ public:
     static constexpr const char* c_threadName = "VorpScannerThread";
     static constexpr int c_pollMs = 1000;
     static constexpr uint16_t c_defaultPort = 1319;
-    static constexpr uint32_t c_minimumStack = 65536;
 
     explicit VorpScanner(VorpPanelServices& services);
     ~VorpScanner();
@@ -39,21 +38,20 @@ public:
     void start();
     void stop();
     bool isRunning() const { return m_running.load(); }
-    bool hasThread() const { return m_thread != KV_NO_THREAD; }
+    bool hasThread() const { return m_thread.started(); }
     void setKnownOnly(bool knownOnly) { m_knownOnly.store(knownOnly); }
 
     // One datagram from a sender (network order), as the loop handles it.
     void handleDatagram(const uint8_t* bytes, size_t size, uint32_t sender);
 
 private:
-    static int entry(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
     void run();
     int openSocket(uint16_t port);
 
     VorpPanelServices& m_services;
     KvLogger* m_log;
     std::atomic<bool> m_running { false };
-    KvTid m_thread = KV_NO_THREAD;
+    NamedThread m_thread;
     std::atomic<bool> m_knownOnly { true };
     // Written by stop, so the loop need not wait out its poll.
     KvUniqueFd m_wake;

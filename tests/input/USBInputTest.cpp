@@ -16,7 +16,9 @@
 #include "phal/PHALKeeper.h"
 #include "support/Eventually.h"
 #include "support/FakePhal.h"
+#include "support/LineCollector.h"
 #include "support/PtyEventDevice.h"
+#include "support/StartedThreadLine.h"
 #include "support/TempSysRoot.h"
 #include "support/UinputKeyboard.h"
 
@@ -384,7 +386,10 @@ TEST_F(USBInput, ATouchScreenIsTheManagersTouchHandlerUntilUnpluggedAndAgainWhen
 
 TEST_F(USBInput, TheScanThreadFindsAKeyboardPluggedInLaterWithinOnePass)
 {
+    Logger::Instance()->Enable("input");
+    LineCollector lines;
     usb.startScanDevicesThread();
+    EXPECT_EQ(startedThreadsName(lines.lines(), "startScanDevicesThread"), "startScanDevice");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     PtyEventDevice keyboard(sysroot, 9, "Virtual USB Keyboard");
     ASSERT_TRUE(keyboard.ok());

@@ -38,6 +38,22 @@ protected:
         return ZevPanelTest::steady(
             c_shotInterval, ms, [&] { return shoot(file, &width, &height); }, done);
     }
+    // The master's last message of this name once done holds for it; not ok
+    // at the deadline.
+    template <class Done> VorpCodecPeer::Answer lastWhen(const std::string& name, int ms, Done done)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            VorpCodecPeer::Answer last = master->ask("master-last name=" + name);
+            if (last.ok && done(last))
+                return last;
+            if (Clock::now() > end) {
+                last.ok = false;
+                return last;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
 };
 
 TEST_F(ZevList, TheMasterFillsTheListATouchScrollsItAndALineReachesTheMaster)
@@ -69,7 +85,12 @@ TEST_F(ZevList, TheMasterFillsTheListATouchScrollsItAndALineReachesTheMaster)
     // each step reports the scroll level and the thumb (levels 1 to 3).
     touch(c_downX, c_downY, true);
     ASSERT_TRUE(waitMaster("log=rx:InputChannelON_DM", testDeadlineMs(10000))) << output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // Held until the repeat has stepped to the bottom (thumb 183, below).
+    EXPECT_TRUE(lastWhen("LevelValue_DM", testDeadlineMs(10000),
+        [](const auto& l) {
+            return l.number("port") == c_listPort && l.number("value") == 183;
+        }).ok)
+        << output();
     touch(c_downX, c_downY, false);
     ASSERT_TRUE(waitMaster("log=rx:InputChannelOFF_DM", testDeadlineMs(10000))) << output();
     const std::vector<GfRgb> scrolled = steady(file, testDeadlineMs(10000), [&](const auto& p) { return p != list; });
@@ -88,8 +109,8 @@ TEST_F(ZevList, TheMasterFillsTheListATouchScrollsItAndALineReachesTheMaster)
     touch(c_lineX, c_lineY, true);
     touch(c_lineX, c_lineY, false);
     ASSERT_TRUE(waitMaster("log=rx:Custom_DM", testDeadlineMs(10000))) << output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    auto push = ask("master-last name=InputChannelON_DM");
+    auto push = lastWhen(
+        "InputChannelON_DM", testDeadlineMs(10000), [](const auto& l) { return l.number("channel") == 1004; });
     EXPECT_EQ(push.number("port"), c_listPort);
     EXPECT_EQ(push.number("channel"), 1004);
     auto selected = ask("master-last name=Custom_DM");

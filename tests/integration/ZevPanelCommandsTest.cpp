@@ -320,7 +320,7 @@ TEST_F(ZevPanelCommands, TheSocketTouchStreamSendsTouchesToItsClient)
     }
     ASSERT_TRUE(client.valid()) << output();
     // The server takes the client on its own thread.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(waitOutputCount("Accepted SocketTouch connection:", 1, testDeadlineMs(10000))) << output();
     touch(400, 240, true);
     std::this_thread::sleep_for(c_touchGap);
     touch(400, 240, false);

@@ -26,10 +26,10 @@ constexpr const char* c_clockLine = "set system clock and RTC to local time ";
 
 class ZevSetupTime : public ZevPanelTest {
 protected:
-    void press(const Area& area)
+    // A press on a field's key, once the page shows its new value.
+    bool steps(const Area& area)
     {
-        ZevPanelTest::press(area);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return changesScreen([&] { press(area); }, testDeadlineMs(10000));
     }
     // Waits for done within ms (scaled); a panel that has ended ends the wait.
     template <class Done> bool waitFor(int ms, Done done)
@@ -79,7 +79,7 @@ TEST_F(ZevSetupTime, TheClockIsSetFromThePageAndReportedToTheMaster)
     struct tm local { };
     localtime_r(&now, &local);
     const int year = local.tm_year + 1900 - 1;
-    press(c_yearDown);
+    ASSERT_TRUE(steps(c_yearDown)) << output();
     press(c_setClock);
     ASSERT_TRUE(waitFor(10000,
         [&] {
@@ -92,7 +92,7 @@ TEST_F(ZevSetupTime, TheClockIsSetFromThePageAndReportedToTheMaster)
     EXPECT_EQ(report.number("month"), local.tm_mon + 1);
 
     const int before = settingOf(sysroot.read(c_settingsFile), "dateformat");
-    press(c_nextDateFormat);
+    ASSERT_TRUE(steps(c_nextDateFormat)) << output();
     press(c_done);
     ASSERT_TRUE(waitFor(10000, [&] {
         return settingOf(sysroot.read(c_settingsFile), "dateformat") == (before < 1 || before >= 8 ? 1 : before + 1);

@@ -44,6 +44,27 @@ protected:
         keyboard.write({ { EV_KEY, static_cast<uint16_t>(code), 0 }, { EV_SYN, SYN_REPORT, 0 } });
         std::this_thread::sleep_for(c_gap);
     }
+    // A finger on the field, until the field has the focus.
+    bool focuses(int x, int y)
+    {
+        const std::string line = "TextAreaView::setFocus 1 ";
+        const size_t before = outputCount(line);
+        touch(x, y, true);
+        touch(x, y, false);
+        return waitOutputCount(line, before + 1, testDeadlineMs(10000));
+    }
+    // The keys come on their own device, the master's request on the link:
+    // the field is asked for its text until it holds what was typed.
+    bool submits(const std::string& text, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            command("^BSM-21");
+            if (waitString(text, 500))
+                return true;
+        }
+        return false;
+    }
 };
 
 TEST_F(ZevUsbKeyboard, TypedKeysReachTheFocusedFieldAndTheMaster)
@@ -62,18 +83,13 @@ TEST_F(ZevUsbKeyboard, TypedKeysReachTheFocusedFieldAndTheMaster)
                                                                                      << output();
     // A finger on the field gives it the focus.
     const int x = c_nameField.left + c_nameField.width / 2, y = c_nameField.top + c_nameField.height / 2;
-    touch(x, y, true);
-    std::this_thread::sleep_for(c_gap);
-    touch(x, y, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(focuses(x, y)) << output();
 
     stroke(keyboard, KEY_H);
     keyboard.write({ { EV_KEY, KEY_LEFTSHIFT, 1 }, { EV_SYN, SYN_REPORT, 0 } });
     stroke(keyboard, KEY_I);
     keyboard.write({ { EV_KEY, KEY_LEFTSHIFT, 0 }, { EV_SYN, SYN_REPORT, 0 } });
-    std::this_thread::sleep_for(c_gap);
-    command("^BSM-21");
-    EXPECT_TRUE(waitString("name-hI", testDeadlineMs(10000))) << output();
+    EXPECT_TRUE(submits("name-hI", testDeadlineMs(10000))) << output();
 
     // Unplugged: the reader ends and the program goes on.
     keyboard.unplug();
@@ -96,17 +112,12 @@ TEST_F(ZevUsbKeyboard, AUinputKeyboardTypesIntoTheFocusedField)
     ASSERT_TRUE(changesScreen([&] { command("PAGE-Text"); }, testDeadlineMs(10000))) << "no picture of the text page\n"
                                                                                      << output();
     const int x = c_nameField.left + c_nameField.width / 2, y = c_nameField.top + c_nameField.height / 2;
-    touch(x, y, true);
-    std::this_thread::sleep_for(c_gap);
-    touch(x, y, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(focuses(x, y)) << output();
     for (int code : { KEY_O, KEY_K }) {
         keyboard.key(code, 1);
         keyboard.key(code, 0);
-        std::this_thread::sleep_for(c_gap);
     }
-    command("^BSM-21");
-    EXPECT_TRUE(waitString("name-ok", testDeadlineMs(10000))) << output();
+    EXPECT_TRUE(submits("name-ok", testDeadlineMs(10000))) << output();
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
 }

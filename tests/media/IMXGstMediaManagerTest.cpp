@@ -14,6 +14,7 @@
 #include "support/LogSink.h"
 #include "support/LoopbackPort.h"
 #include "support/SenderProcess.h"
+#include "support/StartedThreadLine.h"
 #include "support/TempSysRoot.h"
 #include "ui/Button.h"
 #include "ui/State.h"
@@ -39,6 +40,17 @@ TEST_P(StreamUrls, PatternDecides)
     mediatest::initGstreamer();
     IMXGstMediaManager manager;
     EXPECT_EQ(manager.isStreamUrl(GfString(GetParam().url)), GetParam().stream);
+}
+
+TEST(MediaManagerThread, ItsQueueRunsOnAThreadStartedByName)
+{
+    mediatest::initGstreamer();
+    Logger::Instance()->Enable("phal");
+    LogSink lines;
+    lines.attach(kvLogGetLogger("zev.phal"));
+    IMXGstMediaManager manager;
+    EXPECT_EQ(startedThreadsName(lines.lines(), "GSTMsgQ"), "GSTMsgQ");
+    lines.detach(kvLogGetLogger("zev.phal"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StreamUrls,

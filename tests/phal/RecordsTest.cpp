@@ -37,6 +37,8 @@ TEST(NetworkInterfaceRecord, StartsEmptyAndOwnsItsFiles)
 TEST(PhalVideoRgb, DefaultsOfTheVideoInputs)
 {
     PHALVideoRGB video;
+    // A window placed on a board without video inputs changes none of them.
+    video.vrSetRect(0, 1, 2, 3, 4);
     struct Row {
         int fill;
         uint32_t colour;
@@ -59,7 +61,6 @@ TEST(PhalVideoRgb, DefaultsOfTheVideoInputs)
     EXPECT_STREQ(video.chipWrite(1, 2, 3, 4), "");
     ASSERT_NE(video.getStreamUrl(), nullptr);
     EXPECT_EQ(*video.getStreamUrl(), "");
-    video.vrSetRect(0, 1, 2, 3, 4);
 }
 
 TEST(PowerManagerDefaults, WallPoweredWithoutBattery)

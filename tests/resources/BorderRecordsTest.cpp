@@ -28,47 +28,38 @@ std::unique_ptr<BorderStyle> style(const char* name, std::initializer_list<std::
     return entry;
 }
 
-TEST(BorderEntryRecord, NumbersAndNamesByElementId)
+// Which element of a draw file fills which field is the reader's, pinned
+// through the format's own element names in the draw file's test; here what
+// a record does with the text it is handed.
+TEST(BorderEntryRecord, ANumberTakesItsLeadingDigitsAndTheLastNameStays)
 {
     BorderEntry entry;
     EXPECT_TRUE(entry.m_name.empty());
     EXPECT_EQ(entry.m_incHeight, 0u);
-    for (int id = BorderEntry::MultiColorId; id <= BorderEntry::IncHeightId; ++id)
-        EXPECT_TRUE(entry.setParameter(id, std::to_string(id * 10).c_str(), nullptr));
-    const std::uint32_t BorderEntry::*fields[] = {
-        &BorderEntry::m_multiColor,
-        &BorderEntry::m_fillLeft,
-        &BorderEntry::m_fillTop,
-        &BorderEntry::m_fillRight,
-        &BorderEntry::m_fillBottom,
-        &BorderEntry::m_textLeft,
-        &BorderEntry::m_textTop,
-        &BorderEntry::m_textRight,
-        &BorderEntry::m_textBottom,
-        &BorderEntry::m_idealWidth,
-        &BorderEntry::m_idealHeight,
-        &BorderEntry::m_minWidth,
-        &BorderEntry::m_minHeight,
-        &BorderEntry::m_incWidth,
-        &BorderEntry::m_incHeight,
+    struct Row {
+        const char* text;
+        std::uint32_t value;
     };
-    for (std::size_t i = 0; i < std::size(fields); ++i)
-        EXPECT_EQ(entry.*fields[i], (BorderEntry::MultiColorId + i) * 10) << i;
-
-    entry.setParameter(BorderEntry::FillLeftId, "12px", nullptr);
-    EXPECT_EQ(entry.m_fillLeft, 12u);
-    entry.setParameter(BorderEntry::FillTopId, "-3", nullptr);
-    EXPECT_EQ(entry.m_fillTop, 0u);
+    for (Row r : { Row { "12", 12 }, Row { "12px", 12 }, Row { "-3", 0 }, Row { "", 0 }, Row { nullptr, 0 } }) {
+        SCOPED_TRACE(r.text ? r.text : "(none)");
+        entry.setParameter(BorderEntry::FillLeftId, "99", nullptr);
+        EXPECT_TRUE(entry.setParameter(BorderEntry::FillLeftId, r.text, nullptr));
+        EXPECT_EQ(entry.m_fillLeft, r.value);
+    }
     entry.setParameter(BorderEntry::NameId, "First", nullptr);
     entry.setParameter(BorderEntry::NameId, "Last", nullptr);
     EXPECT_EQ(entry.m_name, "Last");
-    // Ids outside the record change nothing.
-    EXPECT_TRUE(entry.setParameter(0, "99", nullptr));
-    EXPECT_TRUE(entry.setParameter(19, "99", nullptr));
-    EXPECT_TRUE(entry.setParameter(1, "99", nullptr));
+
+    // Ids outside the record are taken and change nothing.
+    entry.setParameter(BorderEntry::MultiColorId, "4", nullptr);
+    entry.setParameter(BorderEntry::IncHeightId, "5", nullptr);
+    for (int id : { 0, 1, BorderEntry::IncHeightId + 1 })
+        EXPECT_TRUE(entry.setParameter(id, "99", nullptr)) << id;
     EXPECT_EQ(entry.m_name, "Last");
     EXPECT_TRUE(entry.m_baseFile.empty());
-    EXPECT_EQ(entry.m_multiColor, 40u);
+    EXPECT_EQ(entry.m_multiColor, 4u);
+    EXPECT_EQ(entry.m_fillLeft, 0u);
+    EXPECT_EQ(entry.m_incHeight, 5u);
 }
 
 TEST(BorderStyleRecord, OnOffAndTheFirstTenP6Numbers)

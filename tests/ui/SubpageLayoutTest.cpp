@@ -5,6 +5,8 @@
 #include "SubpageTestSupport.h"
 
 #include "event/CommandData.h"
+#include "support/LineCollector.h"
+#include "support/StartedThreadLine.h"
 #include "ui/SubpageLayoutMsg.h"
 
 using namespace subpagetest;
@@ -139,6 +141,16 @@ INSTANTIATE_TEST_SUITE_P(Throws, SubpageFlick,
         FlickRow { "PauseStartsAfresh",
             { { 0, 0, 0 }, { 300, 0, 100000 }, { 305, 0, 900000 }, { 400, 0, 1000000 }, { 500, 0, 1100000 } }, 950 }),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SubpageLayoutStart, TheThreadIsStartedByNameAndEndsWithItsOwner)
+{
+    Logger::Instance()->Enable("page");
+    LineCollector lines;
+    {
+        SubpageLayoutThread thread([] { return uint64_t(0); }, [](const GfRect&) {}, true);
+        EXPECT_EQ(startedThreadsName(lines.lines(), "SubpageLayoutThread"), "SubpageLayoutTh");
+    }
+}
 
 TEST(SubpageEasing, OneHundredPixelsEndAtAboutHalfTheDuration)
 {

@@ -4,6 +4,8 @@
 #include "VorpNetLink.h"
 #include "VorpPanelTestServices.h"
 #include "VorpTestTransport.h"
+#include "support/LogSink.h"
+#include "support/StartedThreadLine.h"
 #include "support/TempSysRoot.h"
 #include "support/VorpCodecPeer.h"
 
@@ -158,9 +160,14 @@ TEST_F(ScannerLink, ListensBesideTheTransportsSocketAndPostsBlinks)
     TestPanelServices services;
     services.localInfo.setMasterPort(port);
     VorpScanner scanner(services);
+    Logger::Instance()->Enable("vorp");
+    LogSink lines;
+    lines.attach(kvLogGetLogger("zev.vorp"));
     scanner.start();
     scanner.start();
     ASSERT_TRUE(scanner.hasThread());
+    EXPECT_EQ(startedThreadsName(lines.lines(), VorpScanner::c_threadName),
+        std::string(VorpScanner::c_threadName).substr(0, 15));
     // The transport's socket goes, so the datagram is the scanner's alone.
     transport.reset();
     VorpCodecPeer master(VORP_MASTER);
@@ -168,6 +175,7 @@ TEST_F(ScannerLink, ListensBesideTheTransportsSocketAndPostsBlinks)
     const auto sent
         = master.ask("net-blink dst=127.0.0.1 port=" + std::to_string(port) + " system=7 count=1 mac=001122aabbcc host="
             + VorpCodecPeer::hex(std::string("hostA")) + " model=" + VorpCodecPeer::hex(std::string("modelB")));
+    lines.detach(kvLogGetLogger("zev.vorp"));
     ASSERT_TRUE(sent.ok) << sent.error;
     ASSERT_TRUE(services.log.waitFor("event", testDeadlineMs(5000))) << "no blink posted";
     EXPECT_TRUE(scanner.isRunning());
