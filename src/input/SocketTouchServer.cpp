@@ -88,14 +88,6 @@ void SocketTouchServer::send(const char* line)
         ::send(m_client.get(), line, std::strlen(line), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
-bool SocketTouchServer::allowed(const sockaddr_in& peer) const
-{
-    if ((ntohl(peer.sin_addr.s_addr) >> 24) == 127)
-        return true;
-    std::optional<in_addr_t> master = m_master ? m_master() : std::nullopt;
-    return master && *master == peer.sin_addr.s_addr;
-}
-
 void SocketTouchServer::dropClient(const char* why)
 {
     std::lock_guard<std::mutex> lock(m_clientMutex);
@@ -134,11 +126,6 @@ void SocketTouchServer::run()
                 continue;
             char text[INET_ADDRSTRLEN] = {};
             ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-            if (!allowed(peer)) {
-                log->Log(LogCat::Input, LogLevel::Warn,
-                    "SocketTouchServer::run: Refused SocketTouch connection from %s", text);
-                continue;
-            }
             if (hasClient())
                 dropClient("Closing previous connection");
             log->Log(LogCat::Input, LogLevel::Diag, "Accepted SocketTouch connection:socket=%d addr=%s port=%d",

@@ -1,11 +1,9 @@
 // The socket-touch stream: one TCP client at a time receives a line
 // "Press,x,y", "Release,x,y" or "Move,x,y" for every touch and pointer event.
 // A new connection replaces the old one; what a client sends is read and
-// dropped.
-//
-// Only the loopback address and the connected master's address may connect
-// (the stream shows everything the user touches, passcodes included): the
-// master's address comes through a seam, since the control link owns it.
+// dropped. Any host may connect: the touch tools that read the stream run on
+// machines of the installation, and nothing is written while the panel's own
+// pages (its passcode entry among them) are up.
 //
 // Threads: the server thread accepts and drops; send runs on "EventLoop". The
 // client descriptor is shared under m_clientMutex, which is held only around
@@ -17,22 +15,15 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <mutex>
-#include <netinet/in.h>
-#include <optional>
 
 class SocketTouchServer {
 public:
-    // The master's IPv4 address in network order, when connected.
-    using MasterAddress = std::function<std::optional<in_addr_t>()>;
-
     SocketTouchServer();
     ~SocketTouchServer();
     SocketTouchServer(const SocketTouchServer&) = delete;
     SocketTouchServer& operator=(const SocketTouchServer&) = delete;
 
-    void setMasterAddressSource(MasterAddress source) { m_master = std::move(source); }
     // Listens on port; a running server on another port is stopped first, one
     // on the same port keeps listening. False when the socket cannot be made.
     bool start(uint16_t port);
@@ -43,14 +34,10 @@ public:
     // Writes one line to the client; a failed write drops it.
     void send(const char* line);
 
-    // Loopback, or the master's address.
-    bool allowed(const sockaddr_in& peer) const;
-
 private:
     void run();
     void dropClient(const char* why);
 
-    MasterAddress m_master;
     KvUniqueFd m_listener;
     KvUniqueFd m_wake;
     std::mutex m_clientMutex;

@@ -183,37 +183,6 @@ TEST_F(TouchOutput, NoStreamWhileThePanelShowsASystemPage)
     ::close(client);
 }
 
-struct PeerRow {
-    const char* name;
-    const char* peer;
-    std::optional<const char*> master;
-    bool allowed;
-};
-
-class SocketTouchPeer : public ::testing::TestWithParam<PeerRow> { };
-
-TEST_P(SocketTouchPeer, OnlyLoopbackAndTheMaster)
-{
-    const PeerRow& row = GetParam();
-    SocketTouchServer server;
-    std::optional<in_addr_t> master;
-    if (row.master)
-        master = inet_addr(*row.master);
-    server.setMasterAddressSource([master] { return master; });
-    sockaddr_in peer {};
-    peer.sin_family = AF_INET;
-    peer.sin_addr.s_addr = inet_addr(row.peer);
-    EXPECT_EQ(server.allowed(peer), row.allowed);
-}
-
-INSTANTIATE_TEST_SUITE_P(Input, SocketTouchPeer,
-    ::testing::Values(PeerRow { "Loopback", "127.0.0.1", std::nullopt, true },
-        PeerRow { "OtherLoopback", "127.3.2.1", std::nullopt, true },
-        PeerRow { "Master", "192.168.1.10", "192.168.1.10", true },
-        PeerRow { "StrangerWithMaster", "192.168.1.11", "192.168.1.10", false },
-        PeerRow { "StrangerWithoutMaster", "10.0.0.5", std::nullopt, false }),
-    [](const auto& info) { return info.param.name; });
-
 struct TopRow {
     const char* name;
     int mode;

@@ -3,7 +3,7 @@
 // custom events 1310 and "?MAC" as event 1315 with the interfaces'
 // addresses; "@PKB" opens the private keyboard, whose typed text reaches the
 // master as a string under the name of the keyboard's entry field; "^SKT-"
-// streams touches to a client on loopback; "^RSS" clears the user codes and
+// streams touches to a client of the network; "^RSS" clears the user codes and
 // reboots, which a system root records; "^PUN" turns on the popup reports;
 // "^IRM" on the emitter port reaches the board's input manager.
 #include "ZevPanelTest.h"
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -57,14 +58,17 @@ uint16_t freeLoopbackPort()
     return ntohs(address.sin_port);
 }
 
-KvUniqueFd connectLoopback(uint16_t port)
+// A connection to port of the address, from that same address.
+KvUniqueFd connectFrom(const char* from, uint16_t port)
 {
     KvUniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address {};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr.s_addr = ::inet_addr(from);
+    if (!socket.valid() || ::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return KvUniqueFd();
     address.sin_port = htons(port);
-    if (!socket.valid() || ::connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    if (::connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         return KvUniqueFd();
     return socket;
 }
@@ -300,52 +304,63 @@ TEST_F(ZevPanelCommands, TheVirtualKeyboardShowsAndHides)
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
 }
 
-// "^SKT-" opens the touch stream: a client on loopback receives a line for
-// each touch; "^SKT-0" closes it.
-TEST_F(ZevPanelCommands, TheSocketTouchStreamSendsTouchesToItsClient)
+// "^SKT-" opens the touch stream to a client of the network: in a namespace
+// of the test's own, the client connects from an address of its own (not
+// loopback) and receives a line for each touch; "^SKT-0" closes it.
+TEST_F(ZevPanelCommands, TheSocketTouchStreamSendsTouchesToAClientOfTheNetwork)
 {
-    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
-    startOnline(deadline);
-    ASSERT_FALSE(HasFatalFailure());
-    const uint16_t port = freeLoopbackPort();
-    ASSERT_NE(port, 0);
+    // An address of the namespace's own that is not on loopback's network.
+    constexpr const char* address = "10.77.1.5";
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+    ASSERT_TRUE(ns.ip({ "addr", "add", std::string(address) + "/32", "dev", "lo" }));
+    const bool entered = ns.run([&] {
+        ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+        startOnline(deadline);
+        ASSERT_FALSE(HasFatalFailure());
+        const uint16_t port = freeLoopbackPort();
+        ASSERT_NE(port, 0);
 
-    command("^SKT-" + std::to_string(port));
-    KvUniqueFd client;
-    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
-    while (!client.valid() && Clock::now() < end) {
-        client = connectLoopback(port);
-        if (!client.valid())
-            std::this_thread::sleep_for(c_pollInterval);
-    }
-    ASSERT_TRUE(client.valid()) << output();
-    // The server takes the client on its own thread.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    touch(400, 240, true);
-    std::this_thread::sleep_for(c_touchGap);
-    touch(400, 240, false);
-    std::string lines;
-    const auto readEnd = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
-    while (std::count(lines.begin(), lines.end(), '\n') < 2 && Clock::now() < readEnd) {
-        pollfd p { client.get(), POLLIN, 0 };
-        if (::poll(&p, 1, 100) > 0) {
-            char buffer[256];
-            const ssize_t n = ::read(client.get(), buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            lines.append(buffer, static_cast<std::size_t>(n));
+        command("^SKT-" + std::to_string(port));
+        const std::string accepted = std::string("Accepted SocketTouch connection:socket=");
+        KvUniqueFd client;
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+        while (!client.valid() && Clock::now() < end) {
+            client = connectFrom(address, port);
+            if (!client.valid())
+                std::this_thread::sleep_for(c_pollInterval);
         }
-    }
-    EXPECT_TRUE(std::regex_search(lines, std::regex("^[A-Za-z]+,[0-9]+,[0-9]+\n"))) << lines << output();
+        ASSERT_TRUE(client.valid()) << output();
+        ASSERT_TRUE(waitOutputCount(accepted, 1, testDeadlineMs(10000))) << output();
+        EXPECT_NE(output().find(std::string("addr=") + address), std::string::npos) << output();
+        touch(400, 240, true);
+        std::this_thread::sleep_for(c_touchGap);
+        touch(400, 240, false);
+        std::string lines;
+        const auto readEnd = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+        while (std::count(lines.begin(), lines.end(), '\n') < 2 && Clock::now() < readEnd) {
+            pollfd p { client.get(), POLLIN, 0 };
+            if (::poll(&p, 1, 100) > 0) {
+                char buffer[256];
+                const ssize_t n = ::read(client.get(), buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                lines.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+        EXPECT_TRUE(std::regex_search(lines, std::regex("^[A-Za-z]+,[0-9]+,[0-9]+\n"))) << lines << output();
 
-    command("^SKT-0");
-    char byte;
-    pollfd p { client.get(), POLLIN, 0 };
-    EXPECT_GT(::poll(&p, 1, testDeadlineMs(10000)), 0);
-    EXPECT_LE(::read(client.get(), &byte, 1), 0) << "the stream ends with ^SKT-0";
+        command("^SKT-0");
+        char byte;
+        pollfd p { client.get(), POLLIN, 0 };
+        EXPECT_GT(::poll(&p, 1, testDeadlineMs(10000)), 0);
+        EXPECT_LE(::read(client.get(), &byte, 1), 0) << "the stream ends with ^SKT-0";
 
-    zev->signal(SIGTERM);
-    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+        zev->signal(SIGTERM);
+        EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+    });
+    EXPECT_TRUE(entered);
 }
 
 // "^RSS" clears the user codes, restores the factory settings and reboots:
