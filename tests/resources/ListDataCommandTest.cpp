@@ -88,7 +88,10 @@ TEST_F(ListDataCommandTest, SetCellReKeysAndIgnoresBadColumns)
 
 TEST_F(ListDataCommandTest, DeleteRowTakesTheRestAsKey)
 {
-    send({ "^LDN-3,7,2,t", "^LDA-7,0,\"a,b\",1", "^LDA-7,0,c,2", "^LDR-7,0,a,b" });
+    send({ "^LDN-3,7,2,t", "^LDA-7,0,\"a,b\",1", "^LDA-7,0,c,2", "^LDA-7,0,\"d,e\",3", "^LDR-7,0,a,b" });
+    EXPECT_EQ(table()->rowCount(), 2u);
+    // A key in quotes, as ^LDA takes it.
+    send({ "^LDR-7,0, \"d,e\"" });
     EXPECT_EQ(table()->rowCount(), 1u);
     EXPECT_EQ(table()->getKey(0), W("c"));
 }
