@@ -183,7 +183,8 @@ bool ListDataCommand::parse(std::uint32_t port, std::string_view text, std::vect
         data.firstNumber = column;
         data.secondNumber = form;
         data.firstText = cursor.field(form, ',');
-        data.secondText = cursor.field(form, '\0');
+        // A field like every other: a comma in the value is sent in quotes.
+        data.secondText = cursor.field(form, ',');
         break;
     }
     case 3: { // ^LDR-address,form,key: the key runs to the end, commas included

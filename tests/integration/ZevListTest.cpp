@@ -1,7 +1,8 @@
 // The demo's list and grid pages fed by the master: zev runs on the demo's
 // root with the master simulator on loopback; the master flips to the page,
 // fills its table with "^LDN", "^LDT" and "^LDA", sorts it by name ("^LVS") and has
-// the box show it ("^LVU"); "^LDR" removes a row by its key, quoted or not.
+// the box show it ("^LVU"); "^LDR" removes a row by its key, quoted or not,
+// and "^LDL" sets a cell.
 // The screen must match the reference picture; holding the page's Down
 // control (touch records into the touch device) scrolls the list, which the
 // master sees as its scroll level; a touch on a line reaches the master as
@@ -37,6 +38,22 @@ protected:
         int height = 0;
         return ZevPanelTest::steady(
             c_shotInterval, ms, [&] { return shoot(file, &width, &height); }, done);
+    }
+    // The text of the list box's last selection event once it is one of
+    // these rows (earlier selections report other rows); empty at the
+    // deadline.
+    std::string selectedRow(std::initializer_list<const char*> rows, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            auto selected = master->ask("master-last name=Custom_DM");
+            if (selected.ok && selected.number("event_type") == 1201 && selected.number("event_address") == 40)
+                for (const char* row : rows)
+                    if (selected["text"] == hexOf(row))
+                        return row;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return {};
     }
 };
 
@@ -120,16 +137,34 @@ TEST_F(ZevList, TheMasterRemovesARowByItsQuotedKey)
     command("^LDR-21,0,\"Hall, upstairs\"");
     command("^LVU-40");
     command("^LVP-40,3");
-    // The line selected at the rebuild reports another row first.
-    std::string text;
-    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
-    while (Clock::now() < end && text != hexOf("Yard") && text != hexOf("Study")) {
-        auto selected = master->ask("master-last name=Custom_DM");
-        if (selected.ok && selected.number("event_type") == 1201 && selected.number("event_address") == 40)
-            text = selected["text"];
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_EQ(text, hexOf("Yard")) << "the third line after the removal\n" << output();
+    EXPECT_EQ(selectedRow({ "Yard", "Study" }, testDeadlineMs(15000)), "Yard") << "the third line after the removal\n"
+                                                                               << output();
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// "^LDL" sets one cell: its value ends at a comma, like every field of a
+// list command. Renaming a row's key to "Attic" and words after a comma moves
+// it to the top of the name order, under its new key alone.
+TEST_F(ZevList, TheMastersCellValueEndsAtAComma)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+
+    command("PAGE-Lists");
+    command("^LDN-1,21,3,Rooms");
+    for (const char* row : { "Kitchen,On,1", "Study,Off,1", "Yard,On,1" })
+        command(std::string("^LDA-21,0,") + row);
+    command("^LVS-40,1");
+    command("^LVU-40");
+    command("^LDL-21,1,0,Yard,Attic, north");
+    command("^LVU-40");
+    command("^LVP-40,1");
+    EXPECT_EQ(selectedRow({ "Attic", "Attic, north" }, testDeadlineMs(15000)), "Attic")
+        << "the first line after the renaming\n"
+        << output();
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();

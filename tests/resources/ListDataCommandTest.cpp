@@ -84,6 +84,10 @@ TEST_F(ListDataCommandTest, SetCellReKeysAndIgnoresBadColumns)
     send({ "^LDL-7,1,0,A,Z" });
     EXPECT_TRUE(cell("A", 1).empty());
     EXPECT_EQ(cell("Z", 1), W("a2"));
+    // The value ends at a comma unless it is quoted.
+    send({ "^LDL-7,2,0,Z,b,c", "^LDL-7,3,0,Z,\"d,e\"" });
+    EXPECT_EQ(cell("Z", 1), W("b"));
+    EXPECT_EQ(cell("Z", 2), W("d,e"));
 }
 
 TEST_F(ListDataCommandTest, DeleteRowTakesTheRestAsKey)
