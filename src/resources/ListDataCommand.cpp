@@ -183,15 +183,17 @@ bool ListDataCommand::parse(std::uint32_t port, std::string_view text, std::vect
         data.firstNumber = column;
         data.secondNumber = form;
         data.firstText = cursor.field(form, ',');
-        data.secondText = cursor.field(form, '\0');
+        // A field like every other: a comma in the value is sent in quotes.
+        data.secondText = cursor.field(form, ',');
         break;
     }
-    case 3: { // ^LDR-address,form,key (commas included)
+    case 3: { // ^LDR-address,form,key: the key runs to the end, commas included
         std::uint16_t address = cursor.number();
         std::uint16_t form = cursor.number();
         ListCommandData& data = add(port, address, ListCommandId::DeleteRow);
         data.firstNumber = form;
-        data.firstText = form ? cursor.unicodeText('\0') : cursor.rest('\0');
+        // Read as the key of ^LDA is, so that a key sent in quotes finds its row.
+        data.firstText = cursor.field(form, '\0');
         break;
     }
     case 4:

@@ -1,7 +1,8 @@
 // The demo's list and grid pages fed by the master: zev runs on the demo's
 // root with the master simulator on loopback; the master flips to the page,
 // fills its table with "^LDN", "^LDT" and "^LDA", sorts it by name ("^LVS") and has
-// the box show it ("^LVU").
+// the box show it ("^LVU"); "^LDR" removes a row by its key, quoted or not,
+// and "^LDL" sets a cell.
 // The screen must match the reference picture; holding the page's Down
 // control (touch records into the touch device) scrolls the list, which the
 // master sees as its scroll level; a touch on a line reaches the master as
@@ -53,6 +54,23 @@ protected:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+    }
+
+    // The text of the list box's last selection event once it is one of
+    // these rows (earlier selections report other rows); empty at the
+    // deadline.
+    std::string selectedRow(std::initializer_list<const char*> rows, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            auto selected = master->ask("master-last name=Custom_DM");
+            if (selected.ok && selected.number("event_type") == 1201 && selected.number("event_address") == 40)
+                for (const char* row : rows)
+                    if (selected["text"] == hexOf(row))
+                        return row;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return {};
     }
 };
 
@@ -118,6 +136,57 @@ TEST_F(ZevList, TheMasterFillsTheListATouchScrollsItAndALineReachesTheMaster)
     EXPECT_EQ(selected.number("event_address"), 40);
     EXPECT_EQ(selected.number("value1"), 21 + (1 << 20));
     EXPECT_EQ(selected["text"], hexOf(sorted[index + 1])) << "the row of the line pressed";
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// A row whose key came in quotes (a comma in it) goes with a "^LDR" that
+// quotes the key the same way: selecting the third line then reports the
+// row after the one removed.
+TEST_F(ZevList, TheMasterRemovesARowByItsQuotedKey)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+
+    command("PAGE-Lists");
+    command("^LDN-1,21,3,Rooms");
+    for (const char* row : { "\"Hall, upstairs\",Off,1", "Kitchen,On,1", "Study,Off,1", "Yard,On,1" })
+        command(std::string("^LDA-21,0,") + row);
+    command("^LVS-40,1");
+    command("^LVU-40");
+    command("^LDR-21,0,\"Hall, upstairs\"");
+    command("^LVU-40");
+    command("^LVP-40,3");
+    EXPECT_EQ(selectedRow({ "Yard", "Study" }, testDeadlineMs(15000)), "Yard") << "the third line after the removal\n"
+                                                                               << output();
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// "^LDL" sets one cell: its value ends at a comma, like every field of a
+// list command. Renaming a row's key to "Attic" and words after a comma moves
+// it to the top of the name order, under its new key alone.
+TEST_F(ZevList, TheMastersCellValueEndsAtAComma)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+
+    command("PAGE-Lists");
+    command("^LDN-1,21,3,Rooms");
+    for (const char* row : { "Kitchen,On,1", "Study,Off,1", "Yard,On,1" })
+        command(std::string("^LDA-21,0,") + row);
+    command("^LVS-40,1");
+    command("^LVU-40");
+    command("^LDL-21,1,0,Yard,Attic, north");
+    command("^LVU-40");
+    command("^LVP-40,1");
+    EXPECT_EQ(selectedRow({ "Attic", "Attic, north" }, testDeadlineMs(15000)), "Attic")
+        << "the first line after the renaming\n"
+        << output();
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();

@@ -84,11 +84,18 @@ TEST_F(ListDataCommandTest, SetCellReKeysAndIgnoresBadColumns)
     send({ "^LDL-7,1,0,A,Z" });
     EXPECT_TRUE(cell("A", 1).empty());
     EXPECT_EQ(cell("Z", 1), W("a2"));
+    // The value ends at a comma unless it is quoted.
+    send({ "^LDL-7,2,0,Z,b,c", "^LDL-7,3,0,Z,\"d,e\"" });
+    EXPECT_EQ(cell("Z", 1), W("b"));
+    EXPECT_EQ(cell("Z", 2), W("d,e"));
 }
 
 TEST_F(ListDataCommandTest, DeleteRowTakesTheRestAsKey)
 {
-    send({ "^LDN-3,7,2,t", "^LDA-7,0,\"a,b\",1", "^LDA-7,0,c,2", "^LDR-7,0,a,b" });
+    send({ "^LDN-3,7,2,t", "^LDA-7,0,\"a,b\",1", "^LDA-7,0,c,2", "^LDA-7,0,\"d,e\",3", "^LDR-7,0,a,b" });
+    EXPECT_EQ(table()->rowCount(), 2u);
+    // A key in quotes, as ^LDA takes it.
+    send({ "^LDR-7,0, \"d,e\"" });
     EXPECT_EQ(table()->rowCount(), 1u);
     EXPECT_EQ(table()->getKey(0), W("c"));
 }
