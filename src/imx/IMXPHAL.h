@@ -91,6 +91,7 @@ public:
     bool supportsSip() override { return true; }
     bool supportsIntercom() override { return supportsSip(); }
     bool supportsVideoCom() override { return hasCamera(); }
+    bool canAccelerateMotionJpeg() override { return true; }
     bool audioGainCapability() override { return false; }
     bool hasLightSensor() override;
     bool hasMotionSensor() override;

@@ -1,9 +1,17 @@
 #include "internet/HttpProto.h"
 
 #include "base/Logger.h"
+#include "core/App.h"
+#include "core/MediaManagerInterface.h"
+#include "graphics/GfImageCacheManager.h"
 #include "internet/JfifFrame.h"
 #include "internet/TcpRequest.h"
+#include "internet/URL.h"
 #include "kv/kvBase64.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
+#include "ui/Model.h"
+#include "ui/State.h"
 
 #include <algorithm>
 #include <cctype>
@@ -48,6 +56,12 @@ public:
 private:
     TcpRequest& m_request;
 };
+
+void cannotAccelerate(MediaManagerInterface* media, bool stopping)
+{
+    Logger::Instance()->Print("HttpProto::parseResponse Cannot accelerate video; pMedMgr=[%p], stopping=[%d]\n",
+        static_cast<void*>(media), stopping ? 1 : 0);
+}
 
 } // namespace
 
@@ -299,12 +313,92 @@ int HttpProto::readFrame(bool& result)
         m_contentLength = 0;
     }
     m_haveLength = false;
-    return 1;
+    return handOverStream() ? 3 : 1;
+}
+
+bool HttpProto::handOverStream()
+{
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    const State* shown = m_owner.getState();
+    if (!phal || !phal->canAccelerateMotionJpeg() || !shown)
+        return false;
+    std::shared_ptr<URL> url = m_owner.getUrl();
+    if (!url) {
+        cannotAccelerate(m_media, m_owner.isStopped());
+        return false;
+    }
+    bool ended = false;
+    // A state that left the resource (or is being deleted) is not touched.
+    url->withSubscribedState(shown, [&](State* state) {
+        ended = handOverFor(*url, *state);
+        if (!ended)
+            return;
+        // The frame this request decoded would cover the video window: the
+        // fill, now the window's key colour, shows the manager's pictures.
+        GfImageCacheManager* cache = GfImageCacheManager::getInstance();
+        cache->removeImage(cache->getMemoryImageKey(m_owner.getName()));
+        state->refreshImage(false);
+    });
+    return ended;
+}
+
+bool HttpProto::handOverFor(URL& url, State& state)
+{
+    Logger* log = Logger::Instance();
+    if (!state.isDynamicImageOnly())
+        return false;
+    MediaManagerInterface* media = m_media;
+    if (!media || m_owner.isStopped()) {
+        cannotAccelerate(media, m_owner.isStopped());
+        return false;
+    }
+    const GfString full = url.getFullUrl(&state);
+    if (full.empty()) {
+        log->Log(LogCat::Graphic, LogLevel::Warn, "HttpProto::parseResponse Found empty URL");
+        return false;
+    }
+    // The manager starts the stream in the state the button shows now.
+    State* current = state.getOwner() ? state.getOwner()->getCurrentState() : &state;
+    if (media->subscribed(full, &state)) {
+        log->Log(LogCat::Graphic, LogLevel::Diag,
+            "HttpProto::parseResponse State [%p] already subscribed to resource [%s]!!!!!", static_cast<void*>(&state),
+            full.c_str());
+        if (!media->isPlaying(full, &state)) {
+            log->Log(LogCat::Graphic, LogLevel::Warn,
+                "HttpProto::parseResponse Subscribed but not playing; Calling pMedMgr->start fullPath=[%s]......",
+                full.c_str());
+            media->start(full, current);
+        }
+        return true;
+    }
+    const int active = media->getNumActiveDecoders();
+    if (active < media->getMaxDecoders()) {
+        log->Log(LogCat::Graphic, LogLevel::Diag, "HttpProto::parseResponse Attempting to accelerate URL [%s]",
+            full.c_str());
+        url.setVideoState(&state);
+        const URL::Location location = url.location();
+        media->subscribe(full, &state, location.user.c_str(), location.password.c_str());
+        if (!media->isPlaying(full, &state)) {
+            log->Print("%s Calling pMedMgr->start fullPath=[%s]............\n",
+                "virtual const bool HttpProto::parseResponse()", full.c_str());
+            media->start(full, current);
+        }
+        return true;
+    }
+    if (state.getGraphicFill() != 0) {
+        state.setGraphicFill(0);
+        state.clearSnapshot();
+        log->Print("HttpProto::parseResponse No Resources Available to Accelerate... pMedMgr=[%p], "
+                   "numActiveDecoders=[%d]\n",
+            static_cast<void*>(media), active);
+    }
+    return false;
 }
 
 bool HttpProto::parseResponse()
 {
     Logger* log = Logger::Instance();
+    m_media = App::getInstance()->getMediaManager();
     reset();
     m_frame.reset();
     m_location.clear();

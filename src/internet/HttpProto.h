@@ -13,6 +13,10 @@
 // end marker (JfifFrame, at most c_maxBody bytes a part) and reports every
 // frame to the request as it comes. When the stream breaks off, the request
 // is told to reconnect (TcpRequest::setRetryMotion), unless it is stopping.
+// On a platform that decodes motion JPEG in hardware, the stream of a state
+// that shows nothing but its own dynamic image goes to the media manager
+// after its first frame (as long as a decoder is free): the reply then ends
+// and the manager plays the stream into the state's video window.
 #pragma once
 
 #include "internet/Proto.h"
@@ -21,6 +25,9 @@
 #include <vector>
 
 class JfifFrame;
+class MediaManagerInterface;
+class State;
+class URL;
 
 class TcpRequest;
 
@@ -81,6 +88,11 @@ private:
     bool findBoundary();
     // One part's picture, reported to the request; the next state.
     int readFrame(bool& result);
+    // After a complete frame: true when the stream went to the media
+    // manager (or plays there already) and the reply ends.
+    bool handOverStream();
+    // Under the resource's notify lock, with the state subscribed.
+    bool handOverFor(URL& url, State& state);
 
     TcpRequest& m_owner;
     GfString m_user;
@@ -97,4 +109,5 @@ private:
     GfString m_boundary;
     std::unique_ptr<JfifFrame> m_frame;
     bool m_useHttp11 = false;
+    MediaManagerInterface* m_media = nullptr;
 };

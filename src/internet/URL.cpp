@@ -5,6 +5,7 @@
 #include "core/App.h"
 #include "core/ISipUserAgent.h"
 #include "core/IntercomInterface.h"
+#include "core/MediaManagerInterface.h"
 #include "event/StringCommandDispatcher.h"
 #include "graphics/GfImageCacheManager.h"
 #include "internet/ImageBroker.h"
@@ -260,10 +261,22 @@ void URL::unsubscribe(State* state)
     Logger::Instance()->Log(LogCat::Graphic, LogLevel::Diag, "URL::unsubscribe [%s] state[%p]", getName().c_str(),
         static_cast<void*>(state));
     bool empty;
+    bool video = false;
     {
         KvMutexLocker lock(m_subscriberMutex.get());
+        if (state && state == m_videoState) {
+            video = true;
+            m_videoState = nullptr;
+        }
         m_subscribers.erase(std::remove(m_subscribers.begin(), m_subscribers.end(), state), m_subscribers.end());
         empty = m_subscribers.empty();
+    }
+    // The media manager plays the stream for this state: it ends there.
+    if (MediaManagerInterface* media = video ? App::getInstance()->getMediaManager() : nullptr) {
+        const GfString full = getFullUrl(state);
+        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Diag,
+            "URL::unsubscribe Unsubscribing URL playing as video. URL=[%s]", full.c_str());
+        media->unsubscribe(full, state);
     }
     if (empty)
         offUpdate();
@@ -447,6 +460,34 @@ void URL::refetchIfAsked(const GfString& imageName, bool ok, bool motion, bool r
     if (motion)
         offUpdate();
     update(false);
+}
+
+bool URL::withSubscribedState(const State* state, const std::function<void(State*)>& fn)
+{
+    KvMutexLocker notify(m_notifyMutex.get());
+    State* found = nullptr;
+    {
+        KvMutexLocker lock(m_subscriberMutex.get());
+        const auto at = std::find(m_subscribers.begin(), m_subscribers.end(), state);
+        if (at != m_subscribers.end())
+            found = *at;
+    }
+    if (!found)
+        return false;
+    fn(found);
+    return true;
+}
+
+void URL::setVideoState(State* state)
+{
+    KvMutexLocker lock(m_subscriberMutex.get());
+    m_videoState = state;
+}
+
+State* URL::getVideoState() const
+{
+    KvMutexLocker lock(m_subscriberMutex.get());
+    return m_videoState;
 }
 
 void URL::notifySubscribedStates(const GfString& imageName)

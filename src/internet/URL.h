@@ -33,6 +33,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -97,6 +98,13 @@ public:
     // but a reload asked for meanwhile starts now.
     void nothingLoaded(const GfString& imageName);
     void notifySubscribedStates(const GfString& imageName);
+    // fn runs with the state while it is subscribed, and a state that is
+    // being deleted waits for it (release); false when it is not subscribed.
+    bool withSubscribedState(const State* state, const std::function<void(State*)>& fn);
+    // The state that plays the resource as a hardware-decoded stream, which
+    // the media manager is told to end when the state leaves.
+    void setVideoState(State* state);
+    State* getVideoState() const;
     // Intercom audio runs on a platform with SIP, or a SIP call on a
     // platform with the intercom: each motion frame then yields 1 ms.
     static bool callAudioActive();
@@ -124,7 +132,7 @@ public:
     };
     Location location() const;
     bool isFtp() const { return m_isFtp.load(); }
-    bool isDynamo() const { return m_dynamo.load(); }
+    bool isDynamo() const override { return m_dynamo.load(); }
     bool hasEscapes() const { return m_hasEscapes.load(); }
     unsigned getRefreshPeriod() const { return m_refresh.load(); }
     int getCompleteMode() const { return m_completeMode.load(); }
@@ -165,6 +173,8 @@ private:
     std::atomic<bool> m_streaming { false };
 
     std::vector<State*> m_subscribers;
+    // Under m_subscriberMutex, so a state that leaves finds it.
+    State* m_videoState = nullptr;
     KvMutexPtr m_subscriberMutex;
     // Held while states are refreshed, which happens outside the subscriber
     // mutex (a refresh reaches the views and their locks, which a page flip

@@ -97,6 +97,9 @@ public:
     virtual bool listBoxCapability() { return true; }
     virtual bool tableBoxCapability() { return false; }
     virtual bool supportsVideoRgb() { return false; }
+    // A motion-JPEG stream may go to the media manager's hardware decoder
+    // instead of frame by frame through the image cache.
+    virtual bool canAccelerateMotionJpeg() { return false; }
     virtual bool calibrationAdjustCapability() { return false; }
     virtual bool screenBufferCapability() { return false; }
     virtual int getVideoInputCount() { return 2; }

@@ -872,5 +872,7 @@ std::shared_ptr<URLInterface> State::getLayerResource(Layer layer) const
 
 bool State::isDynamicImageOnly() const
 {
-    return false;
+    ModelLock lock(*m_owner);
+    const std::shared_ptr<URLInterface>& resource = m_layers[BitmapLayer].resource;
+    return resource && resource->isDynamo() && m_streamAddress.empty();
 }

@@ -40,6 +40,8 @@ public:
     // Every load stopped and the refresh timer ended.
     virtual void offUpdate() = 0;
     virtual bool isMotion() const = 0;
+    // Loaded once per subscribed state, never shared.
+    virtual bool isDynamo() const = 0;
 
     // The resource commands' setters: each location field marks the
     // resource changed; none of them reloads (the command asks for that).

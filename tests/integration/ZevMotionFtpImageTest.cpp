@@ -37,6 +37,22 @@ bool near(GfRgb pixel, unsigned colour)
 
 class ZevMotionFtpImage : public ZevPanelTest {
 protected:
+    // root/front.raw: a motion-JPEG reply whose parts are the pictures named,
+    // a.jpg the quadrants and b.jpg the same turned.
+    bool writeStream(const std::string& root, std::initializer_list<const char*> names)
+    {
+        std::filesystem::create_directories(root);
+        if (!httptest::makeJpeg(root + "/a.jpg", 320, 240, quadrantColour)
+            || !httptest::makeJpeg(root + "/b.jpg", 320, 240, turnedColour))
+            return false;
+        std::string raw = "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=\"cam\"\r\n\r\n";
+        for (const char* name : names) {
+            const std::string picture = httptest::readFile(root + "/" + name);
+            raw += "--cam\r\nContent-Type: image/jpeg\r\n\r\n" + picture + "\r\n";
+        }
+        std::ofstream(root + "/front.raw", std::ios::binary) << raw;
+        return true;
+    }
     // The button (232, 88, 336 x 256) centres the 320 x 240 picture: waits
     // until its quadrants are those of colour, and checks all four.
     template <class Colour> void expectPicture(Colour colour, const std::string& shotName)
@@ -64,15 +80,7 @@ TEST_F(ZevMotionFtpImage, CameraButtonPlaysAMotionJpegStream)
 {
     ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     const std::string root = sysroot.path("/tmp/mjpeg");
-    std::filesystem::create_directories(root);
-    ASSERT_TRUE(httptest::makeJpeg(root + "/a.jpg", 320, 240, quadrantColour));
-    ASSERT_TRUE(httptest::makeJpeg(root + "/b.jpg", 320, 240, turnedColour));
-    std::string raw = "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=\"cam\"\r\n\r\n";
-    for (const char* name : { "a.jpg", "b.jpg" }) {
-        const std::string picture = httptest::readFile(root + "/" + name);
-        raw += "--cam\r\nContent-Type: image/jpeg\r\n\r\n" + picture + "\r\n";
-    }
-    std::ofstream(root + "/front.raw", std::ios::binary) << raw;
+    ASSERT_TRUE(writeStream(root, { "a.jpg", "b.jpg" }));
     httptest::ScriptedServer server(SCRIPTED_HTTP, root, root + "/a.jpg");
     ASSERT_TRUE(server.ready());
 
@@ -81,6 +89,46 @@ TEST_F(ZevMotionFtpImage, CameraButtonPlaysAMotionJpegStream)
     command("PAGE-Camera");
     // The stream's last frame is the one shown.
     expectPicture(turnedColour, "camera-mjpeg.png");
+    server.release();
+}
+
+// A resource loaded once per state ("%D1") is the button's only picture: on
+// this board its stream goes to the media manager after the first frame. The
+// panel's own request ends there (one frame through the image cache), the
+// manager asks the server itself and plays every picture into the button's
+// video window, and leaving the page ends the manager's stream.
+TEST_F(ZevMotionFtpImage, StreamOfADynamicOnlyButtonPlaysInTheMediaManager)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    const std::string root = sysroot.path("/tmp/mjpeg");
+    // The turned picture twice: a demultiplexer gives a part once the next
+    // one begins.
+    ASSERT_TRUE(writeStream(root, { "a.jpg", "b.jpg", "b.jpg" }));
+    httptest::ScriptedServer server(SCRIPTED_HTTP, root, root + "/a.jpg");
+    ASSERT_TRUE(server.ready());
+
+    ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/rawhold/front";
+    command("^RMF-camera,%H127.0.0.1:" + std::to_string(server.port()) + "%Arawhold%Ffront%M1%D1");
+    command("PAGE-Camera");
+    ASSERT_TRUE(waitOutputCount(
+        "HttpProto::parseResponse Attempting to accelerate URL [" + url + "]", 1, testDeadlineMs(60000)))
+        << output();
+    // Only the manager has the turned picture.
+    expectPicture(turnedColour, "camera-mjpeg-media-manager.png");
+    EXPECT_EQ(outputCount("motion[1]"), 1u) << output();
+    EXPECT_NE(output().find("IMXMJpegDecoder("), std::string::npos) << output();
+    EXPECT_NE(output().find("MJpeg decoder created.  Activating to detect stream"), std::string::npos) << output();
+    size_t asked = 0;
+    for (const auto& [address, request] : server.requests())
+        asked += request.rfind("GET /rawhold/front ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(asked, 2u);
+
+    command("PAGE-Home");
+    EXPECT_TRUE(waitOutputCount(
+        "URL::unsubscribe Unsubscribing URL playing as video. URL=[" + url + "]", 1, testDeadlineMs(30000)))
+        << output();
+    EXPECT_TRUE(waitOutputCount("IMXMJpegDecoder::~IMXMJpegDecoder!", 1, testDeadlineMs(30000))) << output();
     server.release();
 }
 

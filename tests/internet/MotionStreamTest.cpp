@@ -8,6 +8,11 @@
 #include "internet/Proto.h"
 #include "support/CategoryLogLines.h"
 #include "support/CommandRecorder.h"
+#include "support/FakePhal.h"
+
+#include "core/App.h"
+#include "core/MediaManagerInterface.h"
+#include "phal/PHALKeeper.h"
 
 #include <fstream>
 
@@ -333,5 +338,155 @@ TEST_F(MotionStream, FrameRateGoesToAddress1051)
     EXPECT_NE(texts[1].find("text=12fps\n0:00:00:0"), std::string::npos) << texts[1];
     EXPECT_NE(texts[2].find("text=0fps\n0:00:00:"), std::string::npos) << texts[2];
 }
+
+} // namespace
+
+namespace {
+
+// The media manager's side of a hand-over: what it was asked, and how many
+// decoders it has.
+class RecordingMedia : public MediaManagerInterface {
+public:
+    RecordingMedia(int active, int max, bool known)
+        : m_active(active)
+        , m_max(max)
+        , m_known(known)
+    {
+    }
+    bool subscribed(const GfString&, State*) override { return m_known; }
+    bool isPlaying(const GfString&, State*) override { return false; }
+    int getNumActiveDecoders() override { return m_active; }
+    int getMaxDecoders() override { return m_max; }
+    void subscribe(const GfString& address, State* state, const char* user, const char* password) override
+    {
+        note(
+            "subscribe " + std::string(address) + " " + (user ? user : "-") + " " + (password ? password : "-"), state);
+    }
+    void start(const GfString& address, State* state) override { note("start " + std::string(address), state); }
+    void unsubscribe(const GfString& address, State* state) override
+    {
+        note("unsubscribe " + std::string(address), state);
+    }
+    std::vector<std::pair<std::string, State*>> calls()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+
+private:
+    void note(const std::string& call, State* state)
+    {
+        std::lock_guard lock(m_mutex);
+        m_calls.emplace_back(call, state);
+    }
+    std::mutex m_mutex;
+    std::vector<std::pair<std::string, State*>> m_calls;
+    int m_active;
+    int m_max;
+    bool m_known;
+};
+
+class MotionPlatform : public FakePhal {
+public:
+    explicit MotionPlatform(bool accelerates)
+        : m_accelerates(accelerates)
+    {
+    }
+    bool canAccelerateMotionJpeg() override { return m_accelerates; }
+
+private:
+    bool m_accelerates;
+};
+
+struct HandOverCase {
+    const char* name;
+    bool accelerates;
+    bool dynamo;
+    // The state plays a stream address of its own.
+    bool ownStream;
+    int active;
+    int max;
+    // The manager knows the stream for the state already.
+    bool known;
+    // What the manager is asked, "@" for the stream's URL; empty: the
+    // stream stays frame by frame in the image cache.
+    std::vector<std::string> asked;
+};
+
+class MotionHandOver : public MotionStream, public ::testing::WithParamInterface<HandOverCase> {
+protected:
+    void SetUp() override
+    {
+        MotionStream::SetUp();
+        const HandOverCase& row = GetParam();
+        platform = std::make_unique<MotionPlatform>(row.accelerates);
+        // The application owns its media manager.
+        media = new RecordingMedia(row.active, row.max, row.known);
+        PHALKeeper::getInstance()->m_pPhal = platform.get();
+        App::getInstance()->setMediaManager(media);
+    }
+    // The requests are joined before the platform and the manager go.
+    void TearDown() override
+    {
+        MotionStream::TearDown();
+        App::getInstance()->setMediaManager(nullptr);
+        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        platform.reset();
+    }
+    std::unique_ptr<MotionPlatform> platform;
+    RecordingMedia* media = nullptr;
+};
+
+TEST_P(MotionHandOver, GoesToTheMediaManagerOnlyWhereItCan)
+{
+    const HandOverCase& row = GetParam();
+    std::shared_ptr<URL> url = resource("cam", host, "forever", "cam");
+    url->parseXmlToken(URL::Motion, "1");
+    url->parseXmlToken(URL::User, "viewer");
+    url->parseXmlToken(URL::Password, "pw");
+    url->setDynamo(row.dynamo);
+    Button& shown = button("cam", 1);
+    State* state = shown.getState(0);
+    if (row.ownStream)
+        state->setStreamAddress("udp://239.1.1.1:5000");
+    show(shown);
+    const std::string full = "http://" + host + "/forever/cam";
+    if (row.asked.empty()) {
+        ASSERT_GE(framesAfter(4).size(), 4u);
+        EXPECT_TRUE(media->calls().empty());
+        return;
+    }
+    // The request ends after its first frame, and the manager plays on.
+    ASSERT_TRUE(eventually([&] { return !streamTimes("closed", "cam").empty(); }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(framesAfter(1).size(), 1u);
+    std::vector<std::string> calls;
+    for (const auto& [call, to] : media->calls()) {
+        EXPECT_EQ(to, state) << call;
+        calls.push_back(call);
+    }
+    std::vector<std::string> expected;
+    for (std::string call : row.asked)
+        expected.push_back(call.replace(call.find('@'), 1, full));
+    EXPECT_EQ(calls, expected);
+
+    // Leaving the screen ends the manager's stream of a state it took over.
+    state->setOnScreen(false, true);
+    const std::vector<std::pair<std::string, State*>> after = media->calls();
+    const bool tookOver = row.asked.front().rfind("subscribe", 0) == 0;
+    ASSERT_EQ(after.size(), calls.size() + (tookOver ? 1 : 0));
+    if (tookOver) {
+        EXPECT_EQ(after.back(), std::make_pair("unsubscribe " + full, state));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MotionHandOver,
+    ::testing::Values(
+        HandOverCase { "DecoderFree", true, true, false, 0, 1, false, { "subscribe @ viewer pw", "start @" } },
+        HandOverCase { "AlreadySubscribedNotPlaying", true, true, false, 0, 1, true, { "start @" } },
+        HandOverCase { "PlatformWithoutAcceleration", false, true, false, 0, 1, false, {} },
+        HandOverCase { "SharedResource", true, false, false, 0, 1, false, {} },
+        HandOverCase { "StateWithItsOwnStream", true, true, true, 0, 1, false, {} },
+        HandOverCase { "NoDecoderFree", true, true, false, 1, 1, false, {} }),
+    [](const ::testing::TestParamInfo<HandOverCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -37,6 +37,7 @@ public:
     void suspendUpdate(bool suspend) override { calls.push_back(suspend ? "suspend" : "resume"); }
     void offUpdate() override { calls.push_back("off"); }
     bool isMotion() const override { return false; }
+    bool isDynamo() const override { return false; }
     void setProtocol(const GfString& text) override { calls.push_back("protocol " + std::string(text)); }
     void setField(Field field, const GfString& value) override
     {
