@@ -10,6 +10,11 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "ui/Panel.h"
+#include "vorp/VORPManager.h"
+#include "vorp/VorpStack.h"
+
+#include <arpa/inet.h>
+#include <optional>
 
 namespace {
 
@@ -29,12 +34,28 @@ InputManager* inputManager()
     return input;
 }
 
+// The master the control link is connected to now, if any: besides
+// loopback, the one peer the touch stream is for.
+std::optional<in_addr_t> connectedMaster()
+{
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    VORPManager* link = phal != nullptr ? phal->getVorpManager() : nullptr;
+    VorpStack* stack = link != nullptr ? link->getStack() : nullptr;
+    const char* text = stack != nullptr ? stack->getMasterIp() : nullptr;
+    in_addr address {};
+    if (text == nullptr || ::inet_pton(AF_INET, text, &address) != 1 || address.s_addr == INADDR_ANY)
+        return std::nullopt;
+    return address.s_addr;
+}
+
 } // namespace
 
 void ProgramCommandPanelHost::startSocketTouchServer(uint16_t port)
 {
-    if (InputManager* input = inputManager())
+    if (InputManager* input = inputManager()) {
+        input->socketTouch().setMasterAddressSource(connectedMaster);
         input->startSocketTouchServer(port);
+    }
 }
 
 void ProgramCommandPanelHost::stopSocketTouchServer()

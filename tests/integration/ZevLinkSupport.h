@@ -71,7 +71,7 @@ private:
 
 // The master simulator, reset for the system, listening on a free loopback
 // port: that port, or 0 when it cannot.
-[[maybe_unused]] uint16_t listenOnLoopback(VorpCodecPeer& master, int system)
+[[maybe_unused]] uint16_t listenOnLoopback(VorpCodecPeer& master, int system, const std::string& host = "127.0.0.1")
 {
     if (!master.ask("master-reset system=" + std::to_string(system) + " assign=10").ok)
         return 0;
@@ -79,7 +79,7 @@ private:
     // master listens on it: another one then.
     for (int attempt = 0; attempt < 8; ++attempt) {
         const uint16_t port = freeLoopbackTcpPort();
-        if (port != 0 && master.ask("net-tcp-listen addr=127.0.0.1 port=" + std::to_string(port)).ok)
+        if (port != 0 && master.ask("net-tcp-listen addr=" + host + " port=" + std::to_string(port)).ok)
             return port;
     }
     return 0;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -57,16 +58,24 @@ uint16_t freeLoopbackPort()
     return ntohs(address.sin_port);
 }
 
-KvUniqueFd connectLoopback(uint16_t port)
+// A client from the given address of this host to its port there.
+KvUniqueFd connectFrom(const char* from, uint16_t port)
 {
     KvUniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address {};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr.s_addr = ::inet_addr(from);
+    if (!socket.valid() || ::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return KvUniqueFd();
     address.sin_port = htons(port);
-    if (!socket.valid() || ::connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    if (::connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         return KvUniqueFd();
     return socket;
+}
+
+KvUniqueFd connectLoopback(uint16_t port)
+{
+    return connectFrom("127.0.0.1", port);
 }
 
 class ZevPanelCommands : public ZevPanelTest {
@@ -369,6 +378,48 @@ TEST_F(ZevPanelCommands, TheFactoryResetClearsTheUserCodesAndRecordsTheReboot)
     // The link and the timers are down for the reboot that did not come.
     zev->signal(SIGKILL);
     zev->wait(std::chrono::milliseconds(testDeadlineMs(10000)));
+}
+
+// The touch stream is for the master and the panel itself: with the master
+// at an address of the test's namespace, a client from that address is
+// taken and one from another address of the network is refused.
+TEST_F(ZevPanelCommands, TheSocketTouchStreamTakesTheMasterAndNoOtherHost)
+{
+    constexpr const char* masterHost = "10.77.1.5";
+    constexpr const char* otherHost = "10.77.1.6";
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+    ASSERT_TRUE(ns.ip({ "addr", "add", std::string(masterHost) + "/32", "dev", "lo" }));
+    ASSERT_TRUE(ns.ip({ "addr", "add", std::string(otherHost) + "/32", "dev", "lo" }));
+    const bool entered = ns.run([&] {
+        ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+        startOnline(deadline, masterHost);
+        ASSERT_FALSE(HasFatalFailure());
+        const uint16_t port = freeLoopbackPort();
+        ASSERT_NE(port, 0);
+        command("^SKT-" + std::to_string(port));
+
+        KvUniqueFd other;
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+        while (!other.valid() && Clock::now() < end) {
+            other = connectFrom(otherHost, port);
+            if (!other.valid())
+                std::this_thread::sleep_for(c_pollInterval);
+        }
+        ASSERT_TRUE(other.valid()) << output();
+        EXPECT_TRUE(waitOutputCount(
+            std::string("Refused SocketTouch connection from ") + otherHost, 1, testDeadlineMs(10000)))
+            << output();
+        KvUniqueFd fromMaster = connectFrom(masterHost, port);
+        ASSERT_TRUE(fromMaster.valid()) << output();
+        EXPECT_TRUE(waitOutputCount(std::string("addr=") + masterHost, 1, testDeadlineMs(10000))) << output();
+        EXPECT_EQ(output().find(std::string("addr=") + otherHost), std::string::npos) << output();
+
+        zev->signal(SIGTERM);
+        EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+    });
+    EXPECT_TRUE(entered);
 }
 
 // On a host with a Wi-Fi interface of the test's own (P7_WLAN), "?WIF"

@@ -96,15 +96,16 @@ protected:
             ::close(m_device);
     }
 
-    // zev on the demo, registered with the master simulator on loopback.
-    void startOnline(ZevLinkDeadline& deadline)
+    // zev on the demo, registered with the master simulator on loopback (or
+    // at an address of the test's namespace).
+    void startOnline(ZevLinkDeadline& deadline, const std::string& masterHost = "127.0.0.1")
     {
         master = std::make_unique<VorpCodecPeer>(VORP_MASTER);
         ASSERT_TRUE(master->running());
-        const uint16_t port = listenOnLoopback(*master, c_masterSystem);
+        const uint16_t port = listenOnLoopback(*master, c_masterSystem, masterHost);
         ASSERT_NE(port, 0);
         std::string settings = sysroot.read(c_settingsFile);
-        setMasterSettings(settings, c_deviceNumber, "127.0.0.1", c_masterSystem, port);
+        setMasterSettings(settings, c_deviceNumber, masterHost.c_str(), c_masterSystem, port);
         sysroot.write(c_settingsFile, settings);
         zev = std::make_unique<ZevProcess>(sysroot, std::vector<std::string> { "all" });
         ASSERT_TRUE(zev->started());
