@@ -408,8 +408,8 @@ TEST_F(ZevPanelCommands, TheSocketTouchStreamTakesTheMasterAndNoOtherHost)
                 std::this_thread::sleep_for(c_pollInterval);
         }
         ASSERT_TRUE(other.valid()) << output();
-        EXPECT_TRUE(waitOutputCount(
-            std::string("Refused SocketTouch connection from ") + otherHost, 1, testDeadlineMs(10000)))
+        EXPECT_TRUE(
+            waitOutputCount(std::string("Refused SocketTouch connection from ") + otherHost, 1, testDeadlineMs(10000)))
             << output();
         KvUniqueFd fromMaster = connectFrom(masterHost, port);
         ASSERT_TRUE(fromMaster.valid()) << output();

@@ -347,4 +347,3 @@ INSTANTIATE_TEST_SUITE_P(Rows, PanelPagePlacement,
     [](const ::testing::TestParamInfo<Placement>& info) { return std::string(info.param.name); });
 
 } // namespace
-
