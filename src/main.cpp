@@ -13,6 +13,7 @@
 #include "imx/IMXSignalEventHandler.h"
 #include "kv/KvSystemStream.h"
 #include "kv/kvLog.h"
+#include "kv/kvStepTrace.h"
 #include "kv/kvSysRoot.h"
 #include "kv/kvTask.h"
 #include "kv/kvTimeScale.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv)
         Logger::Instance()->Enable(category.c_str());
     setLibraryLogger("vorp", "comps_vorp");
     setLibraryLogger("kv", "comps_kv");
+    kvStepTraceStart();
     Logger::Instance()->CreateDebugPipe();
     // Through the logger like the lines before it: the banner carries the
     // line prefix and reaches the live console and the debug pipe too.

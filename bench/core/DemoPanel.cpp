@@ -103,7 +103,10 @@ DemoPanel::DemoPanel(int device, int system)
     gst_init(nullptr, nullptr);
     std::filesystem::create_directories(m_root + "/dev/input");
     const std::string touch = m_root + "/dev/input/event0";
-    if (::mkfifo(touch.c_str(), 0600) != 0)
+    // The root's script makes the board's input FIFOs itself.
+    struct stat info { };
+    const bool fifo = ::stat(touch.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+    if (!fifo && ::mkfifo(touch.c_str(), 0600) != 0)
         throw std::runtime_error("mkfifo " + touch + ": " + std::strerror(errno));
     // Held open all along: records wait in the FIFO until zev reads them.
     m_touch = ::open(touch.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -169,7 +172,8 @@ void DemoPanel::configure(int port, int device, int system)
 
 void DemoPanel::start()
 {
-    std::vector<std::string> env { "P7_SYSROOT=" + m_root, "P7_ETH=lo", "P7_FB_SIZE=800x480" };
+    std::vector<std::string> env { "P7_SYSROOT=" + m_root, "P7_ETH=lo", "P7_FB_SIZE=800x480",
+        "ZEV_STEP_TRACE=" + m_scratch + "/steps" };
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "P7_", 3) != 0 && std::strncmp(*e, "KV_TIME_SCALE=", 14) != 0)
             env.emplace_back(*e);
@@ -314,4 +318,22 @@ std::vector<std::chrono::steady_clock::time_point> DemoPanel::pans(std::chrono::
             }
     }
     return times;
+}
+
+std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> DemoPanel::steps()
+{
+    std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> out;
+    std::ifstream in(m_scratch + "/steps");
+    in.seekg(static_cast<std::streamoff>(m_stepsRead));
+    std::string line;
+    // A line not yet whole stays for the next call.
+    while (std::getline(in, line) && !in.eof()) {
+        m_stepsRead += line.size() + 1;
+        const std::size_t space = line.find(' ');
+        if (space == std::string::npos)
+            continue;
+        const long long ns = std::atoll(line.c_str() + space + 1);
+        out.emplace_back(line.substr(0, space), std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns)));
+    }
+    return out;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 struct ScreenArea {
@@ -42,6 +43,9 @@ public:
     std::vector<uint32_t> settle(const ScreenArea& area, std::chrono::milliseconds quiet, std::chrono::seconds limit);
     // When the display panned (a frame shown) from now until window has passed.
     std::vector<std::chrono::steady_clock::time_point> pans(std::chrono::milliseconds window);
+    // The program's step marks (ZEV_STEP_TRACE) written since the last call:
+    // the step's name and when the program reached it.
+    std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> steps();
 
 private:
     void configure(int port, int device, int system);
@@ -58,5 +62,6 @@ private:
     mutable const unsigned char* m_screen = nullptr;
     mutable size_t m_screenLength = 0;
     pid_t m_pid = -1;
+    std::size_t m_stepsRead = 0;
     std::unique_ptr<MasterSimulator> m_master;
 };

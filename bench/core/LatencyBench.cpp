@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -87,6 +88,41 @@ struct Figures {
 Figures g_touch;
 Figures g_feedback;
 Figures g_flip;
+
+// The flip's way through the program, from the program's own step marks:
+// each step from the one before it (the first from the bench's send), the
+// last from the pan (the emulated device's state file rewritten, which the
+// bench waits on) to the bench's look at the whole page complete.
+constexpr const char* c_flipSteps[]
+    = { "received", "parsed", "flip", "drawn", "composed", "woken", "copied", "panned" };
+constexpr std::size_t c_flipStepCount = std::size(c_flipSteps);
+Figures g_flipStep[c_flipStepCount + 1];
+
+// The first chain of marks after start, its figures kept when asked; false
+// when a step is missing.
+bool flipSteps(const std::vector<std::pair<std::string, Clock::time_point>>& marks, Clock::time_point start,
+    Clock::time_point end, bool keep = false)
+{
+    double ms[c_flipStepCount + 1];
+    Clock::time_point last = start;
+    std::size_t step = 0;
+    for (const auto& [name, at] : marks) {
+        if (step == c_flipStepCount)
+            break;
+        if (at < last || name != c_flipSteps[step])
+            continue;
+        ms[step++] = std::chrono::duration<double, std::milli>(at - last).count();
+        last = at;
+    }
+    if (step != c_flipStepCount)
+        return false;
+    ms[c_flipStepCount] = std::chrono::duration<double, std::milli>(end - last).count();
+    if (!keep)
+        return true;
+    for (std::size_t i = 0; i <= c_flipStepCount; ++i)
+        g_flipStep[i].ms.push_back(ms[i]);
+    return true;
+}
 
 // The time from act() until the area shows something else than before.
 double until(DemoPanel& p, const ScreenArea& area, const std::vector<uint32_t>& before,
@@ -184,6 +220,8 @@ void BM_PageFlip(benchmark::State& state)
         if (home == lights)
             throw std::runtime_error("\"PAGE-Lights\" changed nothing on the screen");
         bool toHome = true;
+        p.steps();
+        int unmarked = 0;
         for (auto _ : state) {
             const std::vector<uint32_t>& from = toHome ? lights : home;
             const std::vector<uint32_t>& to = toHome ? home : lights;
@@ -197,11 +235,28 @@ void BM_PageFlip(benchmark::State& state)
             if (now != to)
                 throw std::runtime_error("the page never came whole");
             (void)from;
-            report(state, g_flip, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            const Clock::time_point end = Clock::now();
+            report(state, g_flip, std::chrono::duration<double, std::milli>(end - start).count());
+            // The program marks the pan once the call returns, after the
+            // bench may have seen it: its marks are awaited, not timed.
+            auto marks = p.steps();
+            const Clock::time_point wait = Clock::now() + std::chrono::milliseconds(500);
+            while (!flipSteps(marks, start, end) && Clock::now() < wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                auto more = p.steps();
+                marks.insert(marks.end(), more.begin(), more.end());
+            }
+            unmarked += !flipSteps(marks, start, end, true);
             toHome = !toHome;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         summary(state, g_flip);
+        static constexpr const char* c_counters[] = { "receive_ms", "parse_ms", "to_flip_ms", "draw_ms", "compose_ms",
+            "wake_ms", "copy_ms", "pan_ms", "look_ms" };
+        for (std::size_t i = 0; i <= c_flipStepCount; ++i)
+            if (!g_flipStep[i].ms.empty())
+                state.counters[c_counters[i]] = g_flipStep[i].at(0.5);
+        state.counters["unmarked"] = unmarked;
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }
@@ -306,6 +361,11 @@ int main(int argc, char** argv)
     line("touch record -> pressed pixels", g_touch, "  (150 ms of it the hit delay)");
     line("channel feedback -> pixels", g_feedback, "");
     line("\"PAGE-\" -> the whole page", g_flip, "");
+    static constexpr const char* c_stepLines[] = { "  sent -> frame received", "  -> \"PAGE-\" parsed",
+        "  -> the panel's flip", "  -> the body drawn", "  -> in the composition buffer", "  -> the vsync pass",
+        "  -> copied onto the page", "  -> panned", "  -> the bench's whole look" };
+    for (std::size_t i = 0; i <= c_flipStepCount; ++i)
+        line(c_stepLines[i], g_flipStep[i], "");
     return 0;
 }
 BENCHMARK(BM_TransitionFrameInterval)->Iterations(c_transitions)->UseManualTime()->Unit(benchmark::kMillisecond);

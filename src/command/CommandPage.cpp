@@ -6,6 +6,7 @@
 #include "command/CommandFields.h"
 #include "command/CommandRedaction.h"
 #include "command/PanelCommandReceiver.h"
+#include "kv/kvStepTrace.h"
 #include "resources/PopEffList.h"
 
 #include <cstring>
@@ -195,6 +196,7 @@ void CommandPage::runPanel(const Code& code, const char* text, const char* curso
         return;
     }
     m_data.id = code.id;
+    kvStepMark(KvStep::Parsed);
     m_panel.executeCommand(m_data);
 }
 

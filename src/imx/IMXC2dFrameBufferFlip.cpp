@@ -11,6 +11,7 @@
 #include "imx/IMXC2dCursor.h"
 #include "kv/KvMutex.h"
 #include "kv/KvSem.h"
+#include "kv/kvStepTrace.h"
 #include "platform/FbDevice.h"
 
 #include <algorithm>
@@ -68,6 +69,7 @@ void IMXC2dFrameBuffer::copyToScreen(const GfRect& rect, const GfBuffer* source)
     }
     if (rect.isEmpty())
         return;
+    kvStepMark(KvStep::Drawn);
     if (m_composeBuffer == nullptr)
         getBuffer();
     C2dBuffer* compose = m_composeBuffer;
@@ -101,6 +103,7 @@ void IMXC2dFrameBuffer::copyToScreen(const GfRect& rect, const GfBuffer* source)
     m_passPending = true;
     m_drawIdle = false;
     pending.unlock();
+    kvStepMark(KvStep::Composed);
 
     if (m_openGL != nullptr && m_openGL->isAnimating()) {
         TextureRect texture { static_cast<uint16_t>(rect.left), static_cast<uint16_t>(rect.top),
@@ -160,6 +163,7 @@ int IMXC2dFrameBuffer::run()
         const C2dRect cursorSrc = m_pendingCursorSrc;
         const C2dRect cursorDst = m_pendingCursorDst;
         m_passPending = false;
+        kvStepMark(KvStep::Woken);
         C2dBuffer* compose = m_composeBuffer;
         C2dBufferHeld composing(*compose);
 
@@ -178,10 +182,12 @@ int IMXC2dFrameBuffer::run()
         if (m_pageSurface[next] != nullptr)
             blitPending(next, src, dst, cursor, cursorSrc, cursorDst);
         C2dInterface::getInstance()->finish();
+        kvStepMark(KvStep::Copied);
         if (m_device->pan(&m_varInfo) != 0) {
             const int error = errno;
             log->Print("%s !!!! Error switching buffers !!!! ret=%d (%s)", "run", -1, std::strerror(error));
         }
+        kvStepMark(KvStep::Panned);
         m_displayedPage = next;
         // The page just left may stay on the glass until the next vertical
         // blank: only then is it drawn into.

@@ -73,6 +73,8 @@ void ProgramOptions::printHelp(std::FILE* out, const char* program)
         "  comps_vorp, comps_kv  the log level of the control-link and the\n"
         "                  operating-system libraries (0, off)\n"
         "  ZEV_SPEECH_DUMPS=1  records each call's speech signals as WAV files\n"
+        "  ZEV_STEP_TRACE=FILE  a line with the time at each step of a command's\n"
+        "                  way to the screen (the latency benchmark's)\n"
         "  GST_REGISTRY, GST_DEBUG  GStreamer's plug-in registry file and log\n"
         "\n"
         "Log categories:\n ",

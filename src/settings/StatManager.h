@@ -164,8 +164,8 @@ private:
     void getLine(LineSet set, GfString* out, int index);
     void dumpLines(LineSet set, int fd);
     void storeLine(LineSet set, int index, GfString line);
-    // Runs the tool into its snapshot file and keeps the wanted lines.
-    bool snapshot(LineSet set, const GfString& command, const char* file, const char* marker, std::size_t longestLine,
+    // Reads the snapshot file just written and keeps the wanted lines.
+    bool snapshot(LineSet set, const char* file, const char* marker, std::size_t longestLine,
         const int (&kept)[c_lineCount], int linesRead);
     void snapshotFailed(LineSet set);
     // The line as stored, or empty.

@@ -109,11 +109,9 @@ void StatManager::snapshotFailed(LineSet set)
     storeLine(set, 0, set == LineSet::Ip ? c_noIpStats : c_noWirelessStats);
 }
 
-bool StatManager::snapshot(LineSet set, const GfString& command, const char* file, const char* marker,
-    std::size_t longestLine, const int (&kept)[c_lineCount], int linesRead)
+bool StatManager::snapshot(LineSet set, const char* file, const char* marker, std::size_t longestLine,
+    const int (&kept)[c_lineCount], int linesRead)
 {
-    // The tool's result says nothing the file does not.
-    m_system.runCommand(command.c_str());
     std::ifstream in(kvSysPath(file));
     std::string line;
     if (!in || !readLine(in, line, longestLine) || line.find(marker) == std::string::npos) {
@@ -145,8 +143,8 @@ bool StatManager::collectIpStats()
         snapshotFailed(LineSet::Ip);
         return false;
     }
-    return snapshot(LineSet::Ip, toolLine("ifconfig", interface, c_ipSnapshotFile), c_ipSnapshotFile, "Link",
-        c_ipLongestLine, c_ipLinesKept, c_ipLinesRead);
+    m_system.writeInterfaceReport(interface, kvSysPath(c_ipSnapshotFile));
+    return snapshot(LineSet::Ip, c_ipSnapshotFile, "Link", c_ipLongestLine, c_ipLinesKept, c_ipLinesRead);
 }
 
 bool StatManager::collectWirelessStats()
@@ -156,8 +154,10 @@ bool StatManager::collectWirelessStats()
         snapshotFailed(LineSet::Wireless);
         return false;
     }
-    return snapshot(LineSet::Wireless, toolLine("iwconfig", interface, c_wirelessSnapshotFile), c_wirelessSnapshotFile,
-        "ESSID", c_wirelessLongestLine, c_wirelessLinesKept, c_wirelessLinesRead);
+    // The tool's result says nothing the file does not.
+    m_system.runCommand(toolLine("iwconfig", interface, c_wirelessSnapshotFile).c_str());
+    return snapshot(LineSet::Wireless, c_wirelessSnapshotFile, "ESSID", c_wirelessLongestLine, c_wirelessLinesKept,
+        c_wirelessLinesRead);
 }
 
 void StatManager::getUptime(GfString* out)

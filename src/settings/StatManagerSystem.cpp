@@ -1,8 +1,12 @@
 #include "settings/StatManagerSystem.h"
 
+#include "base/Logger.h"
 #include "kv/KvSystemCallProxyInterface.h"
+#include "kv/kvInterfaceReport.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
+
+#include <fstream>
 
 namespace {
 
@@ -21,6 +25,18 @@ std::time_t StatManagerSystem::now()
 int StatManagerSystem::runCommand(const char* line)
 {
     return KvSystemCallProxyInterface::getInstance()->systemCall(line, true, c_commandLimitSeconds);
+}
+
+void StatManagerSystem::writeInterfaceReport(const GfString& interface, const std::string& path)
+{
+    // Read from the kernel rather than by a shell and the tool: the setup
+    // pages take this snapshot while the panel starts, and a child process
+    // there delays the first page.
+    const std::string report = kvInterfaceReport(interface.c_str());
+    std::ofstream out(path, std::ios::trunc);
+    if (!(out << report).flush())
+        Logger::Instance()->Log(
+            LogCat::Setup, LogLevel::Warn, "StatManagerSystem::writeInterfaceReport cannot write %s", path.c_str());
 }
 
 GfString StatManagerSystem::primaryInterface()

@@ -12,6 +12,7 @@
 #include "event/CommandData.h"
 #include "event/StringCommandDispatcher.h"
 #include "graphics/GfGraphic.h"
+#include "kv/kvStepTrace.h"
 #include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
 #include "ui/DynamicImageInterface.h"
@@ -38,6 +39,7 @@ bool Panel::flip(const GfString& name, bool pushPrevious, bool sendTracking)
 void Panel::flipToPage(const GfString& name, bool pushPrevious, bool sendTracking, const GfString& effectName,
     uint32_t direction, uint32_t duration, bool flag)
 {
+    kvStepMark(KvStep::Flip);
     // The view switch starts the transition, under the drawing lock.
     m_transitions.request(effectName, direction, duration, flag);
     flip(name, pushPrevious, sendTracking);

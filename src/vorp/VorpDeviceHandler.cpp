@@ -1,6 +1,7 @@
 #include "vorp/VorpDeviceHandler.h"
 
 #include "kv/kvLog.h"
+#include "kv/kvStepTrace.h"
 #include "vorp/VorpCommand.h"
 #include "vorp/VorpListener.h"
 #include "vorp/VorpMessageView.h"
@@ -149,6 +150,7 @@ void VorpDeviceHandler::dispatchRegistered(uint16_t command, uint8_t* message, i
         handleString(message, length);
         break;
     case Command_MD:
+        kvStepMark(KvStep::Received);
         handleCommand(message, length);
         break;
     case MasterStatus_MD:

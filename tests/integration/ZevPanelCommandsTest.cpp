@@ -103,8 +103,8 @@ TEST_F(ZevPanelCommands, StatisticsAndMacListAreAnsweredOnTheWire)
     EXPECT_TRUE(std::regex_match(textOf(mac["text"]), std::regex("Wired:([0-9A-F]{2}:){5}[0-9A-F]{2}")))
         << textOf(mac["text"]);
 
-    // The statistics snapshot runs the network tools first; the last piece
-    // says how many there were and the whole length.
+    // The statistics snapshot reads the wired interface's counters first; the
+    // last piece says how many there were and the whole length.
     command("?STA");
     auto stats = waitEvent(1310, testDeadlineMs(60000));
     ASSERT_TRUE(stats.ok) << output();
@@ -115,6 +115,9 @@ TEST_F(ZevPanelCommands, StatisticsAndMacListAreAnsweredOnTheWire)
     EXPECT_LE(stats.number("value3"), pieces * 1800);
     const std::string last = textOf(stats["text"]);
     EXPECT_NE(last.find("PanelStats>"), std::string::npos) << last;
+    // The counters of the program's own link, from the kernel's report.
+    EXPECT_TRUE(std::regex_search(last, std::regex("<RxPackets>[0-9]+</RxPackets>.*<TxQueueLen>[0-9]+</TxQueueLen>")))
+        << last;
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();

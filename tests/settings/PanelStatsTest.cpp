@@ -1,8 +1,10 @@
 // The network snapshots and the PanelStats document, from fixture outputs of
 // the tools under a system root; the shell only records its lines.
 #include "StatManagerTestSupport.h"
+#include "support/NetNamespace.h"
 
 #include <filesystem>
+#include <regex>
 
 namespace {
 
@@ -87,7 +89,7 @@ TEST_F(PanelStatsDocument, CountersAndTheWiredInterfaceInOneLine)
         "<Rolling><Rx>2</Rx><Proc>0</Proc><Drop>0</Drop></Rolling></Vorp>"
         "<Blink><Total><Rx>4</Rx><Miss>2</Miss></Total><Rolling><Rx>1</Rx><Miss>0</Miss></Rolling></Blink>"
             + std::string(c_ethernet) + "</PanelStats>");
-    EXPECT_EQ(machine.commands, std::vector<std::string> { "ifconfig eth0 > " + sysroot.path("/var/ips") });
+    EXPECT_EQ(machine.commands, std::vector<std::string> { "report eth0 > " + sysroot.path("/var/ips") });
 }
 
 TEST_F(PanelStatsDocument, IPv6AddressLinesShiftNoCounter)
@@ -117,7 +119,7 @@ TEST_F(PanelStatsDocument, AWirelessPlatformAddsItsInterface)
         << text;
     EXPECT_EQ(machine.commands,
         (std::vector<std::string> {
-            "ifconfig wlan0 > " + sysroot.path("/var/ips"), "iwconfig wlan0 > " + sysroot.path("/var/iws") }));
+            "report wlan0 > " + sysroot.path("/var/ips"), "iwconfig wlan0 > " + sysroot.path("/var/iws") }));
 }
 
 TEST_F(PanelStatsDocument, FailedSnapshotsGiveEmptyFields)
@@ -207,6 +209,27 @@ TEST_F(PanelStatsDocument, TheReadLimitIsNinetyNineCharacters)
     }
 }
 
+// The kernel's report of a link the test makes, with no tool run.
+TEST_F(PanelStatsDocument, TheKernelsReportGivesTheCounterLines)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "add", "eth0", "txqueuelen", "77", "type", "veth", "peer", "name", "eth0p" }));
+    ASSERT_TRUE(ns.ip({ "addr", "add", "192.168.77.20/24", "dev", "eth0" }));
+    ASSERT_TRUE(ns.ip({ "link", "set", "eth0", "up" }));
+    machine.kernelReport = true;
+    bool collected = false;
+    ASSERT_TRUE(ns.run([&] { collected = stats->collectIpStats(); }));
+    EXPECT_TRUE(collected) << sysroot.read(S::c_ipSnapshotFile);
+    EXPECT_TRUE(std::regex_match(ipLine(0), std::regex("          RX packets:[0-9]+ errors:.* frame:[0-9]+")))
+        << ipLine(0);
+    EXPECT_TRUE(std::regex_match(ipLine(1), std::regex("          TX packets:[0-9]+ errors:.* carrier:[0-9]+")))
+        << ipLine(1);
+    EXPECT_EQ(ipLine(2), "          collisions:0 txqueuelen:77 ");
+    EXPECT_EQ(ipLine(3).rfind("          RX bytes:", 0), 0u) << ipLine(3);
+    EXPECT_EQ(machine.commands, std::vector<std::string> { "report eth0 > " + sysroot.path("/var/ips") });
+}
+
 TEST_F(PanelStatsDocument, TheWiredInterfaceHasNoWirelessSnapshot)
 {
     sysroot.write(S::c_wirelessSnapshotFile, c_iwconfig);
@@ -222,9 +245,10 @@ TEST_F(PanelStatsDocument, TheWiredInterfaceHasNoWirelessSnapshot)
 
 TEST_F(PanelStatsDocument, InterfaceNamesReachTheShellAsOneWord)
 {
-    machine.primary = "eth0;reboot";
-    stats->collectIpStats();
-    EXPECT_EQ(machine.commands, std::vector<std::string> { "ifconfig 'eth0;reboot' > " + sysroot.path("/var/ips") });
+    machine.primary = "wlan0;reboot";
+    machine.wireless = true;
+    stats->collectWirelessStats();
+    EXPECT_EQ(machine.commands, std::vector<std::string> { "iwconfig 'wlan0;reboot' > " + sysroot.path("/var/iws") });
 }
 
 TEST_F(PanelStatsDocument, DumpsWriteThePresentLines)

@@ -45,6 +45,14 @@ public:
             std::ofstream(text.substr(redirect + 3), std::ios::trunc) << output;
         return result;
     }
+    // The report is the fixture the test left in the file, unless the
+    // kernel's is asked for.
+    void writeInterfaceReport(const GfString& interface, const std::string& path) override
+    {
+        commands.push_back("report " + std::string(interface) + " > " + path);
+        if (kernelReport)
+            StatManagerSystem::writeInterfaceReport(interface, path);
+    }
     GfString primaryInterface() override { return primary; }
     GfString wiredInterface() override { return wired; }
     bool supportsWireless() override { return wireless; }
@@ -57,6 +65,7 @@ public:
     GfString primary = "eth0";
     GfString wired = "eth0";
     bool wireless = false;
+    bool kernelReport = false;
     std::vector<std::string> commands;
 };
 

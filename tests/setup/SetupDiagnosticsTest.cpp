@@ -13,6 +13,7 @@ namespace {
 class QuietSystem : public StatManagerSystem {
 public:
     int runCommand(const char*) override { return -1; }
+    void writeInterfaceReport(const GfString&, const std::string&) override { }
 };
 
 class SetupDiagnosticsPage : public PageFixture {
