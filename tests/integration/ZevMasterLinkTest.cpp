@@ -157,6 +157,37 @@ TEST_F(ZevMasterLink, RegistersOnLoopback)
     exercise("127.0.0.1");
 }
 
+// The project's light sensor reports on level 20 and its cradle on channel
+// 300 of port 1, which no element of the demo uses: the port's counts the
+// device announces reach them.
+TEST_F(ZevMasterLink, TheSensorsChannelsAndLevelsCountInThePortsAnnouncedCounts)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
+    master = std::make_unique<VorpCodecPeer>(VORP_MASTER);
+    ASSERT_TRUE(master->running());
+    const uint16_t port = listenOnLoopback(*master, c_masterSystem);
+    ASSERT_NE(port, 0);
+    ASSERT_NO_FATAL_FAILURE(layOutRoot("127.0.0.1", port));
+    const std::string project = "/opt/qel/user/QELPanel/prj.leq";
+    std::string text = sysroot.read(project);
+    const std::string setup = "<panelSetup>";
+    const std::size_t at = text.find(setup);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + setup.size(),
+        "\n    <lightSensorLevelPort>1</lightSensorLevelPort><lightSensorLevelCode>20</lightSensorLevelCode>"
+        "\n    <cradleChannelPort>1</cradleChannelPort><cradleChannelCode>300</cradleChannelCode>");
+    sysroot.write(project, text);
+    ::setenv("P7_ETH", "lo", 1);
+    startZev(deadline);
+    auto state = waitMaster("phase=online", testDeadlineMs(30000));
+    ASSERT_TRUE(state.ok);
+    const std::string params = state["params"];
+    EXPECT_NE(params.find("ChannelCount_DM:port=1/count=300"), std::string::npos) << params;
+    EXPECT_NE(params.find("LevelCount_DM:port=1/count=20"), std::string::npos) << params;
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
 TEST_F(ZevMasterLink, RegistersAcrossTheWiredLinkFromItsNamespace)
 {
     VorpNetLink net;
