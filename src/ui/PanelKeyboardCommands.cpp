@@ -54,11 +54,10 @@ bool Panel::executeKeyboardCommand(CommandData& data)
         return true;
     }
     if (data.id == c_closeKeyboards) {
-        for (PopupName name : c_closedByReset) {
-            const GfString popup = resolved(name);
-            if (m_store.isPopup(popup))
-                detachPopupAnywhere(popup, true);
-        }
+        // A keyboard the project lacks is named in the log like any other
+        // popup that is not there.
+        for (PopupName name : c_closedByReset)
+            detachPopupAnywhere(resolved(name), true);
         return true;
     }
     for (const KeyboardId& entry : c_entryIds) {

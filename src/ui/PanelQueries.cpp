@@ -17,8 +17,6 @@
 #include "graphics/GfBuffer.h"
 #include "graphics/GfGraphic.h"
 #include "input/InputManager.h"
-#include "kv/kvMacAddress.h"
-#include "phal/NetworkInterface.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "phal/PowerManager.h"
@@ -29,7 +27,6 @@
 #include "ui/Popup.h"
 #include "ui/QueryReply.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -193,35 +190,12 @@ void lampHours()
     QueryReply::sendEvent({ 1312, static_cast<int32_t>(input->getLampHours() / 3600) });
 }
 
-// The setup pages' network page lists the addresses; a panel without it
-// answers in the same form from the platform's interfaces: the wired one as
-// "Wired:", any other as "Wireless:", never the USB gadget "usb0".
+// The setup pages' network page lists the addresses.
 GfString macList()
 {
     GfString list;
-    if (SetupInterface* setup = App::getInstance()->getSetup()) {
+    if (SetupInterface* setup = App::getInstance()->getSetup())
         setup->setupApiGetMacAddressList(list);
-        // Setup pages without a network page give nothing: the platform answers.
-        if (!list.empty())
-            return list;
-    }
-    PHAL* phal = platform();
-    if (phal == nullptr)
-        return list;
-    for (const auto& interface : phal->getNetworkInterfaces()) {
-        if (std::string_view(interface->getName()) == "usb0")
-            continue;
-        unsigned char mac[6];
-        if (kvMacAddressGet(mac, interface->getName()) != 0)
-            continue;
-        char text[18];
-        std::snprintf(
-            text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-        if (!list.empty())
-            list += ",";
-        list += interface->getKind() == 0 ? "Wired:" : "Wireless:";
-        list += text;
-    }
     return list;
 }
 

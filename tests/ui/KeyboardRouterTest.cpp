@@ -346,6 +346,45 @@ TEST_F(KeyboardRouterTest, TheVirtualKeyboardOpensNoEntryAndTheResetLeavesItShow
     EXPECT_TRUE(shown("__keyboardVirtual"));
 }
 
+// A project with the keyboard but none of the keypads.
+class KeyboardResetTest : public panelfocustest::PanelFixture {
+protected:
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        home = addPage("Home");
+        keyboard = addPopup("__keyboard");
+        ASSERT_TRUE(subject.flip("Home", true, false));
+    }
+    Page* home = nullptr;
+    Popup* keyboard = nullptr;
+};
+
+TEST_F(KeyboardResetTest, TheResetNamesEveryKeyboardItClosesAndTheOnesThatAreMissing)
+{
+    subject.attachPopup("__keyboard", GfString(), false);
+    ASSERT_TRUE(home->hasPopup(keyboard));
+    CategoryLogLines lines("page");
+    CommandData data;
+    data.clear();
+    data.id = 130;
+    subject.executeCommand(data);
+    EXPECT_FALSE(home->hasPopup(keyboard));
+    const std::string text = lines.text();
+    std::size_t at = 0;
+    for (const char* name :
+        { "__keyboard", "__keyboardPrivate", "__keypad", "__keypadPrivate", "__keypadExtend", "__keypadTele" }) {
+        at = text.find("Panel::detachPopupAnywhere(" + std::string(name) + ")", at);
+        EXPECT_NE(at, std::string::npos) << name << " in its turn:\n" << text;
+        if (at == std::string::npos)
+            break;
+    }
+    for (const char* missing : { "__keyboardPrivate", "__keypad", "__keypadPrivate", "__keypadExtend", "__keypadTele" })
+        EXPECT_TRUE(lines.contains("Panel::detachPopupAnywhere: popup " + std::string(missing) + " does not exist"))
+            << missing;
+    EXPECT_FALSE(lines.contains("popup __keyboard does not exist"));
+}
+
 TEST_F(KeyboardRouterTest, TheResetReportsThePopupsOfTheKeyboardsGroupItCloses)
 {
     const uint32_t track = LocalInfo::getInstance()->get(&LocalRecord::pageTrack);

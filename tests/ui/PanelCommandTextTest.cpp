@@ -143,7 +143,7 @@ public:
     void setupApiUpdateCache(int what) override { calls.add("cache page " + std::to_string(what)); }
     unsigned setupApiGetMaxCacheSize() override { return 64; }
     void setupApiClearUserList() override { calls.add("clear user list"); }
-    void setupApiGetMacAddressList(GfString& out) override { out += "Wired:0A:1B:2C:3D:4E:5F"; }
+    void setupApiGetMacAddressList(GfString& out) override { out += macs; }
     void setupApiToggleMotion() override { calls.add("toggle motion"); }
     void setupApiStartMotionTest() override { calls.add("start motion test"); }
     void setupApiSetIrFrequency(bool on) override { calls.add(on ? "ir 855" : "ir 854"); }
@@ -151,6 +151,7 @@ public:
 
     Calls calls;
     int motionTest = 0;
+    std::string macs = "Wired:0A:1B:2C:3D:4E:5F";
 };
 
 class RebootRecorder : public AppPlatform {
@@ -337,6 +338,15 @@ struct ReplyRow {
 };
 
 class PanelReplies : public PanelCommandTextTest, public ::testing::WithParamInterface<ReplyRow> { };
+
+// The list is the setup pages' own: one they leave empty goes out empty,
+// whatever interfaces the platform knows.
+TEST_F(PanelCommandTextTest, TheMacListIsTheSetupPagesListEvenWhenEmpty)
+{
+    phal.add("lo", true);
+    setup->macs.clear();
+    EXPECT_EQ(send("?MAC"), Texts { "E1 1315 @0 0,0,0 " });
+}
 
 TEST_P(PanelReplies, GoBackOnTheWire)
 {
