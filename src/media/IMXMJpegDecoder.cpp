@@ -11,7 +11,10 @@
 
 namespace {
 
-// The URL without its user information: what the camera's host is asked.
+// The URL without its user information, as the source's location: the
+// credentials reach the camera as user-id and user-pw and in the
+// Authorization header, while the location is quoted in the error text the
+// source puts on the bus, which the bus handler logs.
 GfString withoutUserInfo(const GfString& url)
 {
     const std::size_t scheme = url.find("://");

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -177,6 +179,36 @@ TEST_F(MJpegDecoder, WrongPasswordGivesOneStreamError)
     EXPECT_TRUE(decoder.isRestarting());
     EXPECT_NE(sysroot.read("/tmp/camera.log").find("refused"), std::string::npos);
     EXPECT_EQ(decoder.getFrameCount(), 0u);
+}
+
+// A password written in the camera's URL goes to the camera as credentials,
+// never into the log: the HTTP source names its location in the error text
+// that the decoder logs.
+TEST_F(MJpegDecoder, APasswordInTheUrlStaysOutOfTheErrorLog)
+{
+    LogSink errors;
+    LogSink debug;
+    errors.attach(kvLogGetLogger("zev.phal"));
+    debug.attach(kvLogGetLogger("zev.debug"));
+    const std::string url = "http://viewer:n0tThePassword@" + m_url.substr(std::string("http://").size());
+    std::vector<uint32_t> codes;
+    {
+        IMXMJpegDecoder decoder(url.c_str(), nullptr, nullptr);
+        decoder.start();
+        EXPECT_TRUE(eventually(
+            [&] {
+                for (uint32_t code : mediatest::takeMediaCodes())
+                    codes.push_back(code);
+                return std::find(codes.begin(), codes.end(), MediaEvent::StreamError) != codes.end();
+            },
+            15s));
+    }
+    errors.detach(kvLogGetLogger("zev.phal"));
+    debug.detach(kvLogGetLogger("zev.debug"));
+    EXPECT_NE(sysroot.read("/tmp/camera.log").find("refused"), std::string::npos);
+    EXPECT_GE(errors.countWith("Media error", "127.0.0.1"), 1) << ::testing::PrintToString(errors.lines());
+    EXPECT_EQ(errors.count("n0tThePassword"), 0) << ::testing::PrintToString(errors.lines());
+    EXPECT_EQ(debug.count("n0tThePassword"), 0) << ::testing::PrintToString(debug.lines());
 }
 
 } // namespace
