@@ -46,6 +46,8 @@ IMXMJpegDecoder::IMXMJpegDecoder(const char* url, const char* userId, const char
     GfString rest(m_server);
     if (::strncasecmp(rest.c_str(), "http://", 7) == 0)
         rest = rest.substr(7);
+    // User information stands before the host: an "@" of the path or the
+    // query (a mail address in a parameter) is none.
     const std::size_t end = rest.find_first_of("/?#");
     const std::size_t at = rest.substr(0, end).find('@');
     const GfString info = at == GfString::npos ? GfString() : rest.substr(0, at);

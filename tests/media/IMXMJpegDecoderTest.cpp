@@ -45,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MJpegCredentials,
         CredentialRow { "PasswordGivenUserFromUrl", "http://cam:x@10.0.0.5/video", nullptr, "secret", "cam", "secret" },
         CredentialRow { "UserOnlyWithPort", "http://cam@10.0.0.5:8080/video", "", "", "cam", "" },
         CredentialRow { "NoneAtAll", "http://10.0.0.5/video", nullptr, nullptr, "", "" },
+        // An "@" after the host belongs to the path or the query.
+        CredentialRow { "AtSignInTheQuery", "http://10.0.0.5/video?notify=ops@site", nullptr, nullptr, "", "" },
         CredentialRow { "CapitalScheme", "HTTP://cam:secret@10.0.0.5/video", "", "", "cam", "secret" }),
     [](const ::testing::TestParamInfo<CredentialRow>& info) { return std::string(info.param.name); });
 
