@@ -11,7 +11,10 @@
 
 namespace {
 
-// The URL without its user information: what the camera's host is asked.
+// The URL without its user information, as the source's location: the
+// credentials reach the camera as user-id and user-pw and in the
+// Authorization header, while the location is quoted in the error text the
+// source puts on the bus, which the bus handler logs.
 GfString withoutUserInfo(const GfString& url)
 {
     const std::size_t scheme = url.find("://");
@@ -43,6 +46,8 @@ IMXMJpegDecoder::IMXMJpegDecoder(const char* url, const char* userId, const char
     GfString rest(m_server);
     if (::strncasecmp(rest.c_str(), "http://", 7) == 0)
         rest = rest.substr(7);
+    // User information stands before the host: an "@" of the path or the
+    // query (a mail address in a parameter) is none.
     const std::size_t end = rest.find_first_of("/?#");
     const std::size_t at = rest.substr(0, end).find('@');
     const GfString info = at == GfString::npos ? GfString() : rest.substr(0, at);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MJpegCredentials,
         CredentialRow { "PasswordGivenUserFromUrl", "http://cam:x@10.0.0.5/video", nullptr, "secret", "cam", "secret" },
         CredentialRow { "UserOnlyWithPort", "http://cam@10.0.0.5:8080/video", "", "", "cam", "" },
         CredentialRow { "NoneAtAll", "http://10.0.0.5/video", nullptr, nullptr, "", "" },
+        // An "@" after the host belongs to the path or the query.
+        CredentialRow { "AtSignInTheQuery", "http://10.0.0.5/video?notify=ops@site", nullptr, nullptr, "", "" },
         CredentialRow { "CapitalScheme", "HTTP://cam:secret@10.0.0.5/video", "", "", "cam", "secret" }),
     [](const ::testing::TestParamInfo<CredentialRow>& info) { return std::string(info.param.name); });
 
@@ -177,6 +181,36 @@ TEST_F(MJpegDecoder, WrongPasswordGivesOneStreamError)
     EXPECT_TRUE(decoder.isRestarting());
     EXPECT_NE(sysroot.read("/tmp/camera.log").find("refused"), std::string::npos);
     EXPECT_EQ(decoder.getFrameCount(), 0u);
+}
+
+// A password written in the camera's URL goes to the camera as credentials,
+// never into the log: the HTTP source names its location in the error text
+// that the decoder logs.
+TEST_F(MJpegDecoder, APasswordInTheUrlStaysOutOfTheErrorLog)
+{
+    LogSink errors;
+    LogSink debug;
+    errors.attach(kvLogGetLogger("zev.phal"));
+    debug.attach(kvLogGetLogger("zev.debug"));
+    const std::string url = "http://viewer:n0tThePassword@" + m_url.substr(std::string("http://").size());
+    std::vector<uint32_t> codes;
+    {
+        IMXMJpegDecoder decoder(url.c_str(), nullptr, nullptr);
+        decoder.start();
+        EXPECT_TRUE(eventually(
+            [&] {
+                for (uint32_t code : mediatest::takeMediaCodes())
+                    codes.push_back(code);
+                return std::find(codes.begin(), codes.end(), MediaEvent::StreamError) != codes.end();
+            },
+            15s));
+    }
+    errors.detach(kvLogGetLogger("zev.phal"));
+    debug.detach(kvLogGetLogger("zev.debug"));
+    EXPECT_NE(sysroot.read("/tmp/camera.log").find("refused"), std::string::npos);
+    EXPECT_GE(errors.countWith("Media error", "127.0.0.1"), 1) << ::testing::PrintToString(errors.lines());
+    EXPECT_EQ(errors.count("n0tThePassword"), 0) << ::testing::PrintToString(errors.lines());
+    EXPECT_EQ(debug.count("n0tThePassword"), 0) << ::testing::PrintToString(debug.lines());
 }
 
 } // namespace
