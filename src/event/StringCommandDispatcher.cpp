@@ -7,8 +7,6 @@
 
 #include <cstring>
 #include <new>
-#include <string_view>
-#include <utility>
 
 StringCommandDispatcher* StringCommandDispatcher::m_StringCommandDispatcherInstance = nullptr;
 
@@ -81,40 +79,18 @@ int StringCommandDispatcher::registerHandler(
     return 0;
 }
 
-void StringCommandDispatcher::hold(StringPortRecord* record, const nStringVariant& text)
-{
-    if (record->held.size() >= c_heldStringLimit) {
-        record->held.pop_front();
-        // One line per shut gate; the count follows when it opens.
-        if (record->dropped++ == 0)
-            Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Error,
-                "StringCommandDispatcher::sendString port %d holds %u strings before \"%s\"; the "
-                "oldest are dropped",
-                record->port, c_heldStringLimit, c_receiveOn);
-    }
-    std::string_view bytes = text.view();
-    try {
-        record->held.push_back(HeldString { text.type, GfString(bytes.data(), bytes.size()) });
-    } catch (const std::bad_alloc&) {
-        Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Fatal,
-            "StringCommandDispatcher::sendString Out of memory; string for port %d dropped", record->port);
-    }
-}
-
 int StringCommandDispatcher::sendString(uint16_t port, const nStringVariant* text)
 {
     if (!text)
         return -1;
-    // The dispatcher mutex first: a gate that opens meanwhile sends what it
-    // held before this string goes.
-    LockSiteLocker dispatcherLock(dispatcherMutex(), c_mutexSite);
     {
+        // Until the master says it takes strings on the port, what the panel
+        // sends there is not for it: it would meet a master still starting
+        // and come before the startup string.
         LockSiteLocker lock(m_lock.get(), c_lockSite);
         StringPortRecord* record = portPtrGet(port);
-        if (record && !record->receiveOn) {
-            hold(record, *text);
+        if (record && !record->receiveOn)
             return 0;
-        }
     }
     return callRouters(port, [&](Router* router) { return router->stringInput(port, text); });
 }
@@ -158,36 +134,9 @@ bool StringCommandDispatcher::isReceiveOn(const nStringVariant* text)
 
 void StringCommandDispatcher::openGate(uint16_t port)
 {
-    LockSiteLocker dispatcherLock(dispatcherMutex(), c_mutexSite);
-    std::deque<HeldString, GfAlloc<HeldString>> held;
-    uint32_t dropped = 0;
-    {
-        LockSiteLocker lock(m_lock.get(), c_lockSite);
-        StringPortRecord* record = addPort(port);
-        if (!record)
-            return;
+    LockSiteLocker lock(m_lock.get(), c_lockSite);
+    if (StringPortRecord* record = addPort(port))
         record->receiveOn = 1;
-        held.swap(record->held);
-        dropped = std::exchange(record->dropped, 0);
-    }
-    if (dropped)
-        Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Error,
-            "StringCommandDispatcher::receiveCommand %u strings for port %d were dropped before "
-            "\"%s\"",
-            dropped, port, c_receiveOn);
-    uint32_t failed = 0;
-    for (const HeldString& string : held) {
-        nStringVariant text(0); // borrows the held bytes
-        text.type = string.type;
-        text.length = static_cast<uint32_t>(string.bytes.size());
-        text.data = string.bytes.data();
-        if (callRouters(port, [&](Router* router) { return router->stringInput(port, &text); }) == -1)
-            ++failed;
-    }
-    if (failed)
-        Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Error,
-            "StringCommandDispatcher::receiveCommand %u of %zu held strings for port %d not sent", failed, held.size(),
-            port);
 }
 
 int StringCommandDispatcher::receiveCommand(uint16_t port, const nStringVariant* text)
@@ -201,11 +150,4 @@ int StringCommandDispatcher::receiveCommand(uint16_t port, const nStringVariant*
     if (VORPNotification* handler = handlerOf(port, false))
         handler->command(port, text);
     return 0;
-}
-
-uint32_t StringCommandDispatcher::heldStringCount(uint16_t port)
-{
-    LockSiteLocker lock(m_lock.get(), c_lockSite);
-    StringPortRecord* record = m_records.find(port);
-    return record ? static_cast<uint32_t>(record->held.size()) : 0;
 }

@@ -5,12 +5,10 @@
 // the project; no string handler is registered in this program).
 //
 // The receive gate: once a port has a handler record, strings from the panel
-// to it are held back until the master sends a command beginning with "RXON"
-// on that port. Held strings are kept, in order, up to c_heldStringLimit per
-// port (beyond that the oldest are dropped, with a log line at the first drop
-// and the count when the gate opens), and are sent
-// when the gate opens, before any string sent after it. Every "RXON" also
-// calls the startup-string hook (the panel sends its startup string).
+// to it are not sent until the master sends a command beginning with "RXON"
+// on that port: what the panel sent before is gone, so the master's first
+// string after it is the startup string. Every "RXON" also calls the
+// startup-string hook (the panel sends its startup string).
 //
 // Locks, in order: the dispatcher mutex (held while routers are called), the
 // string/command lock (the port records). Received strings and commands are
@@ -30,7 +28,6 @@ class nStringVariant;
 class StringCommandDispatcher : public Dispatcher {
 public:
     static constexpr const char* c_receiveOn = "RXON";
-    static constexpr uint32_t c_heldStringLimit = 64;
 
     // Called on every "RXON", on the thread that received it, with no lock held.
     using StartupStringHook = void (*)();
@@ -47,7 +44,7 @@ public:
     int registerHandler(VORPNotification* handler, uint16_t port, bool forStrings, bool forCommands);
     void setStartupStringHook(StartupStringHook hook) { m_startupHook.store(hook); }
 
-    // A string from the panel: held while the port's gate is shut (0), else
+    // A string from the panel: not sent while the port's gate is shut (0), else
     // to every router of the port (0, or -1 when a router failed). A null
     // text is not sent (-1).
     int sendString(uint16_t port, const nStringVariant* text);
@@ -71,16 +68,12 @@ public:
     StringPortRecord* addPort(uint16_t port);
     StringPortRecord* portPtrGet(uint16_t port);
     uint32_t portInsertLocation(uint16_t port);
-    // Strings held for the port now (tests, diagnostics).
-    uint32_t heldStringCount(uint16_t port);
 
 private:
     static constexpr LockSite c_lockSite { "src/event/StringCommandDispatcher", 201,
         "void StringCommandDispatcher::takeSemaphore()" };
 
     static bool isReceiveOn(const nStringVariant* text);
-    void hold(StringPortRecord* record, const nStringVariant& text);
-    // Opens the gate and sends what it held.
     void openGate(uint16_t port);
     VORPNotification* handlerOf(uint16_t port, bool forStrings);
 

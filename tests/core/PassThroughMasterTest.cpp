@@ -90,7 +90,7 @@ TEST(KeyboardPassThroughMaster, TheKeysItForwardsAreNeverLogged)
     }
 }
 
-TEST(KeyboardPassThroughMaster, KeysBeforeTheMasterOpensPortOneAreHeldAndSentInOrder)
+TEST(KeyboardPassThroughMaster, KeysBeforeTheMasterOpensPortOneAreNotSent)
 {
     DispatchCallLog log;
     StringCommandDispatcher strings;
@@ -106,7 +106,10 @@ TEST(KeyboardPassThroughMaster, KeysBeforeTheMasterOpensPortOneAreHeldAndSentInO
     EXPECT_TRUE(log.take().empty());
     nStringVariant rxon = dispatchString("RXON");
     strings.receiveCommand(1, &rxon);
-    EXPECT_EQ(log.take(), (Calls { keyString('o'), keyString('k') }));
+    EXPECT_TRUE(log.take().empty());
+    KeyboardEvent event(Event::KeyDown, 0, 'k', 0);
+    master.dispatch(&event);
+    EXPECT_EQ(log.take(), (Calls { keyString('k') }));
 }
 
 std::string custom(int id, int flag, int x, int y)

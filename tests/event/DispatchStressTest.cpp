@@ -209,7 +209,10 @@ TEST_F(DispatchStress, ConcurrentTrafficChurnAndReentryKeepEveryChannelConsisten
     churn.join();
 
     EXPECT_EQ(router.outOfOrder.load(), 0);
-    EXPECT_EQ(router.lastString.load(), c_rounds - 1) << "the last string sent arrives";
+    nStringVariant last(1);
+    last = std::to_string(c_rounds).c_str();
+    d.strings.sendString(2, &last);
+    EXPECT_EQ(router.lastString.load(), c_rounds) << "once the gate is open every string arrives";
     EXPECT_GT(router.calls.load(), 0);
     for (auto& element : stable) {
         EXPECT_EQ(element->repeats.load(), 0);

@@ -40,18 +40,16 @@ protected:
     DispatchTestElement parser { "parser", log }, other { "other", log };
 };
 
-TEST_F(StringDispatch, StringsToAPortWithAHandlerWaitForRxonAndThenGoInOrder)
+TEST_F(StringDispatch, StringsToAPortWithAHandlerAreNotSentBeforeRxon)
 {
     strings.registerHandler(&parser, 1, false, true);
     EXPECT_EQ(send(1, "one"), 0);
     EXPECT_EQ(send(1, "two"), 0);
     EXPECT_TRUE(log.take().empty());
-    EXPECT_EQ(strings.heldStringCount(1), 2u);
 
     command(1, "RXON");
-    EXPECT_EQ(log.take(), (Calls { "r1.stringInput(1,one)", "r1.stringInput(1,two)" }));
+    EXPECT_TRUE(log.take().empty()) << "what was sent before the gate opened is gone";
     EXPECT_EQ(g_startupStrings, 1);
-    EXPECT_EQ(strings.heldStringCount(1), 0u);
     EXPECT_EQ(send(1, "three"), 0);
     EXPECT_EQ(log.take(), (Calls { "r1.stringInput(1,three)" }));
 }
@@ -66,49 +64,6 @@ TEST_F(StringDispatch, APortWithoutARecordSendsAtOnce)
     log.take();
     EXPECT_EQ(strings.sendString(1, nullptr), -1);
     EXPECT_TRUE(log.take().empty());
-}
-
-TEST_F(StringDispatch, HeldStringsAreBoundedAndTheOldestGoFirstWithALogLine)
-{
-    LineCollector lines;
-    strings.registerHandler(&parser, 1, false, true);
-    const uint32_t limit = StringCommandDispatcher::c_heldStringLimit;
-    for (uint32_t i = 0; i < limit + 2; ++i)
-        send(1, std::to_string(i).c_str());
-    EXPECT_EQ(strings.heldStringCount(1), limit);
-    EXPECT_EQ(lines.with("the oldest are dropped").size(), 1u);
-    command(1, "RXON");
-    EXPECT_EQ(lines.with("2 strings for port 1 were dropped before \"RXON\"").size(), 1u);
-    Calls calls = log.take();
-    ASSERT_EQ(calls.size(), limit);
-    EXPECT_EQ(calls.front(), "r1.stringInput(1,2)");
-    EXPECT_EQ(calls.back(), "r1.stringInput(1," + std::to_string(limit + 1) + ")");
-}
-
-TEST_F(StringDispatch, HeldStringsKeepTheirTypeAndBytesNotTheSendersBuffer)
-{
-    strings.registerHandler(&parser, 1, false, true);
-    const char bytes[] = { 'a', 0, 'b' };
-    nStringVariant s(1);
-    s.assign(bytes, sizeof bytes);
-    s.type = 2;
-    strings.sendString(1, &s);
-    s = "changed";
-    struct Seen : DispatchTestRouter {
-        using DispatchTestRouter::DispatchTestRouter;
-        int stringInput(uint16_t, const nStringVariant* text) override
-        {
-            type = text->type;
-            seen = std::string(text->view());
-            return 0;
-        }
-        uint32_t type = 0;
-        std::string seen;
-    } seen { "seen", log };
-    strings.registerRouter(&seen, 1);
-    command(1, "RXON");
-    EXPECT_EQ(seen.type, 2u);
-    EXPECT_EQ(seen.seen, std::string(bytes, sizeof bytes));
 }
 
 struct GateCase {

@@ -230,7 +230,7 @@ TEST_P(ZevKeyboards, TheirKeysTypeForTheMaster)
     ZevLinkDeadline deadline(std::chrono::milliseconds(280000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
-    // The panel holds its strings for port 1 until the master says it takes them.
+    // The panel sends no strings on port 1 until the master says it takes them.
     command("RXON");
 
     {

@@ -123,36 +123,52 @@ TEST_F(ZevPanelCommands, StatisticsAndMacListAreAnsweredOnTheWire)
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
 }
 
-TEST_F(ZevPanelCommands, ThePrivateKeyboardOpensAndTypedTextReachesTheMaster)
+// What the panel sends on port 1 before the master's "RXON" there never
+// reaches the master, not even once the port is open.
+TEST_F(ZevPanelCommands, ThePrivateKeyboardOpensAndTypedTextReachesTheMasterOnceItTakesStrings)
 {
     ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
-    // The panel holds its strings for port 1 until the master says it takes them.
-    command("RXON");
     const std::vector<GfRgb> noKeyboard = steady(
         c_pollInterval, testDeadlineMs(30000), [&] { return shot(c_keyboardKeyH); }, [](const auto&) { return true; });
     ASSERT_FALSE(noKeyboard.empty()) << "no steady picture of the power-up page\n" << output();
+    const auto type = [&](const std::vector<Point>& keys) {
+        command("@PKB");
+        const std::vector<GfRgb> keyboard = steady(
+            c_pollInterval, testDeadlineMs(10000), [&] { return shot(c_keyboardKeyH); },
+            [&](const auto& pixels) { return pixels != noKeyboard; });
+        ASSERT_FALSE(keyboard.empty()) << "the keyboard did not open\n" << output();
+        for (const Point& key : keys)
+            tap(key);
+        tap(c_keyDone);
+        const std::vector<GfRgb> closed = steady(
+            c_pollInterval, testDeadlineMs(10000), [&] { return shot(c_keyboardKeyH); },
+            [&](const auto& pixels) { return pixels == noKeyboard; });
+        ASSERT_FALSE(closed.empty()) << "the keyboard stays open after Done\n" << output();
+    };
+    const auto stringsReceived = [&] {
+        const std::string log = ask("master-state")["log"];
+        size_t count = 0;
+        for (size_t at = log.find("rx:String_DM"); at != std::string::npos; at = log.find("rx:String_DM", at + 1))
+            ++count;
+        return count;
+    };
 
-    command("@PKB");
-    const std::vector<GfRgb> keyboard = steady(
-        c_pollInterval, testDeadlineMs(10000), [&] { return shot(c_keyboardKeyH); },
-        [&](const auto& pixels) { return pixels != noKeyboard; });
-    ASSERT_FALSE(keyboard.empty()) << "the keyboard did not open\n" << output();
+    type({ c_keyH });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(stringsReceived(), 0u) << "a string went out before \"RXON\"";
 
-    tap(c_keyH);
-    tap(c_keyI);
-    tap(c_keyDone);
+    command("RXON");
+    type({ c_keyH, c_keyI });
+    ASSERT_FALSE(HasFatalFailure());
     // No field of a page asked for the text: it goes to the master under
     // the name of the keyboard's own entry field.
     EXPECT_TRUE(waitString("entry-hi", testDeadlineMs(10000)))
         << "last string: " << textOf(master->ask("master-last name=String_DM")["text"]);
-    const std::vector<GfRgb> closed = steady(
-        c_pollInterval, testDeadlineMs(10000), [&] { return shot(c_keyboardKeyH); },
-        [&](const auto& pixels) { return pixels == noKeyboard; });
-    EXPECT_FALSE(closed.empty()) << "the keyboard stays open after Done\n" << output();
+    EXPECT_EQ(stringsReceived(), 1u) << "the text typed before \"RXON\" came after all";
     // What was typed is never logged.
-    EXPECT_EQ(output().find("entry-hi"), std::string::npos);
+    EXPECT_EQ(output().find("entry-h"), std::string::npos);
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();

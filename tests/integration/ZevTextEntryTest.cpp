@@ -73,7 +73,7 @@ TEST_F(ZevTextEntry, TheMasterFillsAFieldAndKeyboardTouchesTypeIntoIt)
     ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
-    // The panel holds its strings for port 1 until the master says it takes them.
+    // The panel sends no strings on port 1 until the master says it takes them.
     command("RXON");
     const std::vector<GfRgb> home = steady(c_nameField, testDeadlineMs(30000), [](const auto&) { return true; });
     ASSERT_FALSE(home.empty()) << "no steady picture of the power-up page\n" << output();
