@@ -148,7 +148,7 @@ int main(int argc, char** argv)
     // after the platform's thread table.
     IMXPHALProgramServices services(*LocalInfo::getInstance(), []() -> App& { return *App::getInstance(); });
     IMXPHAL* platform = new IMXPHAL(services);
-    PHALKeeper::getInstance()->m_pPhal = platform;
+    PHALKeeper::getInstance()->setPhal(platform);
     sizeImageCaches();
 
     App* app = App::getInstance();
@@ -175,7 +175,7 @@ int main(int argc, char** argv)
     app->run();
 
     ProgramShutdown::stopPlatformUsers();
-    PHALKeeper::getInstance()->m_pPhal = nullptr;
+    PHALKeeper::getInstance()->setPhal(nullptr);
     delete platform;
     kvTaskDelay(kvScaledMs(c_EndDelayMs));
     // The handlers go with this frame: the table must not keep them.

@@ -29,7 +29,7 @@ std::string voipDevice(bool capture)
 
 int boardType()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     PHALInfo* info = phal != nullptr ? phal->getPhalInfo() : nullptr;
     return info != nullptr ? info->getBoardType() : 0;
 }

@@ -49,7 +49,7 @@ SetupInterface* setup()
 
 SleepManager* sleepManager()
 {
-    PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* platform = PHALKeeper::getInstance()->phal();
     return platform != nullptr ? platform->getSleepManager() : nullptr;
 }
 

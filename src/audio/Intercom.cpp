@@ -83,7 +83,7 @@ std::string Intercom::localAddress() const
 {
     if (!m_localAddress.empty())
         return m_localAddress;
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     IpConfig config {};
     // The address is what counts: a missing interface file still leaves it.
     const char* wired = phal != nullptr ? phal->primaryEthernetInterface() : "eth0";

@@ -32,7 +32,7 @@ void setRaisedQuery(RaisedQuery query)
 
 bool isLowered()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     if (phal == nullptr || !phal->hasPositionSensor())
         return false;
     return !isRaised();

@@ -91,7 +91,7 @@ void App::setStartup(AppStartup* startup)
 void App::init(const GfString& rootDirectory)
 {
     Logger* log = Logger::Instance();
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     if (!m_platform && phal) {
         m_phalPlatform = std::make_unique<PhalAppPlatform>(phal);
         m_platform = m_phalPlatform.get();

@@ -83,7 +83,7 @@ void GfGraphic::init(bool)
     m_screenBuffer = nullptr;
     m_frameBuffer = nullptr;
 
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     GfFrameBuffer* frameBuffer = phal != nullptr ? phal->resizeFrameBuffer() : nullptr;
     if (frameBuffer != nullptr) {
         m_width = frameBuffer->getWidth();

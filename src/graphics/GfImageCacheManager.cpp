@@ -38,7 +38,7 @@ std::atomic<GfImageCacheManager::FlashProbe> g_flashProbe { kvFsInfoGet };
 
 PHAL* platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 bool flashSwitchOn()

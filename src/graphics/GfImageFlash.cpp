@@ -37,7 +37,7 @@ GfImage::FlashWriteFn GfImage::setFlashWriteFunction(FlashWriteFn write)
 
 const char* GfImage::cacheRootDirectory()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     const char* root = phal ? phal->getCacheRootDirectory() : nullptr;
     return root ? root : c_defaultCacheRoot;
 }

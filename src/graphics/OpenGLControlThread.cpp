@@ -33,13 +33,13 @@ constexpr const char* c_noFrameBuffer = "%s: Error - Unable to obtain FrameBuffe
 
 int platformFrameRate()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     return phal != nullptr ? phal->supportsOpenGL() : 0;
 }
 
 GfFrameBuffer* platformFrameBuffer()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     return phal != nullptr ? phal->getOpenGLFrameBuffer() : nullptr;
 }
 

@@ -58,7 +58,7 @@ IMXC2dFrameBuffer::IMXC2dFrameBuffer(int extraLines)
     , m_vsyncSem(makeKvSem(0))
     , m_frameBufferMutex(makeKvMutex())
 {
-    if (PHAL* phal = PHALKeeper::getInstance()->m_pPhal)
+    if (PHAL* phal = PHALKeeper::getInstance()->phal())
         m_rotation = phal->getDisplayRotation();
     setUpDevice();
     connectScreen(m_offscreenWidth, m_offscreenHeight);

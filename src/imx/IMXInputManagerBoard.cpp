@@ -20,7 +20,7 @@ IMXInputManagerBoard::IMXInputManagerBoard(PHALKeeper& keeper, LocalInfo& settin
 
 IMXPHAL* IMXInputManagerBoard::platform() const
 {
-    return dynamic_cast<IMXPHAL*>(m_keeper.m_pPhal);
+    return dynamic_cast<IMXPHAL*>(m_keeper.phal());
 }
 
 int IMXInputManagerBoard::controlLed(int id, int onTime, int offTime, int repeat, int state)

@@ -18,7 +18,7 @@ int IMXSignalEventHandler::handleSignal(int signum)
 {
     Logger::Instance()->Log(
         LogCat::Phal, LogLevel::Info, "IMXSignalEventHandler::handleSignal Handling signal [%d]", signum);
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     if (auto* imx = dynamic_cast<IMXPHAL*>(phal))
         if (IMXControlLink* link = imx->getControlLink())
             link->setTransportsEnabled(IMXControlLink::c_usb | IMXControlLink::c_ethernet, false);

@@ -17,7 +17,7 @@ constexpr int c_recordLength = 80;
 
 PHAL* platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 const char* actionName(Event::EventType type)

@@ -41,7 +41,7 @@ void CalibrationHost::setChannel(uint16_t channel, bool on)
 
 void CalibrationHost::holdSleep(bool hold)
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     SleepManager* sleep = phal ? phal->getSleepManager() : nullptr;
     if (!sleep)
         return;

@@ -21,7 +21,7 @@ bool ExtButtonDevice::openDev()
     bool hasSwitch = false;
     if (m_hasPositionSwitch) {
         hasSwitch = m_hasPositionSwitch();
-    } else if (PHAL* phal = PHALKeeper::getInstance()->m_pPhal) {
+    } else if (PHAL* phal = PHALKeeper::getInstance()->phal()) {
         hasSwitch = phal->hasPositionSensor();
     }
     if (!hasSwitch)

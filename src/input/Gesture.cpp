@@ -64,7 +64,7 @@ Gesture::Gesture(uint16_t minLength, std::unique_ptr<GestureNet> net, int screen
 int Gesture::screenHeight()
 {
     if (m_screenHeight == 0) {
-        PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+        PHAL* phal = PHALKeeper::getInstance()->phal();
         int width = 0;
         int height = 0;
         if (phal != nullptr)

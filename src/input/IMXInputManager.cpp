@@ -66,7 +66,7 @@ int IMXInputManager::controlLED(int id, int onTime, int offTime, int repeat, int
 {
     Logger::Instance()->Print(
         "MatrixInputManager::controlLED id[%d] onT[%d] offT[%d] rp[%d] st[%d]", id, onTime, offTime, repeat, state);
-    if (PHAL* phal = PHALKeeper::getInstance()->m_pPhal)
+    if (PHAL* phal = PHALKeeper::getInstance()->phal())
         phal->setExternalLedState(3, 0, 0, (onTime & 0xFF) != 0 ? 1 : 0);
     return 1;
 }

@@ -312,7 +312,7 @@ void KeyboardHandler::handleKeyEvent(KeyboardEvent& event)
         int pending = std::exchange(m_pendingHotkey, -1);
         if (m_hotkeyAction) {
             m_hotkeyAction(pending);
-        } else if (PHAL* phal = PHALKeeper::getInstance()->m_pPhal) {
+        } else if (PHAL* phal = PHALKeeper::getInstance()->phal()) {
             if (InputManager* manager = phal->getInputManager()) {
                 manager->setMouseMode(pending == 0 ? 1 : 2, pending);
                 manager->setKeyboardMode(pending == 0 ? 1 : 2, pending);

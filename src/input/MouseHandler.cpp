@@ -19,7 +19,7 @@ MouseHandler::ScreenSize g_panelSize;
 
 InputManager* platformInput()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     return phal ? phal->getInputManager() : nullptr;
 }
 
@@ -107,7 +107,7 @@ void MouseHandler::fixScreenSize()
         }
         panelSize = g_panelSize;
     }
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     const int rotation = phal ? phal->getRotation() : 0;
     LocalInfo* local = LocalInfo::getInstance();
     int width = local->get(&LocalRecord::screenWidth);

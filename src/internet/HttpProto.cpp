@@ -318,7 +318,7 @@ int HttpProto::readFrame(bool& result)
 
 bool HttpProto::handOverStream()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     const State* shown = m_owner.getState();
     if (!phal || !phal->canAccelerateMotionJpeg() || !shown)
         return false;

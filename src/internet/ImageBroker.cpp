@@ -60,7 +60,7 @@ private:
 
 bool supportsDynamicImages()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     return phal == nullptr || phal->supportsDynamicImages();
 }
 

@@ -92,7 +92,7 @@ int TcpRequest::establishTCPConnection(const GfString& host, uint32_t port)
 {
     Logger* log = Logger::Instance();
     const GfString name = getName();
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     const char* interfaceName = phal ? phal->getCurrentInterface() : nullptr;
     const bool enforce = phal && phal->enforceInterfaceBinding();
     log->Log(LogCat::Graphic, LogLevel::Diag, "TcpRequest::establishTCPConnection host=[%s] port=[%d], interface=[%s]",

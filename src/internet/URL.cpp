@@ -431,7 +431,7 @@ void URL::loaded(const GfString& imageName, bool ok, bool motion, bool retry)
 
 bool URL::callAudioActive()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     // Read without making the application: a stream may run before it.
     App* app = App::m_pInstance;
     if (!phal || !app)

@@ -22,7 +22,7 @@ namespace {
 
 const char* primaryInterface()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     const char* name = phal ? phal->primaryEthernetInterface() : nullptr;
     return name ? name : "eth0";
 }

@@ -12,7 +12,7 @@ XmlSetupScreen XmlSetupScreen::of(const LocalInfo& settings)
     screen.width = settings.get(&LocalRecord::screenWidth);
     screen.height = settings.get(&LocalRecord::screenHeight);
     int rotation = 0;
-    if (PHAL* phal = PHALKeeper::getInstance()->m_pPhal) {
+    if (PHAL* phal = PHALKeeper::getInstance()->phal()) {
         rotation = phal->getRotation();
         screen.scaling = phal->supportsResolutionSetupPages();
         screen.referenceWidth = phal->getDefaultScreenWidth();

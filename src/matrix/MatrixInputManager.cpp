@@ -135,7 +135,7 @@ void MatrixInputManager::timerDone(int id)
 void MatrixInputManager::updateBulbTime()
 {
     int64_t stored = 0;
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     if (NvData* nv = phal ? phal->getNvData() : nullptr) {
         char text[13] {};
         if (nv->getNv("backlight", text, 12) > 0)
@@ -202,7 +202,7 @@ int MatrixInputManager::setBackLightIntensity(int level)
     auto value = static_cast<uint8_t>(level);
     if (value == 0x80 || value == 0x81)
         return send({ 'B', value });
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     PowerManager* power = phal ? phal->getPowerManager() : nullptr;
     if (power && !power->isOnExternalPower() && value >= c_batteryBacklightCap
         && (m_settings.get(&LocalRecord::batDimDisable) == 0 || phal->isHighCurrent()))

@@ -18,7 +18,7 @@ namespace {
 
 PowerManager* powerManager()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     return phal ? phal->getPowerManager() : nullptr;
 }
 

@@ -168,7 +168,7 @@ bool IMXDecoder::isBobVideoOnly()
 
 void IMXDecoder::sendBoxCommand(const char* command)
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     if (PHALVideoRGB* video = phal ? phal->getPhalVideo() : nullptr)
         video->sendCardCommand(0, command, false);
 }

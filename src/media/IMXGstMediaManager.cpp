@@ -515,7 +515,7 @@ void IMXGstMediaManager::unsubscribeActive(IMXDecoder* active, const KvMutexLock
 IMXDecoder* IMXGstMediaManager::subscribeLocalSource(const GfString& url, const KvMutexLocker& locker)
 {
     Logger* log = Logger::Instance();
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     if (!(phal && phal->hasCamera() && LocalInfo::getInstance()->get(&LocalRecord::cameraEnable) != 0)) {
         log->Log(LogCat::Phal, LogLevel::Warn, "IMXGstMediaManager::subscribe_handler Unknown video/media type: %s",
             redactUrl(url).c_str());
@@ -766,7 +766,7 @@ void IMXGstMediaManager::update_handler(IMXDecoder* decoder, State* state)
         return;
     }
     decoder->setButtonRect(button);
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     const int rotation = phal ? phal->getDisplayRotation() : 0;
     const VideoPlacement place = placement();
     const GfRect window = place.window(button, rotation);
@@ -841,7 +841,7 @@ void IMXGstMediaManager::timer_done_handler()
     GfString streams;
     GfString webStreams;
     std::vector<GfString> restarts;
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     const int rotation = phal ? phal->getDisplayRotation() : 0;
     for (auto& [url, decoder] : m_decoders) {
         if (isCameraUrl(url))

@@ -10,7 +10,7 @@
 // platform may lack a default that logs "Method [PHAL::%s] invoked but not
 // implemented in child class" and answers a neutral value. The one concrete
 // platform is the i.MX one. Start-up creates it and stores it in PHALKeeper;
-// every caller reaches it through PHALKeeper::getInstance()->m_pPhal. Callers
+// every caller reaches it through PHALKeeper::getInstance()->phal(). Callers
 // ask the platform's capabilities, never which platform or board runs.
 //
 // The platform owns the services it hands out through its getters (the

@@ -1,6 +1,6 @@
 // The holder of the one platform object. Start-up stores the platform in it
 // right after constructing it, on the main thread before any other thread
-// exists; every other caller reads m_pPhal. Not locked for that reason.
+// exists; every other caller only reads it. Not locked for that reason.
 #pragma once
 
 class PHAL;
@@ -9,9 +9,11 @@ class PHALKeeper {
 public:
     static PHALKeeper* getInstance();
 
-    PHAL* m_pPhal = nullptr;
+    PHAL* phal() const { return m_pPhal; }
+    void setPhal(PHAL* phal) { m_pPhal = phal; }
 
 private:
+    PHAL* m_pPhal = nullptr;
     PHALKeeper() = default;
     static PHALKeeper* m_pInstance;
 };

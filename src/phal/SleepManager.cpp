@@ -54,7 +54,7 @@ SleepManager::~SleepManager()
 
 bool SleepManager::isOnExternalPower()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     PowerManager* power = phal ? phal->getPowerManager() : nullptr;
     return !power || power->isOnExternalPower();
 }

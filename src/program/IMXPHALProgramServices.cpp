@@ -93,7 +93,7 @@ void IMXPHALProgramServices::createSound()
     // Under a system root ALSA reads its configuration from there too, so a
     // test or demo never plays on (or changes the mixer of) the host's card.
     ProgramLibraryCaches::pointIntoSysRoot();
-    PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* platform = PHALKeeper::getInstance()->phal();
     auto* manager = new SoundManager(platform == nullptr || platform->supportsSound());
     m_internalMixer = std::make_unique<AudioMixer>("default", SoundDeviceInternal);
     m_internalMixer->addMixerControl(AudioMixer::cMic, "Capture", 0, true);
@@ -119,7 +119,7 @@ void IMXPHALProgramServices::createInputManager()
 {
     if (m_inputManager)
         return;
-    PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* platform = PHALKeeper::getInstance()->phal();
     // The board's input manager serves the on-screen keyboard's channels and
     // finds USB keyboards and mice.
     m_hotPlug = std::make_unique<ProgramHotPlugActions>(app(), m_settings);

@@ -26,7 +26,7 @@ constexpr uint32_t c_copyText = 42;
 
 InputManager* inputManager()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     InputManager* input = phal != nullptr ? phal->getInputManager() : nullptr;
     if (input == nullptr)
         Logger::Instance()->Log(
@@ -38,7 +38,7 @@ InputManager* inputManager()
 // loopback, the one peer the touch stream is for.
 std::optional<in_addr_t> connectedMaster()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     VORPManager* link = phal != nullptr ? phal->getVorpManager() : nullptr;
     VorpStack* stack = link != nullptr ? link->getStack() : nullptr;
     const char* text = stack != nullptr ? stack->getMasterIp() : nullptr;

@@ -40,7 +40,7 @@ class PlatformTelnetLink : public TelnetLink {
 public:
     void meshSettingsChanged() override
     {
-        PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+        PHAL* phal = PHALKeeper::getInstance()->phal();
         if (VORPManager* link = phal ? phal->getVorpManager() : nullptr)
             link->updateTransportSettings(VORPManager::MeshBit);
     }

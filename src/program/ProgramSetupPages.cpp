@@ -47,7 +47,7 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(
     case SetupPageId::Network: {
         // Wi-Fi security settings only where the platform has Wi-Fi (not on
         // the i.MX boards).
-        PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+        PHAL* phal = PHALKeeper::getInstance()->phal();
         std::unique_ptr<WirelessSecurity> security;
         if (phal && phal->supportsWireless())
             security = std::make_unique<WirelessSecurity>(&owner.getHost(), *owner.getLocalInfo());

@@ -25,7 +25,7 @@ void ProgramSoundPlayer::play(const GfString& path)
 
 void ProgramSoundPlayer::apply(SetupAudio::List list, const GfString& path)
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     if (phal == nullptr)
         return;
     switch (list) {

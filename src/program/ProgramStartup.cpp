@@ -120,7 +120,7 @@ void ProgramStartup::setSafeMode(int value)
 
 void ProgramStartup::setupPassThrough()
 {
-    PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* platform = PHALKeeper::getInstance()->phal();
     if (InputManager* input = platform ? platform->getInputManager() : nullptr) {
         // The command language's key codes, for the whole run.
         static const KeyCodeMap keyCodes;
@@ -186,7 +186,7 @@ void ProgramStartup::installPanel(Panel* panel)
     // The input manager comes with the platform's initialisation, later.
     if (panel)
         panel->setCalibrationCheck([] {
-            PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+            PHAL* platform = PHALKeeper::getInstance()->phal();
             InputManager* input = platform ? platform->getInputManager() : nullptr;
             return input == nullptr || input->isCalibrated();
         });

@@ -30,7 +30,7 @@ void ProgramVideoBox::updateCardInfo(int slot, CardBase* card)
 
 void ProgramVideoBox::announceBox()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     if (PHALInfo* info = phal ? phal->getPhalInfo() : nullptr)
         info->refreshDevices();
     if (VORPManager* link = m_link())

@@ -25,7 +25,7 @@ namespace {
 
 InputManager* inputManager()
 {
-    PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* platform = PHALKeeper::getInstance()->phal();
     return platform ? platform->getInputManager() : nullptr;
 }
 
@@ -49,7 +49,7 @@ ProgramWiring::ProgramWiring(Panel& panel)
     App* app = App::getInstance();
     // Video calls are built for boards with a camera, which must then have
     // them installed; a board without one has none to install.
-    PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* platform = PHALKeeper::getInstance()->phal();
     const bool videoCalls = platform != nullptr && platform->supportsVideoCom();
     // The services of App that no subsystem of this build provides yet say
     // so; once one is built its row turns built, and must then be installed.
@@ -103,7 +103,7 @@ void ProgramWiring::install()
     TelnetPanelHost::setLift(&m_panel.lift());
     VirtualPcController::setMouseRouterSource(&m_panel.mouseRouterSource());
     // The first start trains the network and writes its weights file.
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     m_panel.input().setGesture(
         std::make_unique<Gesture>(static_cast<uint16_t>(phal != nullptr ? phal->m_gestureMinStroke : 20)));
 }

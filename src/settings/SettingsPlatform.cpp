@@ -8,7 +8,7 @@ namespace {
 
 PHAL* platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 } // namespace

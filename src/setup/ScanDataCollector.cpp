@@ -21,7 +21,7 @@ Logger* log()
 
 const char* wirelessName()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     return phal ? phal->getWirelessInterfaceName() : "";
 }
 

@@ -58,7 +58,7 @@ void Setup::logNotImplemented(const char* name)
 
 PHAL* Setup::platform() const
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 void Setup::command(const GfString& text)

@@ -75,7 +75,7 @@ void SetupCache::realize()
     sizeRange(limitMb, m_sizeStepMb, m_maxSizeMb);
     Logger::Instance()->Log(LogCat::Setup, LogLevel::Info,
         "SetupCache::realize flash limit %u MB: step %u MB, largest %u MB", limitMb, m_sizeStepMb, m_maxSizeMb);
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     if (phal && !phal->imageCacheCapability())
         m_owner.host().command(makeShowCommand(c_flashControl, false));
     else

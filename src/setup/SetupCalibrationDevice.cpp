@@ -30,7 +30,7 @@ MatrixInterface* matrix()
 
 NvData* nvData()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     return phal ? phal->getNvData() : nullptr;
 }
 

@@ -30,7 +30,7 @@ constexpr const char* c_userRoot = "/opt/qel/user";
 
 PHAL* platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 int64_t roundUp(int64_t mb)

@@ -67,7 +67,7 @@ SetupNetwork::~SetupNetwork() = default;
 
 PHAL* SetupNetwork::platform() const
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 const char* SetupNetwork::wiredName() const

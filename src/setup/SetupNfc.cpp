@@ -11,7 +11,7 @@ namespace {
 
 void applyToReader(bool on)
 {
-    if (PHAL* phal = PHALKeeper::getInstance()->m_pPhal)
+    if (PHAL* phal = PHALKeeper::getInstance()->phal())
         phal->nfcEnable(on);
 }
 

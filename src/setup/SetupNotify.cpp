@@ -23,7 +23,7 @@ Logger* log()
 
 PHAL* platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 SleepManager* sleepManager()

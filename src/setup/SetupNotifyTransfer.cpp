@@ -24,7 +24,7 @@ Logger* log()
 
 SleepManager* sleepManager()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     return phal ? phal->getSleepManager() : nullptr;
 }
 

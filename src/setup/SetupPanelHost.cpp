@@ -34,7 +34,7 @@ constexpr std::size_t c_securePasswordMinimum = 8;
 
 PHAL* platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 } // namespace

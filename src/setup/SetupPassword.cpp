@@ -127,7 +127,7 @@ void SetupPassword::editPassword5()
 void SetupPassword::realize()
 {
     updateButtons();
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     const bool calibrates = phal && phal->isTaveloS();
     m_owner.setButtonText(c_calibrateText, calibrates ? "Calibrate" : "");
     m_owner.host().command(makeShowCommand(c_calibrateText, calibrates));
@@ -138,7 +138,7 @@ void SetupPassword::enterProtectedPage(uint16_t channel, const GfString& page)
     const GfString password = m_settings->getPagePass(c_protectedSlot);
     if (password.empty()) {
         if (channel == 77) {
-            PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+            PHAL* phal = PHALKeeper::getInstance()->phal();
             m_owner.setButtonText(c_calibrateText, phal && phal->isTaveloS() ? "Calibrate" : "");
         }
         m_owner.host().flipToPage(page);

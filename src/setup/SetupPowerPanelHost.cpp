@@ -22,7 +22,7 @@ constexpr uint16_t c_warningLevel = 70;
 
 PHAL* platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 SleepManager* sleepManager()

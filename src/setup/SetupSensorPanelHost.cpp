@@ -16,7 +16,7 @@ namespace {
 
 PHAL* platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 MatrixInterface* matrix()

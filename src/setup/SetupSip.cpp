@@ -58,7 +58,7 @@ void SetupSip::loadSettings()
 
 void SetupSip::realize()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     const bool supported = phal != nullptr && phal->supportsSip();
     sendEnable(427, supported);
     if (supported)

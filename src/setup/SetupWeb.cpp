@@ -21,7 +21,7 @@ constexpr const char* c_typeNames[] = { "Wired", "Wireless" };
 
 PHAL* platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 GfString number(long value)

@@ -12,7 +12,7 @@ namespace {
 
 VORPManager* manager()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     return phal ? phal->getVorpManager() : nullptr;
 }
 

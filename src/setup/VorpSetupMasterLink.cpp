@@ -10,7 +10,7 @@
 
 VORPManager* VorpSetupMasterLink::manager()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     return phal ? phal->getVorpManager() : nullptr;
 }
 

@@ -232,7 +232,7 @@ void WirelessSecurity::setWepKeyLength(int code)
 void WirelessSecurity::setAuthAlg(int code)
 {
     m_authAlg = code;
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     if (code == 1 && !(phal && phal->supportsSharedWEP())) {
         log()->Log(LogCat::Network, LogLevel::Warn,
             "WirelessSecurity::setAuthAlg Forcing to WEP Open (WEP Shared configured, but not supported)");

@@ -251,7 +251,7 @@ void WirelessSecurity::readLine(const std::string& text, bool& rewrite)
     } else if (const char* v = value("auth_alg")) {
         const std::string alg = v;
         m_authAlg = alg == "OPEN" ? 0 : alg == "SHARED" ? 1 : alg == "LEAP" ? 2 : 3;
-        PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+        PHAL* phal = PHALKeeper::getInstance()->phal();
         if (m_authAlg == 1 && !(phal && phal->supportsSharedWEP())) {
             log()->Log(LogCat::Network, LogLevel::Warn,
                 "WirelessSecurity::loadSettings Found Shared WEP configured but not supported; writing back Open");

@@ -70,7 +70,7 @@ int SipUserAgentManager::ReadConfig()
 
 std::string SipUserAgentManager::fetchLocalAddress()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     const char* name = phal ? phal->getActiveInterfaceName() : "eth0";
     char address[20] {};
     in_addr ip {};
@@ -252,7 +252,7 @@ void SipUserAgentManager::StartStream(const char* address, int a, int b, uint16_
         return;
     App* app = App::getInstance();
     app->postEvent(new CallEvent(CallEvent::c_audioStarted, GfString(), 0));
-    PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* platform = PHALKeeper::getInstance()->phal();
     if (platform && platform->supportsSip()) {
         if (IRtpStreamManager* media = app->getDspSound())
             media->startStream(ip.s_addr, a, b, mode, 0, SipUserAgentID);

@@ -127,7 +127,7 @@ void ZtSipUserAgent::InitializeConfig()
 {
     std::lock_guard lock(m_mutex);
     const char* firmware = "";
-    if (PHAL* phal = PHALKeeper::getInstance()->m_pPhal)
+    if (PHAL* phal = PHALKeeper::getInstance()->phal())
         firmware = phal->getFirmwareVersion();
     std::snprintf(m_userAgentText, sizeof m_userAgentText, "%s %s", "QEL SIP Stack (www.qel-panels.example)",
         firmware ? firmware : "");
@@ -405,7 +405,7 @@ bool ZtSipUserAgent::IsMicMuted()
 
 bool ZtSipUserAgent::IsSipSupported()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     return phal && phal->supportsSip();
 }
 

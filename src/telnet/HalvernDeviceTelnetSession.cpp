@@ -31,7 +31,7 @@ constexpr uint32_t c_copyTextCommand = 42;
 
 PHAL* platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 void refreshNetworkPages()

@@ -29,13 +29,13 @@ const char c_defaultSerialPrefix[] = "ZV990000";
 
 NvData* nvStore()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     return phal ? phal->getNvData() : nullptr;
 }
 
 int boardType()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     PHALInfo* info = phal ? phal->getPhalInfo() : nullptr;
     return info ? info->getBoardType() : -1;
 }

@@ -27,7 +27,7 @@ namespace {
 
 PHAL* platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 IMXPHAL* panelPlatform()

@@ -40,7 +40,7 @@ const char c_ruler[] = "--------------------------------------------------------
 
 PHAL* platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 SetupInterface* setupPages()

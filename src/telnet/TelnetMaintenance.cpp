@@ -32,7 +32,7 @@ namespace {
 
 PHAL* platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 ProfileManager* profiles()

@@ -37,7 +37,7 @@ constexpr int c_serverMax = 127;
 
 PHAL* platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 SetupInterface* setupPages()

@@ -18,7 +18,7 @@ namespace {
 
 PHAL* platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 std::atomic<const PanelLift*> s_lift { nullptr };

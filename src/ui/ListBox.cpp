@@ -16,7 +16,7 @@ namespace {
 
 bool selectionFollowsNavigation()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     return phal ? phal->listBoxCapability() : true;
 }
 

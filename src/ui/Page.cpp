@@ -166,7 +166,7 @@ void Page::moveButtonsBy(int dx, int dy, bool sizeToScreen, bool refresh)
         const LocalRecord settings = LocalInfo::getInstance()->snapshot();
         int width = settings.screenWidth;
         int height = settings.screenHeight;
-        PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+        PHAL* phal = PHALKeeper::getInstance()->phal();
         const int rotation = phal ? phal->getRotation() : 0;
         if (rotation == 90 || rotation == 270)
             std::swap(width, height);

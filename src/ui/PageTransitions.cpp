@@ -18,7 +18,7 @@ thread_local Request t_request;
 
 OpenGLControlThread* platformThread()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     if (phal == nullptr || phal->supportsOpenGL() == 0)
         return nullptr;
     return OpenGLControlThread::getInstance();

@@ -114,7 +114,7 @@ int Panel::screenHeight()
 
 void Panel::checkScreen(bool restartAllowed)
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     LocalInfo* local = LocalInfo::getInstance();
     if (phal == nullptr || local == nullptr) {
         Logger::Instance()->Log(LogCat::Misc, LogLevel::Error, "Panel::checkScreen() couldn't get handle!!!");

@@ -32,7 +32,7 @@ Logger* log()
 
 PHAL* platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 void unavailable(uint32_t id, const char* service)

@@ -43,7 +43,7 @@ constexpr uint16_t c_cradleReleaseRight = 130;
 
 InputManager* inputManager()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     return phal != nullptr ? phal->getInputManager() : nullptr;
 }
 

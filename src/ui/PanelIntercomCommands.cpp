@@ -26,7 +26,7 @@ Logger* log()
 
 IntercomInterface* intercom()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     if (phal == nullptr || !phal->supportsSip())
         return nullptr;
     return App::getInstance()->getIntercom();

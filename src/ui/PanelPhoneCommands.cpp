@@ -56,7 +56,7 @@ bool PanelPhoneCommands::execute(CommandData& data)
 {
     if (data.id != c_phone && data.id != c_phoneQuery)
         return false;
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     ISipUserAgent* agent = App::getInstance()->getSipUserAgent();
     const CmdPhoneRecord& r = data.record<CmdPhoneRecord>();
     if (!phal || !agent) {

@@ -12,7 +12,7 @@
 
 PHAL* PanelPlatformPower::platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 void PanelPlatformPower::sendPowerString(const GfString& text)

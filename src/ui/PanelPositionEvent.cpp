@@ -35,7 +35,7 @@ void PanelInput::positionEvent(Event* event)
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag,
         "Panel::event() Event::Position: id=%d, flippedUp=%d, oldPosition=%d", position->getId(),
         position->getFlippedUp(), wasUp ? 1 : 0);
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     if (phal == nullptr || !phal->hasPositionSensor()) {
         return;
     }
@@ -53,7 +53,7 @@ void PanelInput::positionEvent(Event* event)
 
 void PanelInput::flipPosition(bool up)
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     // Never App::getInstance: a panel without an application makes none.
     SoundManagerInterface* sound = App::m_pInstance != nullptr ? App::m_pInstance->getSoundManager() : nullptr;
     LocalInfo* local = LocalInfo::getInstance();

@@ -73,7 +73,7 @@ Logger* log()
 
 PHAL* platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 int32_t setting(uint16_t LocalRecord::*field)

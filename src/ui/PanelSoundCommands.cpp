@@ -43,7 +43,7 @@ SoundManagerDeviceType deviceOf(uint16_t word)
 
 bool singleVolume()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     return phal != nullptr && phal->usesMasterVolume();
 }
 
@@ -68,7 +68,7 @@ void playProjectSound(const char* name)
 
 void intercomTestMode(const char* word)
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     SoundManagerInterface* manager = sound();
     if (phal == nullptr || !phal->supportsSip() || manager == nullptr)
         return;

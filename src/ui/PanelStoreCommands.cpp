@@ -53,7 +53,7 @@ Logger* log()
 
 PHAL* platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 SetupInterface* setupPages()

@@ -14,7 +14,7 @@ namespace {
 
 VideocomInterface* videocom()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     if (phal == nullptr || !phal->supportsVideoCom())
         return nullptr;
     return App::getInstance()->getVideocom();

@@ -36,7 +36,7 @@ void Panel::initServices()
 
 void Panel::checkCalibration()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     if (phal == nullptr || !phal->isTaveloS() || touchCalibrated())
         return;
     Logger::Instance()->Log(

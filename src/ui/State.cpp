@@ -32,7 +32,7 @@ constexpr uint32_t c_videoExpansionIndex = 101;
 
 PHALVideoRGB* platformVideo()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     return phal ? phal->getPhalVideo() : nullptr;
 }
 

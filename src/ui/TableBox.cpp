@@ -489,7 +489,7 @@ void TableBox::setupAfterReorder(TableEntry* table, uint32_t item, uint32_t colu
     m_tableMax = static_cast<uint32_t>(m_displayList.size());
     if (m_tableMax != 0)
         m_tableGood = true;
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     const bool follows = phal ? phal->listBoxCapability() : true;
     if ((table && table->firstColumnOfType4() < table->columnCount()) || !follows)
         m_selectAlways = false;

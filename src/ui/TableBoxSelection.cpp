@@ -18,13 +18,13 @@ namespace {
 // The answers of this panel when there is no platform (tests).
 bool selectionFollowsNavigation()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     return phal ? phal->listBoxCapability() : true;
 }
 
 bool reselectActivates()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     return phal ? phal->tableBoxCapability() : false;
 }
 

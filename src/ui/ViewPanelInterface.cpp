@@ -13,7 +13,7 @@ std::atomic<ViewPanelInterface*> g_panel { nullptr };
 
 PHAL* platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 } // namespace

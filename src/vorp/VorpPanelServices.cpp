@@ -63,7 +63,7 @@ void VorpPanelServices::panelCommand(uint16_t port, const std::string& text)
 
 PHAL* VorpPanelServices::platform()
 {
-    return PHALKeeper::getInstance()->m_pPhal;
+    return PHALKeeper::getInstance()->phal();
 }
 
 int VorpPanelServices::recordCount()

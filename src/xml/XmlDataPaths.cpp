@@ -22,7 +22,7 @@ GfString withSlash(GfString directory)
 // Portrait screens name their setup pages height first.
 bool sidewaysRotation()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* phal = PHALKeeper::getInstance()->phal();
     int rotation = phal ? phal->getRotation() : 0;
     return rotation == 90 || rotation == 270;
 }

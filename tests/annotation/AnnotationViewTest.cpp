@@ -200,7 +200,7 @@ class AnnotationOverVideo : public AnnotationButton {
 protected:
     void SetUp() override
     {
-        PHALKeeper::getInstance()->m_pPhal = &platform;
+        PHALKeeper::getInstance()->setPhal(&platform);
         AnnotationButton::SetUp();
         model->addState(std::make_unique<State>(model.get()), 0);
         model->getState(0)->setParameterNoScale(State::VideoFill, "1", nullptr);
@@ -210,7 +210,7 @@ protected:
     void TearDown() override
     {
         AnnotationButton::TearDown();
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
     }
     void press()
     {

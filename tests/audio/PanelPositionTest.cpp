@@ -37,17 +37,17 @@ protected:
     void TearDown() override
     {
         PanelPosition::setRaisedQuery({});
-        PHALKeeper::getInstance()->m_pPhal = m_previous;
+        PHALKeeper::getInstance()->setPhal(m_previous);
     }
 
-    PHAL* m_previous = PHALKeeper::getInstance()->m_pPhal;
+    PHAL* m_previous = PHALKeeper::getInstance()->phal();
 };
 
 TEST_P(PanelPositionQuery, LoweredOnlyWhenTheSensorsPanelIsDown)
 {
     const PositionRow& row = GetParam();
     SensorPhal phal(row.sensor);
-    PHALKeeper::getInstance()->m_pPhal = row.platform ? &phal : nullptr;
+    PHALKeeper::getInstance()->setPhal(row.platform ? &phal : nullptr);
     int asked = 0;
     if (row.raised)
         PanelPosition::setRaisedQuery([&asked, raised = *row.raised] {

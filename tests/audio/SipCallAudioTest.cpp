@@ -474,11 +474,11 @@ TEST_F(SipCall, ANegotiatedALawCallSendsAndPlaysALaw)
 class PlatformScope {
 public:
     explicit PlatformScope(PHAL* platform)
-        : m_previous(PHALKeeper::getInstance()->m_pPhal)
+        : m_previous(PHALKeeper::getInstance()->phal())
     {
-        PHALKeeper::getInstance()->m_pPhal = platform;
+        PHALKeeper::getInstance()->setPhal(platform);
     }
-    ~PlatformScope() { PHALKeeper::getInstance()->m_pPhal = m_previous; }
+    ~PlatformScope() { PHALKeeper::getInstance()->setPhal(m_previous); }
     PlatformScope(const PlatformScope&) = delete;
     PlatformScope& operator=(const PlatformScope&) = delete;
 

@@ -75,7 +75,7 @@ class GraphicFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PHALKeeper::getInstance()->m_pPhal = &m_phal;
+        PHALKeeper::getInstance()->setPhal(&m_phal);
         m_graphic->init();
         ASSERT_NE(screen(), nullptr);
         ASSERT_TRUE(settled());
@@ -88,7 +88,7 @@ protected:
         m_graphic->releaseUpdate();
         EXPECT_TRUE(settled());
         m_phal.m_frameBuffer.reset();
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
     }
 
     MemoryFrameBuffer* screen() { return m_phal.m_frameBuffer.get(); }

@@ -72,8 +72,8 @@ class ImagesTest : public SysRootTest {
 protected:
     void SetUp() override
     {
-        m_previousPhal = PHALKeeper::getInstance()->m_pPhal;
-        PHALKeeper::getInstance()->m_pPhal = &m_phal;
+        m_previousPhal = PHALKeeper::getInstance()->phal();
+        PHALKeeper::getInstance()->setPhal(&m_phal);
         m_previousSettings = GfCacheSettings::set(&m_settings);
         Logger::Instance()->Enable("cache");
         Logger::Instance()->Enable("graphic");
@@ -84,7 +84,7 @@ protected:
         kvLogSetLevel(kvLogGetLogger("zev.cache"), 2);
         kvLogSetLevel(kvLogGetLogger("zev.graphic"), 2);
         GfCacheSettings::set(m_previousSettings);
-        PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
+        PHALKeeper::getInstance()->setPhal(m_previousPhal);
     }
 
     static std::string dataPath(const std::string& name) { return std::string(ZEV_TEST_DATA) + "/" + name; }

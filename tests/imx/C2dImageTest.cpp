@@ -33,15 +33,15 @@ class C2dImagesTest : public SysRootTest {
 protected:
     void SetUp() override
     {
-        m_previousPhal = PHALKeeper::getInstance()->m_pPhal;
-        PHALKeeper::getInstance()->m_pPhal = &m_phal;
+        m_previousPhal = PHALKeeper::getInstance()->phal();
+        PHALKeeper::getInstance()->setPhal(&m_phal);
         m_factory = new C2dImageFactory;
         GfImage::setFactory(m_factory);
     }
     void TearDown() override
     {
         GfImage::setFactory(nullptr); // deletes the blitter factory
-        PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
+        PHALKeeper::getInstance()->setPhal(m_previousPhal);
     }
 
     static std::unique_ptr<GfImage> blank(int width, int height)

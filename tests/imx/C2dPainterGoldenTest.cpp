@@ -24,14 +24,14 @@ class C2dPainterGolden : public SysRootTest {
 protected:
     void SetUp() override
     {
-        m_previousPhal = PHALKeeper::getInstance()->m_pPhal;
-        PHALKeeper::getInstance()->m_pPhal = &m_phal;
+        m_previousPhal = PHALKeeper::getInstance()->phal();
+        PHALKeeper::getInstance()->setPhal(&m_phal);
         GfImage::setFactory(new C2dImageFactory);
     }
     void TearDown() override
     {
         GfImage::setFactory(nullptr); // deletes the blitter factory
-        PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
+        PHALKeeper::getInstance()->setPhal(m_previousPhal);
     }
 
     FakePhal m_phal;

@@ -44,8 +44,8 @@ protected:
 
     void SetUp() override
     {
-        m_previousPhal = PHALKeeper::getInstance()->m_pPhal;
-        PHALKeeper::getInstance()->m_pPhal = &m_phal;
+        m_previousPhal = PHALKeeper::getInstance()->phal();
+        PHALKeeper::getInstance()->setPhal(&m_phal);
         GfImage::setFactory(new C2dImageFactory);
         m_buffer = std::make_unique<C2dBuffer>(c_width, c_height);
         m_painter = std::make_unique<C2dPainter>(m_buffer.get());
@@ -56,7 +56,7 @@ protected:
         m_painter.reset();
         m_buffer.reset();
         GfImage::setFactory(nullptr); // deletes the blitter factory
-        PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
+        PHALKeeper::getInstance()->setPhal(m_previousPhal);
     }
 
     // c_side x c_side in 2 x 2 blocks of 32 x 32 pixels, unmarked as every

@@ -47,11 +47,11 @@ private:
 class Kept {
 public:
     explicit Kept(PHAL* platform)
-        : m_previous(PHALKeeper::getInstance()->m_pPhal)
+        : m_previous(PHALKeeper::getInstance()->phal())
     {
-        PHALKeeper::getInstance()->m_pPhal = platform;
+        PHALKeeper::getInstance()->setPhal(platform);
     }
-    ~Kept() { PHALKeeper::getInstance()->m_pPhal = m_previous; }
+    ~Kept() { PHALKeeper::getInstance()->setPhal(m_previous); }
     Kept(const Kept&) = delete;
     Kept& operator=(const Kept&) = delete;
 

@@ -27,12 +27,12 @@ protected:
         ImxPhalTest::SetUp();
         s_reason.clear();
         m_previousExit = SignalEventHandler::setExitAction(&recordExit);
-        PHALKeeper::getInstance()->m_pPhal = &make();
+        PHALKeeper::getInstance()->setPhal(&make());
         phal->startVorpManager(2);
     }
     void TearDown() override
     {
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
         SignalEventHandler::setExitAction(m_previousExit);
         ImxPhalTest::TearDown();
     }

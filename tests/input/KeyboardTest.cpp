@@ -149,13 +149,13 @@ TEST(KeyboardHandler, HotKeysSwitchThePlatformsPassThroughModes)
 {
     ManagerPhal phal;
     phal.manager.setupPassThrough(&keyCodes, StringCommandDispatcher::getInstance());
-    PHALKeeper::getInstance()->m_pPhal = &phal;
+    PHALKeeper::getInstance()->setPhal(&phal);
     RecordingKeyboard keyboard;
     for (int code : { 29, 56, 5 })
         keyboard.processKeycode(code, true, true);
     for (int code : { 5, 56, 29 })
         keyboard.processKeycode(code, false, true);
-    PHALKeeper::getInstance()->m_pPhal = nullptr;
+    PHALKeeper::getInstance()->setPhal(nullptr);
     int value = -1;
     EXPECT_EQ(phal.manager.getMouseMode(&value), 2);
     EXPECT_EQ(value, 4);

@@ -264,7 +264,7 @@ public:
 TEST_F(TouchOutput, TheBoardsLedFrameLightsLed3AndAnIrCodeIsOnlyLogged)
 {
     LedPhal phal;
-    PHALKeeper::getInstance()->m_pPhal = &phal;
+    PHALKeeper::getInstance()->setPhal(&phal);
     KvLogger* debug = Logger::Instance()->categoryLogger(LogCat::Debug);
     const int level = kvLogGetLevel(debug);
     Logger::Instance()->Enable("debug");
@@ -276,7 +276,7 @@ TEST_F(TouchOutput, TheBoardsLedFrameLightsLed3AndAnIrCodeIsOnlyLogged)
         board.transmitIR(9, 40, 5, 3);
     }
     kvLogSetLevel(debug, level);
-    PHALKeeper::getInstance()->m_pPhal = nullptr;
+    PHALKeeper::getInstance()->setPhal(nullptr);
     EXPECT_EQ(phal.leds, (std::vector<std::string> { "3,0,0,1", "3,0,0,0" }));
     EXPECT_FALSE(lines.with("MatrixInputManager::controlLED id[7] onT[255] offT[0] rp[0] st[0]").empty());
     EXPECT_FALSE(lines.with("MatrixInputManager::transmitIR [9,40] onT[5] waitT[3]").empty());

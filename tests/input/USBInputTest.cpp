@@ -155,7 +155,7 @@ TEST_F(USBInput, CtrlAltTwoOnAUsbKeyboardSwitchesTheModesOnceAllKeysAreUp)
 {
     ManagerPhal phal;
     phal.manager.setupPassThrough(&keyCodes, StringCommandDispatcher::getInstance());
-    PHALKeeper::getInstance()->m_pPhal = &phal;
+    PHALKeeper::getInstance()->setPhal(&phal);
     PtyEventDevice keyboard(sysroot, 3, "Virtual USB Keyboard");
     ASSERT_TRUE(keyboard.ok());
     usb.scanOnce();
@@ -175,7 +175,7 @@ TEST_F(USBInput, CtrlAltTwoOnAUsbKeyboardSwitchesTheModesOnceAllKeysAreUp)
     EXPECT_EQ(phal.manager.getKeyboardMode(&value), 2);
     EXPECT_EQ(value, 2);
     usb.stop();
-    PHALKeeper::getInstance()->m_pPhal = nullptr;
+    PHALKeeper::getInstance()->setPhal(nullptr);
 }
 
 TEST_F(USBInput, EveryKeyRewritesTheLedsAndCapsLockLightsItsOwn)

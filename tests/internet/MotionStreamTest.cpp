@@ -422,7 +422,7 @@ protected:
         platform = std::make_unique<MotionPlatform>(row.accelerates);
         // The application owns its media manager.
         media = new RecordingMedia(row.active, row.max, row.known);
-        PHALKeeper::getInstance()->m_pPhal = platform.get();
+        PHALKeeper::getInstance()->setPhal(platform.get());
         App::getInstance()->setMediaManager(media);
     }
     // The requests are joined before the platform and the manager go.
@@ -430,7 +430,7 @@ protected:
     {
         MotionStream::TearDown();
         App::getInstance()->setMediaManager(nullptr);
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
         platform.reset();
     }
     std::unique_ptr<MotionPlatform> platform;

@@ -84,14 +84,14 @@ protected:
         previousApp = App::m_pInstance;
         app = std::make_unique<App>();
         App::m_pInstance = app.get();
-        PHALKeeper::getInstance()->m_pPhal = &platform;
+        PHALKeeper::getInstance()->setPhal(&platform);
         // The application owns its services.
         app->setIntercom(intercom = new Intercom);
         app->setSipUserAgent(sip = new SipAgent);
     }
     void TearDown() override
     {
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
         App::m_pInstance = previousApp;
         app.reset();
         FetchTest::TearDown();

@@ -190,7 +190,8 @@ TEST_F(MatrixLink, OnBatteryTheBacklightIsHeldTo80)
     Battery power;
     Board board;
     board.m_power = &power;
-    PHAL* const previous = std::exchange(PHALKeeper::getInstance()->m_pPhal, &board);
+    PHAL* const previous = PHALKeeper::getInstance()->phal();
+    PHALKeeper::getInstance()->setPhal(&board);
     for (const auto& row : rows) {
         power.external = row.external;
         board.highCurrent = row.highCurrent;
@@ -199,7 +200,7 @@ TEST_F(MatrixLink, OnBatteryTheBacklightIsHeldTo80)
         EXPECT_EQ(manager.setBackLightIntensity(row.level), 1);
         EXPECT_EQ(received(), row.sent) << row.external << row.dimDisable << row.highCurrent << " " << row.level;
     }
-    PHALKeeper::getInstance()->m_pPhal = previous;
+    PHALKeeper::getInstance()->setPhal(previous);
 }
 
 TEST_F(MatrixLink, CommandsGoOutAsFrames)

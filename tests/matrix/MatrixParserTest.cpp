@@ -108,12 +108,13 @@ TEST_F(MatrixParser, CradleReportsAndThePowerRecordReachThePowerManager)
     Recorder power;
     FakePhal board;
     board.m_power = &power;
-    PHAL* const previous = std::exchange(PHALKeeper::getInstance()->m_pPhal, &board);
+    PHAL* const previous = PHALKeeper::getInstance()->phal();
+    PHALKeeper::getInstance()->setPhal(&board);
     EXPECT_TRUE(parse({ 'O', 1 }));
     EXPECT_TRUE(parse({ 'O', 0 }));
     EXPECT_TRUE(parseExtended({ 0x83, 'x', 'y' }));
     EXPECT_TRUE(parseExtended({ 0x83 }));
-    PHALKeeper::getInstance()->m_pPhal = previous;
+    PHALKeeper::getInstance()->setPhal(previous);
     EXPECT_EQ(power.calls, "docked undocked data=xy data= ");
     EXPECT_EQ(takePosted(app, 2), (std::vector<Posted> { { Event::Connection, 1, 1 }, { Event::Connection, 0, 1 } }));
 }

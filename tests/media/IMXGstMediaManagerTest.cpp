@@ -501,15 +501,15 @@ protected:
     void SetUp() override
     {
         MediaManager::SetUp();
-        m_phal = PHALKeeper::getInstance()->m_pPhal;
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        m_phal = PHALKeeper::getInstance()->phal();
+        PHALKeeper::getInstance()->setPhal(&phal);
         m_camera = LocalInfo::getInstance()->get(&LocalRecord::cameraEnable);
         LocalInfo::getInstance()->setCameraEnable(1);
     }
     void TearDown() override
     {
         LocalInfo::getInstance()->setCameraEnable(m_camera);
-        PHALKeeper::getInstance()->m_pPhal = m_phal;
+        PHALKeeper::getInstance()->setPhal(m_phal);
         MediaManager::TearDown();
     }
     CameraPhal phal;

@@ -142,7 +142,7 @@ protected:
     {
         VideoCom::SetUp();
         cameratest::installCamera(sysroot);
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        PHALKeeper::getInstance()->setPhal(&phal);
         LocalInfo::getInstance()->setCameraEnable(1);
         manager->setCameraSourceFactory(&cameras);
     }
@@ -150,7 +150,7 @@ protected:
     {
         manager.reset();
         LocalInfo::getInstance()->setCameraEnable(0);
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
         VideoCom::TearDown();
     }
     bool subscribe(const char* url)

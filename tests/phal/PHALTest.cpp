@@ -150,7 +150,7 @@ TEST(PhalKeeper, OneHolder)
 {
     PHALKeeper* keeper = PHALKeeper::getInstance();
     EXPECT_EQ(keeper, PHALKeeper::getInstance());
-    EXPECT_EQ(keeper->m_pPhal, nullptr);
+    EXPECT_EQ(keeper->phal(), nullptr);
 }
 
 // --- The platform thread ---------------------------------------------------

@@ -74,8 +74,8 @@ TEST_P(VideoCallsSeam, FollowsTheBoard)
     const VideoCallsRow& row = GetParam();
     CameraPhal phal;
     phal.m_camera = row.camera;
-    PHAL* previous = PHALKeeper::getInstance()->m_pPhal;
-    PHALKeeper::getInstance()->m_pPhal = &phal;
+    PHAL* previous = PHALKeeper::getInstance()->phal();
+    PHALKeeper::getInstance()->setPhal(&phal);
     App* app = App::getInstance();
     if (row.installed)
         app->setVideocom(new VideocomInterface());
@@ -88,7 +88,7 @@ TEST_P(VideoCallsSeam, FollowsTheBoard)
         EXPECT_EQ(ProgramWiring::stateOf(*seam), row.state);
     }
     app->setVideocom(nullptr);
-    PHALKeeper::getInstance()->m_pPhal = previous;
+    PHALKeeper::getInstance()->setPhal(previous);
 }
 
 INSTANTIATE_TEST_SUITE_P(, VideoCallsSeam,

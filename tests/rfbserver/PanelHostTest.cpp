@@ -126,7 +126,7 @@ public:
 TEST(SrfbPanelHost, AScreenCopyGivesTheCaptureLockBackWhenItsPixelsCannotBeHad)
 {
     LockFailingPhal phal;
-    PHALKeeper::getInstance()->m_pPhal = &phal;
+    PHALKeeper::getInstance()->setPhal(&phal);
     GfGraphic::getInstance()->init();
     App app;
     SrfbPanelHost host = hostOn(app);
@@ -134,7 +134,7 @@ TEST(SrfbPanelHost, AScreenCopyGivesTheCaptureLockBackWhenItsPixelsCannotBeHad)
     EXPECT_FALSE(host.copyScreen({ 0, 0, 15, 15 }, rfbColorMode {}, pixels.data(), 16 * 2));
     EXPECT_EQ(phal.screen->capture.held.load(), 0);
     phal.screen.reset();
-    PHALKeeper::getInstance()->m_pPhal = nullptr;
+    PHALKeeper::getInstance()->setPhal(nullptr);
 }
 
 } // namespace

@@ -115,7 +115,7 @@ protected:
         // The loader's paths pass through its data folder "user/".
         sysroot.write("/opt/qel/user/.keep", "");
         sysroot.write("/opt/qel/product.conf", std::string("setupPasscode=") + c_FactoryPasscode + "\n");
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        PHALKeeper::getInstance()->setPhal(&phal);
         SettingsHost::set(&host);
         settings = std::make_unique<LocalInfo>();
     }
@@ -123,7 +123,7 @@ protected:
     {
         settings.reset();
         SettingsHost::set(nullptr);
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
         XmlDataPaths::getInstance()->setDataDirectory(m_previousData);
     }
 

@@ -61,13 +61,13 @@ protected:
     void SetUp() override
     {
         g_now.store(0);
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        PHALKeeper::getInstance()->setPhal(&phal);
         settings.setScreen(800, 480, 60, nullptr);
     }
     void TearDown() override
     {
         setup.reset();
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
     }
     void make(bool withPages = true)
     {

@@ -76,13 +76,13 @@ class ImxSetupMedia : public SysRootTest {
 protected:
     void SetUp() override
     {
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        PHALKeeper::getInstance()->setPhal(&phal);
         settings.setScreen(800, 480, 60, nullptr);
     }
     void TearDown() override
     {
         setup.reset();
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
     }
     void make()
     {

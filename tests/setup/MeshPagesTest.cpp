@@ -494,7 +494,7 @@ class MeshNetworkPage : public SysRootTest {
 protected:
     void SetUp() override
     {
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        PHALKeeper::getInstance()->setPhal(&phal);
         setup = std::make_unique<::Setup>(host, settings, timers);
         page = std::make_unique<SetupNetwork>(
             *setup, std::make_unique<VorpSetupMasterLink>(linkServices), nullptr, meshRadio, timers);
@@ -503,7 +503,7 @@ protected:
     {
         page.reset();
         setup.reset();
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
     }
     void press(uint16_t channel)
     {
@@ -546,7 +546,7 @@ TEST(MeshNetworkPageless, NoRadioNoMeshPage)
 {
     TempSysRoot root;
     FakePhal phal;
-    PHALKeeper::getInstance()->m_pPhal = &phal;
+    PHALKeeper::getInstance()->setPhal(&phal);
     SetupRecord record;
     NetworkTestHost host { record };
     LocalInfo settings;
@@ -561,7 +561,7 @@ TEST(MeshNetworkPageless, NoRadioNoMeshPage)
         EXPECT_GE(record.count("cmd ^SHO-799,0"), 1u);
         EXPECT_EQ(record.count("cmd ^SHO-799,1"), 0u);
     }
-    PHALKeeper::getInstance()->m_pPhal = nullptr;
+    PHALKeeper::getInstance()->setPhal(nullptr);
 }
 
 } // namespace

@@ -42,13 +42,13 @@ protected:
     void SetUp() override
     {
         g_pageNow = 0;
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        PHALKeeper::getInstance()->setPhal(&phal);
         setup = std::make_unique<PageSetup>(host, &settings, &timers);
     }
     void TearDown() override
     {
         setup.reset();
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
     }
     void press(SetupPageManager& page, uint16_t channel)
     {

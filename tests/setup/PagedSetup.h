@@ -39,13 +39,13 @@ protected:
     void SetUp() override
     {
         g_pagedSetupNow.store(0);
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        PHALKeeper::getInstance()->setPhal(&phal);
         setup = std::make_unique<PagedSetup>(host, &settings, &timers);
     }
     void TearDown() override
     {
         setup.reset();
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
     }
     // Runs the driven clock on by ms in 25 ms steps, firing what is due.
     void run(uint64_t ms)

@@ -84,7 +84,7 @@ class SetupNetworkPage : public SysRootTest {
 protected:
     void SetUp() override
     {
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        PHALKeeper::getInstance()->setPhal(&phal);
         setup = std::make_unique<NetworkSetup>(host, settings, timers);
         auto fake = std::make_unique<FakeMasterLink>(record);
         link = fake.get();
@@ -95,7 +95,7 @@ protected:
     {
         page.reset();
         setup.reset();
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
     }
     // The wired interface eth0 with the platform's file layout.
     void addWired(bool present = true) { phal.addInterface("eth0", present); }
@@ -991,7 +991,7 @@ protected:
         phal.m_wirelessName = "wlan0";
         phal.addInterface("eth0", true);
         phal.addWireless();
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        PHALKeeper::getInstance()->setPhal(&phal);
         setup = std::make_unique<NetworkSetup>(host, settings, timers);
         page = std::make_unique<SetupNetwork>(*setup, std::make_unique<FakeMasterLink>(record),
             std::make_unique<WirelessSecurity>(&host, settings), meshRadio, timers);
@@ -1003,7 +1003,7 @@ protected:
     {
         page.reset();
         setup.reset();
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
     }
     void press(uint16_t channel)
     {

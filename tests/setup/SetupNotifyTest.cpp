@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         g_now.store(0);
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        PHALKeeper::getInstance()->setPhal(&phal);
         setup = std::make_unique<NotifySetup>(host, settings, timers);
         auto fake = std::make_unique<FakeMasterLink>(record);
         link = fake.get();
@@ -57,7 +57,7 @@ protected:
     {
         notify.reset();
         setup.reset();
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
     }
     void run(uint64_t ms)
     {

@@ -78,13 +78,13 @@ protected:
         m_previousData = XmlDataPaths::getInstance()->getDataDirectory();
         XmlDataPaths::getInstance()->setRootDirectory(GfString(kvSysPath("/opt/qel")));
         sysroot.write("/opt/qel/user/.keep", "");
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        PHALKeeper::getInstance()->setPhal(&phal);
         setup = std::make_unique<PageTestSetup>(host, &settings, &timers);
     }
     void TearDown() override
     {
         setup.reset();
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
         XmlDataPaths::getInstance()->setDataDirectory(m_previousData);
     }
     template <class Page> Page& install(SetupPageId id, std::unique_ptr<Page> page)

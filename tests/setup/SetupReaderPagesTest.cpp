@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         SetupPageTest::SetUp();
-        PHALKeeper::getInstance()->m_pPhal = &nfcPhal;
+        PHALKeeper::getInstance()->setPhal(&nfcPhal);
         nfc = &install(SetupPageId::Nfc, std::make_unique<SetupNfc>(*setup, settings));
         card = &install(SetupPageId::SmartCard,
             std::make_unique<SetupSmartCard>(

@@ -65,13 +65,13 @@ protected:
     void SetUp() override
     {
         g_now.store(0);
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        PHALKeeper::getInstance()->setPhal(&phal);
         setup = std::make_unique<TestSetup>(host, &settings, &timers);
     }
     void TearDown() override
     {
         setup.reset();
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
     }
     void addPage(SetupPageId id)
     {

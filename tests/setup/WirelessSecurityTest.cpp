@@ -41,8 +41,8 @@ size_t count(const std::string& text, const std::string& what)
 
 class WirelessSecuritySettings : public SysRootTest {
 protected:
-    void SetUp() override { PHALKeeper::getInstance()->m_pPhal = &phal; }
-    void TearDown() override { PHALKeeper::getInstance()->m_pPhal = nullptr; }
+    void SetUp() override { PHALKeeper::getInstance()->setPhal(&phal); }
+    void TearDown() override { PHALKeeper::getInstance()->setPhal(nullptr); }
 
     // Every setting of every mode filled, mode by mode.
     void fill(WirelessSecurity& s)

@@ -79,14 +79,14 @@ protected:
         if (!ns.ok())
             GTEST_SKIP() << ns.reason();
         ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
-        m_previous = PHALKeeper::getInstance()->m_pPhal;
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        m_previous = PHALKeeper::getInstance()->phal();
+        PHALKeeper::getInstance()->setPhal(&phal);
     }
     void TearDown() override
     {
         if (!ns.ok())
             return;
-        PHALKeeper::getInstance()->m_pPhal = m_previous;
+        PHALKeeper::getInstance()->setPhal(m_previous);
         LocalInfo::getInstance()->setSipEnabled(0);
     }
 

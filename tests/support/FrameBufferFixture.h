@@ -39,14 +39,14 @@ protected:
     void SetUp() override
     {
         sysroot.write("/dev/fb0", "");
-        PHALKeeper::getInstance()->m_pPhal = &m_phal;
+        PHALKeeper::getInstance()->setPhal(&m_phal);
     }
     void TearDown() override
     {
         GfGraphic::getInstance()->setPageView(nullptr);
         GfGraphic::getInstance()->hideCursor();
         m_phal.m_frameBuffer.reset();
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
         ::unsetenv("P7_FB_SIZE");
     }
 

@@ -25,10 +25,10 @@ protected:
     void SetUp() override
     {
         m_phal.m_power = &m_power;
-        PHALKeeper::getInstance()->m_pPhal = &m_phal;
+        PHALKeeper::getInstance()->setPhal(&m_phal);
         std::filesystem::create_directories(sysroot.path("/proc/power"));
     }
-    void TearDown() override { PHALKeeper::getInstance()->m_pPhal = nullptr; }
+    void TearDown() override { PHALKeeper::getInstance()->setPhal(nullptr); }
     static void ticks(SleepManager& s, int count)
     {
         for (int i = 0; i < count; ++i)

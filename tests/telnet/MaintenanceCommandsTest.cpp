@@ -71,12 +71,12 @@ protected:
     void SetUp() override
     {
         TelnetFixture::SetUp();
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        PHALKeeper::getInstance()->setPhal(&phal);
     }
     void TearDown() override
     {
         keeper.reset();
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
     }
     CardPhal phal;
 };

@@ -23,7 +23,7 @@ public:
 TEST(TelnetPanelHost, SensorsAreThePlatformsOwn)
 {
     SensorPhal phal;
-    PHALKeeper::getInstance()->m_pPhal = &phal;
+    PHALKeeper::getInstance()->setPhal(&phal);
     TelnetPanelHost host(*LocalInfo::getInstance());
     for (bool light : { false, true })
         for (bool motion : { false, true }) {
@@ -32,7 +32,7 @@ TEST(TelnetPanelHost, SensorsAreThePlatformsOwn)
             EXPECT_EQ(host.hasLightSensor(), light);
             EXPECT_EQ(host.hasMotionSensor(), motion);
         }
-    PHALKeeper::getInstance()->m_pPhal = nullptr;
+    PHALKeeper::getInstance()->setPhal(nullptr);
     EXPECT_FALSE(host.hasLightSensor());
     EXPECT_FALSE(host.hasMotionSensor());
 }

@@ -68,7 +68,7 @@ protected:
     {
         TelnetFixture::SetUp();
         phal.addWired();
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        PHALKeeper::getInstance()->setPhal(&phal);
         // The application owns its services and deletes them when replaced.
         setup = new RecordingSetup;
         App::getInstance()->setSetup(setup);
@@ -81,7 +81,7 @@ protected:
     {
         keeper.reset();
         App::getInstance()->setSetup(nullptr);
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
     }
     // Sends each answer after the previous prompt; returns all the output up
     // to the next command prompt.

@@ -41,12 +41,12 @@ protected:
         ImxPhalTest::SetUp();
         // A board with the serial sensor board.
         setBoard(6);
-        PHALKeeper::getInstance()->m_pPhal = &make();
+        PHALKeeper::getInstance()->setPhal(&make());
         IMXTelnetCommands::registerTable(&registry);
     }
     void TearDown() override
     {
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
         ImxPhalTest::TearDown();
     }
     std::string run(const char* line)

@@ -64,10 +64,10 @@ protected:
     void SetUp() override
     {
         phal.m_nv = &nv;
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        PHALKeeper::getInstance()->setPhal(&phal);
         IMXTelnetCommands::registerTable(&registry);
     }
-    void TearDown() override { PHALKeeper::getInstance()->m_pPhal = nullptr; }
+    void TearDown() override { PHALKeeper::getInstance()->setPhal(nullptr); }
     std::string run(const std::string& line, int level = 10001)
     {
         printer.out.clear();
@@ -198,7 +198,7 @@ protected:
         TelnetCommands::SetUp();
         ASSERT_TRUE(registerPlatformVideoElements());
         cameraPhal.m_nv = &nv;
-        PHALKeeper::getInstance()->m_pPhal = &cameraPhal;
+        PHALKeeper::getInstance()->setPhal(&cameraPhal);
         m_cameraEnable = LocalInfo::getInstance()->get(&LocalRecord::cameraEnable);
         LocalInfo::getInstance()->setCameraEnable(1);
         sysroot.write("/dev/video0", "");

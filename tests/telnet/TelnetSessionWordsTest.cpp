@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         phal.m_nv = &nv;
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        PHALKeeper::getInstance()->setPhal(&phal);
         keeper = std::make_unique<IMXTelnetKeeper>(&host);
         int port = freeLoopbackTcpPort();
         keeper->setPort(port);
@@ -48,7 +48,7 @@ protected:
     {
         client.reset();
         keeper.reset();
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
     }
     // Everything up to the next prompt.
     std::string command(const std::string& line)

@@ -103,7 +103,7 @@ protected:
         uitest::prepareTouchProject(sysroot);
         std::ofstream(sysroot.path("/opt/qel/user/touch/external.leq")) << c_external;
         phal.m_sleep = &sleep;
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        PHALKeeper::getInstance()->setPhal(&phal);
         ButtonView::install();
         PageView::install();
         PopupView::install();
@@ -125,7 +125,7 @@ protected:
         panel.reset();
         ExtButtonView::setLedControl(nullptr);
         uitest::releaseTouchProject();
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
     }
     void push(int number)
     {

@@ -257,7 +257,7 @@ TEST_F(PageViews, DrawsInStackingOrder)
 TEST_F(PageViews, APassDrawsNoFurtherPopupOnceTheDrawingThreadStops)
 {
     MemoryPhal phal;
-    PHALKeeper::getInstance()->m_pPhal = &phal;
+    PHALKeeper::getInstance()->setPhal(&phal);
     panel.width = 200;
     panel.height = 100;
     page->createView(nullptr);
@@ -282,7 +282,7 @@ TEST_F(PageViews, APassDrawsNoFurtherPopupOnceTheDrawingThreadStops)
     EXPECT_EQ(views[2]->draws(), 0);
     graphic->setPageView(nullptr);
     phal.m_frameBuffer.reset();
-    PHALKeeper::getInstance()->m_pPhal = nullptr;
+    PHALKeeper::getInstance()->setPhal(nullptr);
 }
 
 TEST_F(PageViews, FadeIsDrawnFromTheSnapshotWithRisingOpacity)

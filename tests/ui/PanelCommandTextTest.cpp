@@ -225,8 +225,8 @@ protected:
         saveSettings();
         m_nvCacheMax = GfImageCacheManager::getInstance()->getNvCacheMax();
         PagePanelInterface::set(&panel);
-        m_previousPhal = PHALKeeper::getInstance()->m_pPhal;
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        m_previousPhal = PHALKeeper::getInstance()->phal();
+        PHALKeeper::getInstance()->setPhal(&phal);
         App* app = App::getInstance();
         app->setSoundManager(nullptr);
         // The application owns its setup pages: the test's go with the test.
@@ -270,7 +270,7 @@ protected:
         app->setPlatform(m_previousPlatform);
         app->setSetup(nullptr);
         app->setSoundManager(nullptr);
-        PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
+        PHALKeeper::getInstance()->setPhal(m_previousPhal);
         PagePanelInterface::set(nullptr);
         restoreSettings();
         GfImageCacheManager::getInstance()->setNvCacheSize(m_nvCacheMax);

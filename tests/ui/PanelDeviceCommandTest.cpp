@@ -197,8 +197,8 @@ protected:
     void SetUp() override
     {
         uitest::prepareTouchProject(sysroot);
-        m_previousPhal = PHALKeeper::getInstance()->m_pPhal;
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        m_previousPhal = PHALKeeper::getInstance()->phal();
+        PHALKeeper::getInstance()->setPhal(&phal);
         ButtonView::install();
         PageView::install();
         PopupView::install();
@@ -241,7 +241,7 @@ protected:
         panel.reset();
         parser.reset();
         uitest::releaseTouchProject();
-        PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
+        PHALKeeper::getInstance()->setPhal(m_previousPhal);
     }
     static XmlFileLoader* loader() { return XmlFileLoader::getInstance(); }
 

@@ -107,8 +107,8 @@ protected:
     void SetUp() override
     {
         uitest::prepareTouchProject(sysroot);
-        m_previousPhal = PHALKeeper::getInstance()->m_pPhal;
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        m_previousPhal = PHALKeeper::getInstance()->phal();
+        PHALKeeper::getInstance()->setPhal(&phal);
         installButtonViews();
         PageView::install();
         PopupView::install();
@@ -136,7 +136,7 @@ protected:
         loader()->setTargets(nullptr);
         panel.reset();
         uitest::releaseTouchProject();
-        PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
+        PHALKeeper::getInstance()->setPhal(m_previousPhal);
     }
     static XmlFileLoader* loader() { return XmlFileLoader::getInstance(); }
     virtual void installButtonViews() { ButtonView::install(); }

@@ -230,8 +230,8 @@ TEST_F(PanelPagesTest, TheIdleTimeoutStartsThePictureFrameInsteadOfTheIdlePageOn
     };
     FakePhal phal;
     StateSleepManager sleep(timers);
-    PHAL* previous = PHALKeeper::getInstance()->m_pPhal;
-    PHALKeeper::getInstance()->m_pPhal = &phal;
+    PHAL* previous = PHALKeeper::getInstance()->phal();
+    PHALKeeper::getInstance()->setPhal(&phal);
     addPages({ "Home", "Screensaver" });
     panel.loadTargets().setParameter(PanelSetupId::PowerUpPage, "Home", nullptr);
     panel.loadTargets().setParameter(PanelSetupId::IdlePage, "Screensaver", nullptr);
@@ -250,7 +250,7 @@ TEST_F(PanelPagesTest, TheIdleTimeoutStartsThePictureFrameInsteadOfTheIdlePageOn
         EXPECT_EQ(current(), c.page) << c.state.value_or(-1) << " " << c.answer;
     }
     App::getInstance()->setPictureView(nullptr);
-    PHALKeeper::getInstance()->m_pPhal = previous;
+    PHALKeeper::getInstance()->setPhal(previous);
 }
 
 // A platform with page transitions.
@@ -262,8 +262,8 @@ public:
 TEST_F(PanelPagesTest, ADarkScreenFlipsWithoutATransition)
 {
     TransitionPhal phal;
-    PHAL* previous = PHALKeeper::getInstance()->m_pPhal;
-    PHALKeeper::getInstance()->m_pPhal = &phal;
+    PHAL* previous = PHALKeeper::getInstance()->phal();
+    PHALKeeper::getInstance()->setPhal(&phal);
     {
         Panel lit { timers };
         for (const char* name : { "Home", "Lights", "Music" }) {
@@ -284,7 +284,7 @@ TEST_F(PanelPagesTest, ADarkScreenFlipsWithoutATransition)
         EXPECT_EQ(lines.with("page flips without slide").size(), 1u);
     }
     GfGraphic::getInstance()->setPageView(nullptr);
-    PHALKeeper::getInstance()->m_pPhal = previous;
+    PHALKeeper::getInstance()->setPhal(previous);
 }
 
 // A slide show on its own page, ended as the viewer ends it: back to the

@@ -72,8 +72,8 @@ class PanelPhoneSetup : public SysRootTest, public ::testing::WithParamInterface
 protected:
     void SetUp() override
     {
-        m_previousPhal = PHALKeeper::getInstance()->m_pPhal;
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        m_previousPhal = PHALKeeper::getInstance()->phal();
+        PHALKeeper::getInstance()->setPhal(&phal);
         LocalInfo* settings = LocalInfo::getInstance();
         m_proxy = settings->snapshot().sipProxyAddress;
         m_enabled = settings->snapshot().sipEnabled;
@@ -89,7 +89,7 @@ protected:
         LocalInfo* settings = LocalInfo::getInstance();
         settings->setSipProxyAddress(m_proxy);
         settings->setSipEnabled(m_enabled);
-        PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
+        PHALKeeper::getInstance()->setPhal(m_previousPhal);
     }
     void phone(const char* keyword, const char* value)
     {

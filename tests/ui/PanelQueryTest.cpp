@@ -121,8 +121,8 @@ protected:
     {
         PageTest::SetUp();
         PagePanelInterface::set(&panel);
-        m_previousPhal = PHALKeeper::getInstance()->m_pPhal;
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        m_previousPhal = PHALKeeper::getInstance()->phal();
+        PHALKeeper::getInstance()->setPhal(&phal);
         // The application owns its sound manager: a test's goes with the test.
         App::getInstance()->setSoundManager(nullptr);
         for (uint16_t port : { uint16_t(1), c_queryPort })
@@ -142,7 +142,7 @@ protected:
         for (uint16_t port : { uint16_t(1), c_queryPort })
             StringCommandDispatcher::getInstance()->unregisterRouter(&replies, port);
         App::getInstance()->setSoundManager(nullptr);
-        PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
+        PHALKeeper::getInstance()->setPhal(m_previousPhal);
         PagePanelInterface::set(nullptr);
         PageTest::TearDown();
     }

@@ -77,8 +77,8 @@ protected:
     void SetUp() override
     {
         PageTest::SetUp();
-        m_previousPhal = PHALKeeper::getInstance()->m_pPhal;
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        m_previousPhal = PHALKeeper::getInstance()->phal();
+        PHALKeeper::getInstance()->setPhal(&phal);
         sound = new RecordingSound;
         App::getInstance()->setSoundManager(sound);
         LocalInfo* settings = LocalInfo::getInstance();
@@ -99,7 +99,7 @@ protected:
         settings->setVolume(m_volume);
         settings->setVolumeMute(m_volumeMute);
         ChannelDispatcher::getInstance()->unregisterRouter(&pushes, 0);
-        PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
+        PHALKeeper::getInstance()->setPhal(m_previousPhal);
         PageTest::TearDown();
     }
     void text(uint32_t id, const char* value)

@@ -98,14 +98,14 @@ TEST_F(PanelTest, TheLoaderFindsThePanelAsItsProjectReceiver)
 
 TEST_F(PanelTest, CheckScreenWithoutAPlatformOnlyLogs)
 {
-    PHAL* previous = PHALKeeper::getInstance()->m_pPhal;
-    PHALKeeper::getInstance()->m_pPhal = nullptr;
+    PHAL* previous = PHALKeeper::getInstance()->phal();
+    PHALKeeper::getInstance()->setPhal(nullptr);
     bool restarted = false;
     panel.setRestartAction([&] { restarted = true; });
     panel.checkScreen(true);
     EXPECT_FALSE(restarted);
     EXPECT_FALSE(timers.isTimerRunning(&panel.power(), PanelPower::c_tickTimerId));
-    PHALKeeper::getInstance()->m_pPhal = previous;
+    PHALKeeper::getInstance()->setPhal(previous);
 }
 
 // A platform of 800x480 at 60 Hz, and the settings under the test's root.
@@ -116,14 +116,14 @@ protected:
         m_previousData = XmlDataPaths::getInstance()->getDataDirectory();
         XmlDataPaths::getInstance()->setRootDirectory(GfString(kvSysPath("/opt/qel")));
         sysroot.write("/opt/qel/user/.keep", "");
-        m_previousPhal = PHALKeeper::getInstance()->m_pPhal;
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        m_previousPhal = PHALKeeper::getInstance()->phal();
+        PHALKeeper::getInstance()->setPhal(&phal);
         panel.setRestartAction([this] { ++restarts; });
     }
     void TearDown() override
     {
         LocalInfo::getInstance()->setFirstRun(0);
-        PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
+        PHALKeeper::getInstance()->setPhal(m_previousPhal);
         XmlDataPaths::getInstance()->setDataDirectory(m_previousData);
     }
 

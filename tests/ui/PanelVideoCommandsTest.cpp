@@ -105,8 +105,8 @@ protected:
     {
         PageTest::SetUp();
         PagePanelInterface::set(&panel);
-        m_previousPhal = PHALKeeper::getInstance()->m_pPhal;
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        m_previousPhal = PHALKeeper::getInstance()->phal();
+        PHALKeeper::getInstance()->setPhal(&phal);
         App* app = App::getInstance();
         m_preview = LocalInfo::getInstance()->get(&LocalRecord::picViewPreviewEnable);
         app->setVideocom(new RecordingVideocom(videoCalls));
@@ -126,7 +126,7 @@ protected:
         app->setSetup(nullptr);
         app->setMediaManager(nullptr);
         LocalInfo::getInstance()->setPicViewPreviewEnable(m_preview);
-        PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
+        PHALKeeper::getInstance()->setPhal(m_previousPhal);
         PagePanelInterface::set(nullptr);
         PageTest::TearDown();
     }

@@ -198,7 +198,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        PHALKeeper::getInstance()->setPhal(&phal);
         ButtonView::install();
         ViewPanelInterface::set(&viewPanel);
         PagePanelInterface::set(&flips);
@@ -222,7 +222,7 @@ protected:
         ViewPanelInterface::set(nullptr);
         PagePanelInterface::set(nullptr);
         Button::setViewFactory(nullptr);
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
         UiTest::TearDown();
     }
     static LocalInfo* settings() { return LocalInfo::getInstance(); }

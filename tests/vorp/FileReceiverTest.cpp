@@ -461,7 +461,7 @@ protected:
     void SetUp() override
     {
         phal.m_sleep = &sleep;
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        PHALKeeper::getInstance()->setPhal(&phal);
         // The application owns its services.
         setup = new WarningSetup;
         App::getInstance()->setSetup(setup);
@@ -469,7 +469,7 @@ protected:
     void TearDown() override
     {
         App::getInstance()->setSetup(nullptr);
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
     }
     CountingSleep sleep;
     FakePhal phal;

@@ -663,12 +663,12 @@ protected:
         loader()->setSettings(&m_settings);
         loader()->setTargets(&m_targets);
         loader()->clearSetupScreenSize();
-        PHALKeeper::getInstance()->m_pPhal = &m_phal;
+        PHALKeeper::getInstance()->setPhal(&m_phal);
         Logger::Instance()->Enable("xml");
     }
     void TearDown() override
     {
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
         loader()->setSettings(LocalInfo::getInstance());
         loader()->setTargets(nullptr);
         kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Xml), 2);

@@ -86,13 +86,13 @@ protected:
         loader->paths()->clearSupportFileNames();
         loader->clearSetupScreenSize();
         PageFileList::getInstance()->clear();
-        PHALKeeper::getInstance()->m_pPhal = &phal;
+        PHALKeeper::getInstance()->setPhal(&phal);
         Logger::Instance()->Enable("xml");
         Logger::Instance()->Enable("debug");
     }
     void TearDown() override
     {
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        PHALKeeper::getInstance()->setPhal(nullptr);
         loader->setSettings(LocalInfo::getInstance());
         loader->setTargets(nullptr);
         kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Xml), 2);

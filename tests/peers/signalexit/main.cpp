@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     Logger::Instance();
     PrintingServices services;
     auto* phal = new IMXPHAL(services);
-    PHALKeeper::getInstance()->m_pPhal = phal;
+    PHALKeeper::getInstance()->setPhal(phal);
     phal->startVorpManager(phal->getStartupInterface());
     App* app = App::getInstance();
     SignalEventHandler::setExitAction(&exitApplication);
@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     // A late signal must find neither handler nor platform.
     SignalHandler::getInstance()->unregisterHandler(2);
     SignalHandler::getInstance()->unregisterHandler(15);
-    PHALKeeper::getInstance()->m_pPhal = nullptr;
+    PHALKeeper::getInstance()->setPhal(nullptr);
     delete phal;
     delete app;
     std::printf("ended\n");
