@@ -200,6 +200,24 @@ TEST_F(ZevSetupPages, ADriveOffersAtMostNinePackagesAndTheFailedUpgradeIsShownOn
         << sysroot.read("/var/log/hostActions.log");
 }
 
+// The text a failed upgrade left is shown as it was written, one line under
+// the other, below the message's own heading.
+TEST_F(ZevSetupPages, AFailedUpgradeShowsItsErrorLineByLine)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    sysroot.write("/opt/upgrade/error", "rootfs: checksum mismatch\nkernel: kept\n");
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("IMXSetup::showUpgradeError: the last firmware upgrade failed", 1, testDeadlineMs(30000)), 1u)
+        << output();
+    // The message field of "__warningMessage".
+    EXPECT_TRUE(restsShowing("integration/setup_upgrade_error.png", Area { 120, 120, 560, 170 }, testDeadlineMs(30000)))
+        << output();
+
+    zev->signal(SIGTERM);
+    zev->wait(std::chrono::seconds(30));
+}
+
 // The master-link test counts the master's answers each second: none missed
 // while it answers each request as a master does ("On time"), one more a step
 // once it falls silent.
