@@ -444,6 +444,25 @@ TEST_F(ZevSetupPages, TheHitSoundStepsThroughSortedSoundsAndWraps)
     zev->wait(std::chrono::seconds(30));
 }
 
+// A sound's name is shown as the file names it, up to its first dot: a line
+// end in the name breaks the line on the button, as in any other text.
+TEST_F(ZevSetupPages, TheHitSoundShowsItsFileNameAsItIs)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    const std::string system = sysroot.path("/opt/qel/user/__system/graphics/sounds/");
+    std::filesystem::create_directories(system);
+    const std::string line = "sox -q -n -r 8000 -c 1 '" + system + "singleBeep\nKitchen.wav' synth 0.05 sine 440";
+    ASSERT_EQ(std::system(line.c_str()), 0) << line;
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
+    ASSERT_TRUE(changesScreen([&] { command("PAGE-__setupSounds"); }, testDeadlineMs(20000))) << output();
+    EXPECT_TRUE(restsShowing("integration/setup_sound_name_lines.png", c_hitSound, testDeadlineMs(20000))) << output();
+
+    zev->signal(SIGTERM);
+    zev->wait(std::chrono::seconds(30));
+}
+
 // The streaming-video page shows the panel's own camera the setup pages
 // pointed its window at; its stop clears the URL.
 TEST_F(ZevSetupPages, TheStreamingVideoPageShowsItsUrlUntilStopped)
