@@ -218,6 +218,29 @@ TEST_F(ZevSetupPages, AFailedUpgradeShowsItsErrorLineByLine)
     zev->wait(std::chrono::seconds(30));
 }
 
+// The project's texts reach the status page as the project holds them: a
+// comment of two lines shows two lines.
+TEST_F(ZevSetupPages, TheProjectCommentKeepsItsLines)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    const std::string project = "/opt/qel/user/QELPanel/prj.leq";
+    std::string text = sysroot.read(project);
+    const std::regex comment("<jobComment>[^<]*</jobComment>");
+    ASSERT_TRUE(std::regex_search(text, comment)) << text.substr(0, 600);
+    text = std::regex_replace(text, comment, "<jobComment>Lobby panel\nsecond floor</jobComment>");
+    sysroot.write(project, text);
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
+    ASSERT_TRUE(changesScreen([&] { command("PAGE-__setupStatusProject"); }, testDeadlineMs(20000))) << output();
+    // The comment's field.
+    EXPECT_TRUE(restsShowing("integration/setup_status_comment.png", Area { 128, 334, 648, 42 }, testDeadlineMs(20000)))
+        << output();
+
+    zev->signal(SIGTERM);
+    zev->wait(std::chrono::seconds(30));
+}
+
 // The master-link test counts the master's answers each second: none missed
 // while it answers each request as a master does ("On time"), one more a step
 // once it falls silent.
