@@ -323,9 +323,10 @@ void IMXSetup::showUpgradeError()
     in.read(buffer, sizeof buffer);
     std::string text(buffer, static_cast<size_t>(in.gcount()));
     in.close();
+    // A command is ended only by its zero byte; the upgrade's own line ends
+    // stay, so its text reads as it was written.
     text.resize(std::strlen(text.c_str()));
-    // The file's own bytes may not end the command or start another.
-    command(GfString("^TXT-1102,16,Firmware Upgrade Error.\n\n") + setupCommandText(text.c_str()) + "\n");
+    command(GfString("^TXT-1102,16,Firmware Upgrade Error.\n\n") + GfString(text.c_str()) + "\n");
     showWarningMessage(15, 0, true, GfString());
     kvFileDelete(c_upgradeErrorFile);
 }

@@ -4,7 +4,6 @@
 #include "kv/kvDir.h"
 #include "settings/LocalInfo.h"
 #include "setup/Setup.h"
-#include "setup/SetupCommands.h"
 #include "xml/XmlDataPaths.h"
 
 #include <algorithm>
@@ -160,10 +159,10 @@ void SetupAudio::update(List list)
         log()->Log(LogCat::Setup, LogLevel::Warn, "%s", shape(list).updateEmpty);
         return;
     }
-    // A file name of the project's may hold any byte but "/": none of them
-    // may cut the command that shows it.
+    // The name as the file has it: a command ends only at its zero byte, so
+    // no byte of a name can cut the one that shows it.
     const size_t dot = name.find('.');
-    m_owner.setButtonText(shape(list).address, setupCommandText(dot == GfString::npos ? name : name.substr(0, dot)));
+    m_owner.setButtonText(shape(list).address, dot == GfString::npos ? name : name.substr(0, dot));
     if (m_localInfo->get(shape(list).chosen) != 0)
         set(list);
 }

@@ -48,13 +48,6 @@ GfString freeOf(int64_t freeMb, int64_t totalMb)
     return decimal(freeMb) + " MB free of " + decimal(totalMb) + " MB";
 }
 
-// An 8-bit text of the project or the master: nothing in it may end or cut
-// the command it is appended to.
-GfString field(const GfString& value)
-{
-    return setupCommandText(value);
-}
-
 } // namespace
 
 SetupInfo::SetupInfo(Setup& owner, const PanelSetup& panelSetup)
@@ -74,6 +67,8 @@ int SetupInfo::rotation() const
     return phal ? phal->getRotation() : 0;
 }
 
+// The owners' texts go as they hold them: a command ends only at its zero
+// byte, so no byte of a text can cut the one that shows it.
 void SetupInfo::text(uint32_t address, const GfString& value)
 {
     m_owner.setButtonText(address, value);
@@ -171,9 +166,9 @@ void SetupInfo::updateVersions()
     // The program's own version.
     text(11, GfString("v") + zevVersion());
     const char* firmware = phal ? phal->getFirmwareVersion() : nullptr;
-    text(12, field(firmware ? firmware : ""));
-    text(13, field(VersionInfo::getInstance()->fileVersion));
-    text(21, field(ProjectInfo::getInstance()->buildNumber));
+    text(12, firmware ? firmware : "");
+    text(13, VersionInfo::getInstance()->fileVersion);
+    text(21, ProjectInfo::getInstance()->buildNumber);
 }
 
 void SetupInfo::updateProject()
@@ -186,7 +181,7 @@ void SetupInfo::updateProject()
 
     PHAL* phal = platform();
     const char* model = phal ? phal->getModelName() : nullptr;
-    text(10, field(model ? model : ""));
+    text(10, model ? model : "");
     const ProjectInfo& project = *ProjectInfo::getInstance();
     const struct {
         uint32_t address;
@@ -205,7 +200,7 @@ void SetupInfo::updateProject()
         { 25, project.fileName },
     };
     for (const auto& row : fields)
-        text(row.address, field(row.value));
+        text(row.address, row.value);
 }
 
 void SetupInfo::updatePanelInfo()
@@ -223,13 +218,13 @@ void SetupInfo::updatePanelInfo()
     number(67, portrait ? setup.screenWidth : setup.screenHeight);
     number(68, setup.screenRefresh);
     text(69, rotationText(rotation()));
-    text(101, field(setup.powerUpPage));
-    text(102, field(setup.startupString));
-    text(103, field(setup.wakeupString));
-    text(104, field(setup.sleepString));
-    text(105, field(setup.standbyString));
-    text(106, field(setup.shutdownString));
-    text(31, field(setup.idlePage));
+    text(101, setup.powerUpPage);
+    text(102, setup.startupString);
+    text(103, setup.wakeupString);
+    text(104, setup.sleepString);
+    text(105, setup.standbyString);
+    text(106, setup.shutdownString);
+    text(31, setup.idlePage);
     text(70, "38k: " + decimal(setup.irEmit38) + ", 455k: " + decimal(setup.irEmit455));
     text(74, "38k: " + decimal(setup.irRecv38) + ", 455k: " + decimal(setup.irRecv455));
     GfString ports;
@@ -245,12 +240,12 @@ void SetupInfo::updatePanelInfo()
         if (m_resetTimeRecorded)
             logPanelStart();
     }
-    text(30, field(resetTimeText()));
+    text(30, resetTimeText());
 }
 
 void SetupInfo::updateSerialNumber()
 {
-    text(41, field(m_owner.localInfo().get(&LocalRecord::serialNumber)));
+    text(41, m_owner.localInfo().get(&LocalRecord::serialNumber));
 }
 
 void SetupInfo::updateFileRam()

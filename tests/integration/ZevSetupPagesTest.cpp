@@ -200,6 +200,47 @@ TEST_F(ZevSetupPages, ADriveOffersAtMostNinePackagesAndTheFailedUpgradeIsShownOn
         << sysroot.read("/var/log/hostActions.log");
 }
 
+// The text a failed upgrade left is shown as it was written, one line under
+// the other, below the message's own heading.
+TEST_F(ZevSetupPages, AFailedUpgradeShowsItsErrorLineByLine)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    sysroot.write("/opt/upgrade/error", "rootfs: checksum mismatch\nkernel: kept\n");
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("IMXSetup::showUpgradeError: the last firmware upgrade failed", 1, testDeadlineMs(30000)), 1u)
+        << output();
+    // The message field of "__warningMessage".
+    EXPECT_TRUE(restsShowing("integration/setup_upgrade_error.png", Area { 120, 120, 560, 170 }, testDeadlineMs(30000)))
+        << output();
+
+    zev->signal(SIGTERM);
+    zev->wait(std::chrono::seconds(30));
+}
+
+// The project's texts reach the status page as the project holds them: a
+// comment of two lines shows two lines.
+TEST_F(ZevSetupPages, TheProjectCommentKeepsItsLines)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    const std::string project = "/opt/qel/user/QELPanel/prj.leq";
+    std::string text = sysroot.read(project);
+    const std::regex comment("<jobComment>[^<]*</jobComment>");
+    ASSERT_TRUE(std::regex_search(text, comment)) << text.substr(0, 600);
+    text = std::regex_replace(text, comment, "<jobComment>Lobby panel\nsecond floor</jobComment>");
+    sysroot.write(project, text);
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
+    ASSERT_TRUE(changesScreen([&] { command("PAGE-__setupStatusProject"); }, testDeadlineMs(20000))) << output();
+    // The comment's field.
+    EXPECT_TRUE(restsShowing("integration/setup_status_comment.png", Area { 128, 334, 648, 42 }, testDeadlineMs(20000)))
+        << output();
+
+    zev->signal(SIGTERM);
+    zev->wait(std::chrono::seconds(30));
+}
+
 // The master-link test counts the master's answers each second: none missed
 // while it answers each request as a master does ("On time"), one more a step
 // once it falls silent.
@@ -421,6 +462,25 @@ TEST_F(ZevSetupPages, TheHitSoundStepsThroughSortedSoundsAndWraps)
         EXPECT_EQ(log.substr(at + text.size(), file.size() + 1), file + "]");
         ++at;
     }
+
+    zev->signal(SIGTERM);
+    zev->wait(std::chrono::seconds(30));
+}
+
+// A sound's name is shown as the file names it, up to its first dot: a line
+// end in the name breaks the line on the button, as in any other text.
+TEST_F(ZevSetupPages, TheHitSoundShowsItsFileNameAsItIs)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    const std::string system = sysroot.path("/opt/qel/user/__system/graphics/sounds/");
+    std::filesystem::create_directories(system);
+    const std::string line = "sox -q -n -r 8000 -c 1 '" + system + "singleBeep\nKitchen.wav' synth 0.05 sine 440";
+    ASSERT_EQ(std::system(line.c_str()), 0) << line;
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
+    ASSERT_TRUE(changesScreen([&] { command("PAGE-__setupSounds"); }, testDeadlineMs(20000))) << output();
+    EXPECT_TRUE(restsShowing("integration/setup_sound_name_lines.png", c_hitSound, testDeadlineMs(20000))) << output();
 
     zev->signal(SIGTERM);
     zev->wait(std::chrono::seconds(30));

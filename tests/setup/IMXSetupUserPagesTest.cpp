@@ -333,12 +333,14 @@ TEST_F(ImxSetupMedia, WithoutAnUpgradeTypeThePreviousFirmwareIsOffered)
 TEST_F(ImxSetupMedia, AnUpgradeErrorIsShownOnceAndCutAt512Bytes)
 {
     std::filesystem::create_directories(sysroot.path("/opt/upgrade"));
-    std::ofstream(sysroot.path("/opt/upgrade/error")) << std::string(600, 'E') << std::string(1400, 'F');
+    // Its lines are shown as the upgrade wrote them.
+    const std::string head = "rootfs: bad\nkernel: kept\n";
+    std::ofstream(sysroot.path("/opt/upgrade/error")) << head << std::string(600, 'E') << std::string(1400, 'F');
     make();
     setup->checkUpgradeError();
     const Lines texts = record.with("cmd ^TXT-1102,16,");
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], "Firmware Upgrade Error.\n\n" + std::string(512, 'E') + "\n");
+    EXPECT_EQ(texts[0], "Firmware Upgrade Error.\n\n" + head + std::string(512 - head.size(), 'E') + "\n");
     EXPECT_TRUE(has("lvl 70=15"));
     EXPECT_FALSE(std::filesystem::exists(sysroot.path("/opt/upgrade/error")));
     setup->checkUpgradeError();

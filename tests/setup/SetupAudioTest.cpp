@@ -139,12 +139,12 @@ TEST_F(SetupAudioPage, AStoredIndexBeyondTheListFallsBackToTheFirst)
     EXPECT_EQ(page->index(SetupAudio::Miss), 1u);
 }
 
-TEST_F(SetupAudioPage, AFileNameWithALineEndCannotCutItsCommand)
+TEST_F(SetupAudioPage, AFileNameIsShownWithItsOwnBytes)
 {
     file(systemDir, "singleBeep\nrun.wav");
     make();
     page->realize();
-    EXPECT_TRUE(has("cmd ^TXT-404,0,singleBeep run"));
+    EXPECT_TRUE(has("cmd ^TXT-404,0,singleBeep\nrun"));
 }
 
 TEST_F(SetupAudioPage, AnEmptyListShowsAndPlaysNothing)

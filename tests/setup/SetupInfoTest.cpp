@@ -203,11 +203,13 @@ TEST_F(SetupInfoTest, TheProjectGroupClearsEmptyFieldsAndShowsBulbHours)
     EXPECT_EQ(textOf(18), "");
 }
 
-TEST_F(SetupInfoTest, AProjectTextCannotStartAnotherCommand)
+// One command a text, whatever bytes the text holds: they are shown as the
+// project has them and start no command of their own.
+TEST_F(SetupInfoTest, AProjectTextIsShownAsItIsAndStartsNoCommand)
 {
-    ProjectInfo::getInstance()->jobComment = "fine\r^TXT-1,0,evil";
+    ProjectInfo::getInstance()->jobComment = "fine\r^TXT-1,0,evil\nsecond line";
     info->updateProject();
-    EXPECT_EQ(textOf(20), "fine ^TXT-1,0,evil");
+    EXPECT_EQ(textOf(20), "fine\r^TXT-1,0,evil\nsecond line");
     EXPECT_EQ(record.count("cmd ^TXT-1,0,evil"), 0u);
 }
 
