@@ -72,20 +72,22 @@ void SetupSip::sendEnable(uint32_t address, bool state)
 
 void SetupSip::updateScreen(uint16_t channel, bool pending)
 {
+    // The values go as entered: a command ends only at its zero byte, so no
+    // byte of a typed text can cut the one that shows it.
     const Copy c = copy();
     const bool all = channel == 0;
     if (all || channel == 416)
         m_owner.host().setChannel(416, c.enabled & 0xFF);
     if (all || channel == 418)
-        m_owner.setButtonText(418, setupCommandText(c.proxyAddress));
+        m_owner.setButtonText(418, c.proxyAddress);
     if (all || channel == 419)
         m_owner.setButtonText(419, GfString(std::to_string(c.port).c_str()));
     if (all || channel == 420)
-        m_owner.setButtonText(420, setupCommandText(c.stunAddress));
+        m_owner.setButtonText(420, c.stunAddress);
     if (all || channel == 421)
-        m_owner.setButtonText(421, setupCommandText(c.localDomain));
+        m_owner.setButtonText(421, c.localDomain);
     if (all || channel == 422)
-        m_owner.setButtonText(422, setupCommandText(c.userName));
+        m_owner.setButtonText(422, c.userName);
     if (all || channel == 423)
         m_owner.setButtonText(423, c.password.empty() ? "(None)" : "******");
     sendEnable(424, pending);

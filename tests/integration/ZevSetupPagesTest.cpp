@@ -553,6 +553,22 @@ TEST_F(ZevSetupPages, TheSipAndPasswordPagesShowTheStoredSettings)
 // The SIP page on the screen shows the stored settings again after each of
 // the master's "^PHN-SETUP-" words: the values it stored replace the old
 // ones on the page, as if they had been stored from the start.
+// The SIP values are shown as stored: a line end in the user name breaks
+// the line on its field, as in any other text.
+TEST_F(ZevSetupPages, TheSipPageShowsItsValuesAsStored)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    ASSERT_FALSE(startOnTheSipPage({ { "sipProxyAddress", "sip.example.test" }, { "sipPortNumber", "5062" },
+                                       { "sipUserName", "front&#10;desk" }, { "sipPassword", "s3cret" } },
+        deadline)
+                     .empty());
+    EXPECT_TRUE(restsShowing("integration/settings_sip_user_lines.png", c_sipFields, testDeadlineMs(20000)))
+        << output();
+
+    zev->signal(SIGTERM);
+    zev->wait(std::chrono::seconds(30));
+}
+
 TEST_F(ZevSetupPages, TheSipPageShowsWhatTheMastersSetupWordsStored)
 {
     ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
