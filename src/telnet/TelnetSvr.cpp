@@ -36,8 +36,6 @@ TelnetSvr::TelnetSvr(TelnetKeeper* keeper)
 TelnetSvr::~TelnetSvr()
 {
     Logger::Instance()->Print("TelnetSvr::~TelnetSvr()");
-    if (m_listen > 0)
-        ::shutdown(m_listen, SHUT_RDWR);
     stopThread();
     // A live session's thread reports its end through connectionLost, which
     // takes the table lock: delete outside it.
@@ -256,16 +254,44 @@ void TelnetSvr::cleanupThread()
                     deleteSession(entry);
                 }
         }
+        // The stop is set under this lock: seen here, or its wake comes.
         std::unique_lock<std::mutex> wait(m_wakeLock);
-        m_wake.wait_for(wait, std::chrono::milliseconds(1000));
+        if (m_stop.load() == 0)
+            m_wake.wait_for(wait, std::chrono::milliseconds(1000));
     }
     m_stop.fetch_add(1);
 }
 
 void TelnetSvr::stopThread()
 {
-    m_stop = 1;
+    {
+        std::lock_guard<std::mutex> lock(m_wakeLock);
+        // A failed start may have stopped already, and a thread may have
+        // counted its end since: that count stays.
+        int running = 0;
+        m_stop.compare_exchange_strong(running, 1);
+    }
+    // The accept that this wakes must find the stop set, or it sleeps a
+    // second before it looks again.
+    if (m_listen > 0)
+        ::shutdown(m_listen, SHUT_RDWR);
     m_wake.notify_all();
+    if (!m_acceptThread.started())
+        return;
+    // Each thread adds 1 to the stop as it leaves.
+    const int ended = 2 + (m_cleanupThread.started() ? 1 : 0);
+    const auto begin = std::chrono::steady_clock::now();
+    long long reported = 0;
+    while (m_stop.load() < ended) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const long long waited
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+        if (waited / 1000 > reported / 1000) {
+            reported = waited;
+            Logger::Instance()->Print(
+                "%s has waited %dms for threads to exit", "void TelnetSvr::stopThread()", static_cast<int>(waited));
+        }
+    }
     m_acceptThread.join();
     m_cleanupThread.join();
 }

@@ -63,6 +63,8 @@ private:
     // Takes the session out of its entry (table lock held) and deletes it
     // once no broadcast can still be using it.
     void deleteSession(Entry& entry);
+    // Stops both threads and waits for them, with a debug line for each
+    // second that a held thread keeps the stop waiting.
     void stopThread();
 
     int m_listen = 0;

@@ -1,8 +1,12 @@
 #include "TelnetFixture.h"
 
+#include "support/CategoryLogLines.h"
+#include "support/Eventually.h"
 #include "support/TestDeadline.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -147,6 +151,91 @@ TEST_F(ServerTest, MsgOnWithoutFilterSaysNone)
     auto client = connectClient();
     EXPECT_EQ(command(*client, "msg on"),
         "msg on\r\nExtended diagnostic information messages turned on (filter: none).\r\n>");
+}
+
+// Holds the accept thread in the making of a session until the test opens
+// the gate, so that the server's stop has a thread that cannot end yet.
+class GatedKeeper : public TestKeeper {
+public:
+    using TestKeeper::TestKeeper;
+    ~GatedKeeper() override = default;
+
+    TelnetSession* createSession(int socket, int index, uint32_t peer, TelnetSvrBase* server) override
+    {
+        {
+            std::unique_lock lock(mutex);
+            entered = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return open; });
+        }
+        return TestKeeper::createSession(socket, index, peer, server);
+    }
+    void openGate()
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool open = false;
+};
+
+// The stop waits for both threads and says so once a second while one of
+// them is held; threads that end at once, or that never started, are waited
+// for without a word.
+TEST_F(ServerTest, StopReportsEachSecondItWaitsForTheThreads)
+{
+    const std::string waited = "void TelnetSvr::stopThread() has waited ";
+    struct Row {
+        const char* name;
+        bool active;
+        bool held;
+    };
+    for (const Row& row : { Row { "held accept thread", true, true }, Row { "threads end at once", true, false },
+             Row { "never started", false, false } }) {
+        SCOPED_TRACE(row.name);
+        TestDeadline deadline(std::chrono::seconds(30));
+        CategoryLogLines log("debug");
+        host.active = row.active;
+        GatedKeeper gated(&host);
+        const int serverPort = freeLoopbackTcpPort();
+        gated.setPort(serverPort);
+        auto server = std::make_unique<TelnetSvr>(&gated);
+        server->start();
+        ASSERT_EQ(server->isRunning(), row.active);
+        if (!row.held) {
+            server.reset();
+            EXPECT_FALSE(log.contains(waited)) << log.text();
+            continue;
+        }
+        TelnetClient client(serverPort);
+        ASSERT_TRUE(client.connected());
+        {
+            std::unique_lock lock(gated.mutex);
+            ASSERT_TRUE(waitUntil(lock, gated.changed, [&] { return gated.entered; }));
+        }
+        std::atomic<bool> stopped { false };
+        std::thread stopper([&] {
+            server.reset();
+            stopped = true;
+        });
+        const bool said = eventually([&] { return log.contains(waited); });
+        EXPECT_TRUE(said) << log.text();
+        EXPECT_FALSE(stopped.load());
+        gated.openGate();
+        stopper.join();
+        EXPECT_TRUE(stopped.load());
+        if (said) {
+            const std::string text = log.text();
+            const size_t at = text.find(waited) + waited.size();
+            EXPECT_GE(std::atoi(text.c_str() + at), 1000) << text;
+            EXPECT_NE(text.find("ms for threads to exit", at), std::string::npos) << text;
+        }
+    }
+    host.active = true;
 }
 
 } // namespace
