@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mtdev-mapping.h>
@@ -103,8 +104,7 @@ bool MtInputDevice::openDev()
     std::string path = kvSysPath(m_devPath);
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "MtInputDevice::openDev: Unable to open dev %s: %s",
-            m_devPath.c_str(), std::strerror(errno));
+        std::printf("ERROR::Unable to open dev: %s\n", m_devPath.c_str());
         return false;
     }
     m_fd.reset(fd);
@@ -121,8 +121,7 @@ bool MtInputDevice::openDev()
     }
     m_mtdev.reset(given ? mtdevFromAxes(*axes) : mtdev_new_open(fd));
     if (!m_mtdev) {
-        Logger::Instance()->Log(
-            LogCat::Input, LogLevel::Warn, "MtInputDevice::openDev: Unable to open mtdev %s", m_devPath.c_str());
+        std::printf("ERROR::Unable to open mtdev: %s\n", m_devPath.c_str());
         m_fd.reset();
         return false;
     }

@@ -75,6 +75,7 @@ bool USBTouchHandler::isTouchDown()
 
 EventPoint USBTouchHandler::extractPosition()
 {
+    Logger::Instance()->Print("USBTouchHandler::extractPosition[%lx]", reinterpret_cast<unsigned long>(this));
     const InputEventRecord ev = InputEventRecord::decode(buffer());
     if (ev.type == InputEventRecord::EvAbs) {
         if (ev.code == InputEventRecord::AbsX)

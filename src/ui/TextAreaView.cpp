@@ -26,6 +26,19 @@ GfWideString widened(const GfString& text)
     return out;
 }
 
+// A password field's text stays out of the trace; characters without an
+// 8-bit form are left out.
+GfString traced(const GfWideString& text, bool secret)
+{
+    GfString out;
+    if (secret)
+        return out;
+    for (wchar_t c : text)
+        if (static_cast<uint32_t>(c) <= 255)
+            out.push_back(static_cast<char>(static_cast<unsigned char>(c)));
+    return out;
+}
+
 uint32_t repeatDelay(int count)
 {
     if (count == 0)
@@ -239,10 +252,9 @@ void TextAreaView::userInput(int channel, int state, const GfString& text)
 {
     if (!isVisible() || !isEnabled())
         return;
-    // Typed text stays out of the log: one '*' per character.
-    Logger::Instance()->Print(
-        "TextAreaView::userInput state=%d channel=%d text=%s", state, channel, GfString(text.size(), '*').c_str());
     EditScope scope(*this);
+    Logger::Instance()->Print("TextAreaView::userInput state=%d channel=%d text=%s", state, channel,
+        traced(widened(text), m_editRect->getPasswordChar() != 0).c_str());
     if (channel >= static_cast<int>(FirstKeypadKey) && channel <= static_cast<int>(LastKeypadKey)) {
         handleExternalKey(static_cast<uint32_t>(channel), state);
         return;
@@ -257,8 +269,8 @@ void TextAreaView::userInput(int channel, int state, const GfString& text)
 void TextAreaView::handleKey(uint32_t channel, const GfWideString& text)
 {
     m_repeatAllowed = false;
-    Logger::Instance()->Print(
-        "TextAreaView::handleKey Channel=%u Text=%s", channel, GfString(text.size(), '*').c_str());
+    Logger::Instance()->Print("TextAreaView::handleKey Channel=%u Text=%s", channel,
+        traced(text, m_editRect->getPasswordChar() != 0).c_str());
     if (m_textArea->getInputMask() != nullptr) {
         handleMaskedKey(channel, text);
         if (channel == 0)

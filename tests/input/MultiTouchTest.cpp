@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <linux/input.h>
 #include <sys/stat.h>
@@ -185,6 +186,17 @@ TEST_F(MultiTouch, DeviceWithoutBothPositionsIsRefused)
     device.setCapabilitySource([](int) { return axes(true, false); });
     EXPECT_FALSE(device.openDev());
     EXPECT_LT(device.getFd(), 0);
+}
+
+TEST_F(MultiTouch, AMissingDeviceIsNamedOnStandardOutput)
+{
+    MtInputDevice device("/dev/input/event42");
+    testing::internal::CaptureStdout();
+    const bool opened = device.openDev();
+    std::fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(opened);
+    EXPECT_NE(out.find("ERROR::Unable to open dev: /dev/input/event42\n"), std::string::npos) << out;
 }
 
 // A FIFO under the system root answers no capability request: it stands for

@@ -27,6 +27,7 @@
 #include <linux/input-event-codes.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -355,6 +356,7 @@ TEST_F(USBInput, ATouchScreenIsTheManagersTouchHandlerUntilUnpluggedAndAgainWhen
     // The screen's size, which the settings would give (set before the
     // first touch, which is when the thread looks).
     touch->setGeometrySource([] { return TouchGeometry { 800, 480, 0, 0, 0 }; });
+    LineCollector lines;
     screen->write({ { EV_ABS, ABS_X, 40 }, { EV_ABS, ABS_Y, 30 }, { EV_KEY, BTN_TOUCH, 1 }, { EV_SYN, SYN_REPORT, 0 },
         { EV_KEY, BTN_TOUCH, 0 }, { EV_SYN, SYN_REPORT, 0 } });
     std::vector<Event::EventType> types;
@@ -365,6 +367,11 @@ TEST_F(USBInput, ATouchScreenIsTheManagersTouchHandlerUntilUnpluggedAndAgainWhen
     }
     ASSERT_FALSE(types.empty());
     EXPECT_EQ(types.front(), Event::TouchPress);
+    // Each position read is traced on the debug log with the handler's address.
+    char traced[64];
+    std::snprintf(
+        traced, sizeof traced, "USBTouchHandler::extractPosition[%lx]", reinterpret_cast<unsigned long>(touch));
+    EXPECT_FALSE(lines.with(traced).empty());
     usb.startCalibration();
     EXPECT_TRUE(touch->calibrationProcedure().running());
     usb.cancelCalibration();

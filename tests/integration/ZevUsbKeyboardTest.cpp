@@ -90,6 +90,8 @@ TEST_F(ZevUsbKeyboard, TypedKeysReachTheFocusedFieldAndTheMaster)
     stroke(keyboard, KEY_I);
     keyboard.write({ { EV_KEY, KEY_LEFTSHIFT, 0 }, { EV_SYN, SYN_REPORT, 0 } });
     EXPECT_TRUE(submits("name-hI", testDeadlineMs(10000))) << output();
+    // The debug trace of a plain field names the key as typed.
+    EXPECT_NE(output().find("TextAreaView::handleKey Channel=201 Text=h\n"), std::string::npos) << output();
 
     // Unplugged: the reader ends and the program goes on.
     keyboard.unplug();

@@ -6,6 +6,7 @@
 
 #include "graphics/GfBuffer.h"
 #include "graphics/GfPainter.h"
+#include "support/LineCollector.h"
 
 #include <thread>
 
@@ -259,6 +260,39 @@ TEST_F(TextAreaFree, APasswordFieldShowsItsCharacterAndSendsTheText)
     EXPECT_EQ(narrow(viewOf(area).editRect().getDisplay()), "******");
     viewOf(area).submit();
     EXPECT_EQ(sent(), std::vector<std::string> { "KEYB-s3cret" });
+}
+
+// The debug trace names what was typed, except in a password field.
+TEST_F(TextAreaFree, TheTraceNamesTheTypedTextButNotAPasswordFields)
+{
+    TextArea* plain = field({});
+    TextArea* secret = field({ { TextArea::PasswordChar, "*" } }, 10, 50);
+    show();
+    struct Row {
+        TextArea* area;
+        const char* input;
+        const char* key;
+    } const rows[] = {
+        { plain, "TextAreaView::userInput state=1 channel=201 text=x", "TextAreaView::handleKey Channel=201 Text=x" },
+        { secret, "TextAreaView::userInput state=1 channel=201 text=", "TextAreaView::handleKey Channel=201 Text=" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.input);
+        LineCollector lines;
+        type(row.area, "x");
+        const auto ends = [&](const char* text) {
+            const std::string tail(text);
+            for (std::string line : lines.with(text)) {
+                while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                    line.pop_back();
+                if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(ends(row.input));
+        EXPECT_TRUE(ends(row.key));
+    }
 }
 
 TEST_F(TextAreaFree, ThePageSubmitsAndAbortsEveryField)
