@@ -191,6 +191,34 @@ TEST_F(SysRootTest, WatchdogStartingLateGetsTheRegistrationThenTheKicks)
         << sysroot.read("/var/log/watchdog-lines.log");
 }
 
+// A watchdog that ends and starts again makes its FIFO anew: the client's
+// next line after the loss registers it again, then its kicks follow.
+TEST_F(SysRootTest, WatchdogStartingAgainGetsTheRegistrationAgainThenTheKicks)
+{
+    FakeClock clock(1000);
+    const std::string first = sysroot.path("/var/log/watchdog-first.log");
+    auto watchdog = std::make_unique<ReadyPeer>(
+        "peer_watchdog", std::vector<std::string> { "--root", sysroot.root(), "--record", first });
+    ASSERT_TRUE(watchdog->ready());
+    WdMonitorClient client("IMXPhalMonitor", 600);
+    ASSERT_TRUE(client.connected());
+    watchdog.reset();
+    client.kick(); // nobody reads the old FIFO: lost
+    EXPECT_FALSE(client.connected());
+
+    const std::string second = sysroot.path("/var/log/watchdog-second.log");
+    ReadyPeer again("peer_watchdog", { "--root", sysroot.root(), "--record", second });
+    ASSERT_TRUE(again.ready());
+    clock.advanceMs(client.kickIntervalMs() + kvCurrentTimeMsPerTick());
+    client.kick();
+    EXPECT_TRUE(client.connected());
+    const std::string key = client.key();
+    const std::string expected = "A " + key + " IMXPhalMonitor 600\n" + "U " + key + "\n";
+    EXPECT_TRUE(eventually(
+        [&] { return sysroot.read("/var/log/watchdog-second.log") == expected; }, std::chrono::milliseconds(5000)))
+        << sysroot.read("/var/log/watchdog-second.log");
+}
+
 TEST_F(SysRootTest, KeysArePrintableAndDistinct)
 {
     std::string a = WdMonitorClient::makeKey();
