@@ -4,6 +4,7 @@
 #include "kv/kvPipeWrite.h"
 #include "kv/kvSysRoot.h"
 
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -163,8 +164,13 @@ void WdMonitorClient::writeLine(const std::string& line)
     if (m_fd <= 0)
         openPipe();
     // A full FIFO or a vanished watchdog loses the line; nothing is retried.
-    if (m_fd > 0)
-        kvWriteNoSigpipe(m_fd, line.data(), line.size());
+    // A watchdog that went away makes its FIFO anew when it starts again, so
+    // the pipe is opened again at the next line and the registration goes
+    // first: a restarted watchdog would otherwise never hear from us.
+    if (m_fd > 0 && kvWriteNoSigpipe(m_fd, line.data(), line.size()) < 0 && errno == EPIPE) {
+        close(m_fd);
+        m_fd = -1;
+    }
 }
 
 std::string WdMonitorClient::makeKey()

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -24,6 +26,18 @@ constexpr size_t c_maxLine = 254;
 KvLogger* logger()
 {
     return kvLogGetLogger("comps.kv");
+}
+
+// A command that failed or hung is reported on standard error, whatever the
+// log levels: the commands run here are the ones the panel cannot do without.
+void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void report(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fflush(stderr);
 }
 
 std::vector<std::string> splitWords(const char* command)
@@ -146,7 +160,7 @@ int kvSystemCall(const char* command, int timeoutSeconds, int outputFd, int* exi
     std::unique_ptr<KvChildProcess> child
         = KvChildProcess::spawn(splitWords(command), KvChildProcess::c_null, out, out);
     if (!child) {
-        kvLogError(logger(), "kvSystemCall() Failed to fork thread; errno=%d (%s)", errno, std::strerror(errno));
+        report("kvSystemCall() Failed to fork thread; errno=%d (%s)\n", errno, std::strerror(errno));
         return -1;
     }
     writeEnd.reset();
@@ -176,8 +190,8 @@ int kvSystemCall(const char* command, int timeoutSeconds, int outputFd, int* exi
             if (ms <= 0) {
                 if (outputFd > 0)
                     kvWriteNoSigpipe(outputFd, "Error - command timed out\r\n", 27);
-                kvLogError(logger(), "kvSystemCall() Timed Out after %d seconds; errno=%d (%s)", timeoutSeconds,
-                    ETIMEDOUT, std::strerror(ETIMEDOUT));
+                report("kvSystemCall() Timed Out after %d seconds; errno=%d (%s)\n", timeoutSeconds, ETIMEDOUT,
+                    std::strerror(ETIMEDOUT));
                 child->kill();
                 return c_timeoutResult;
             }
@@ -203,17 +217,15 @@ int kvSystemCall(const char* command, int timeoutSeconds, int outputFd, int* exi
 
     if (!child->collected()) {
         int e = errno;
-        kvLogError(logger(),
-            "kvSystemCall() System call [%s] Error waiting for command completion; pid=%d; status=%d, "
-            "errno=%d (%s)",
+        report("kvSystemCall() System call [%s] Error waiting for command completion; pid=%d; status=%d, "
+               "errno=%d (%s)\n",
             command, static_cast<int>(child->pid()), child->status(), e, std::strerror(e));
         return -1;
     }
     int status = child->status();
     if (!WIFEXITED(status)) {
-        kvLogError(logger(),
-            "kvSystemCall() System call [%s] Abnormal termination, child pid (%d); status=%d, errno=%d (%s)", command,
-            static_cast<int>(child->pid()), status, errno, std::strerror(errno));
+        report("kvSystemCall() System call [%s] Abnormal termination, child pid (%d); status=%d, errno=%d (%s)\n",
+            command, static_cast<int>(child->pid()), status, errno, std::strerror(errno));
         return -1;
     }
     if (exitStatus)

@@ -1,3 +1,4 @@
+#include "kv/kvLog.h"
 #include "kv/kvSystemCall.h"
 #include "support/TempSysRoot.h"
 
@@ -199,3 +200,42 @@ TEST_F(SystemCall, Popen2ConnectsBothWays)
     EXPECT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_EQ(got, "SHOUT\n");
 }
+
+// A command that hangs or dies is reported on standard error in its own
+// words, also with the layer's logger switched off.
+struct FailureRow {
+    const char* name;
+    const char* command;
+    int limit;
+    int result;
+    const char* report;
+};
+
+inline void PrintTo(const FailureRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class SystemCallFailure : public SysRootTest, public ::testing::WithParamInterface<FailureRow> { };
+
+TEST_P(SystemCallFailure, IsReportedOnStandardError)
+{
+    KvLogger* log = kvLogGetLogger("comps.kv");
+    const int level = kvLogGetLevel(log);
+    kvLogSetLevel(log, 0);
+    int status = -5;
+    ::testing::internal::CaptureStderr();
+    const int result = kvSystemCall(GetParam().command, GetParam().limit, 0, &status);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    kvLogSetLevel(log, level);
+    EXPECT_EQ(result, GetParam().result);
+    EXPECT_NE(err.find(GetParam().report), std::string::npos) << err;
+    EXPECT_TRUE(noChildren());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, SystemCallFailure,
+    ::testing::Values(
+        FailureRow { "TimeOut", "/bin/sleep 10", 1, 203, "kvSystemCall() Timed Out after 1 seconds; errno=" },
+        FailureRow { "Signal", "/bin/sh -c kill${IFS}-KILL${IFS}$$", 5, -1,
+            "kvSystemCall() System call [/bin/sh -c kill${IFS}-KILL${IFS}$$] Abnormal termination, child pid (" }),
+    [](const ::testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });

@@ -166,17 +166,12 @@ TEST_F(SysRootTest, FifoWithoutReaderDoesNotHoldTheConstructor)
     EXPECT_LT(elapsedMs(start), 1000);
 }
 
-// The platform's monitor is made before the watchdog process reads the FIFO:
-// its registration and kicks reach a watchdog that starts later.
-TEST_F(SysRootTest, WatchdogStartingLateGetsTheRegistrationThenTheKicks)
+// A watchdog that starts after the client gets the registration with the
+// client's first kick past the interval, then that kick, and nothing else.
+static void kickReachesAWatchdogThatJustStarted(
+    const TempSysRoot& sysroot, WdMonitorClient& client, FakeClock& clock, const std::string& recordFile)
 {
-    ASSERT_EQ(mkfifo(sysroot.path(WdMonitorClient::c_pipePath).c_str(), 0600), 0);
-    FakeClock clock(1000);
-    WdMonitorClient client("IMXPhalMonitor", 600);
-    EXPECT_FALSE(client.connected());
-    client.kick(); // nobody reads yet: lost, but the time is kept
-
-    const std::string record = sysroot.path("/var/log/watchdog-lines.log");
+    const std::string record = sysroot.path(recordFile);
     ReadyPeer watchdog("peer_watchdog", { "--root", sysroot.root(), "--record", record });
     ASSERT_TRUE(watchdog.ready());
     client.kick(); // within the interval: nothing to write yet
@@ -186,9 +181,38 @@ TEST_F(SysRootTest, WatchdogStartingLateGetsTheRegistrationThenTheKicks)
     EXPECT_TRUE(client.connected());
     const std::string key = client.key();
     const std::string expected = "A " + key + " IMXPhalMonitor 600\n" + "U " + key + "\n";
-    EXPECT_TRUE(eventually(
-        [&] { return sysroot.read("/var/log/watchdog-lines.log") == expected; }, std::chrono::milliseconds(5000)))
-        << sysroot.read("/var/log/watchdog-lines.log");
+    EXPECT_TRUE(eventually([&] { return sysroot.read(recordFile) == expected; }, std::chrono::milliseconds(5000)))
+        << sysroot.read(recordFile);
+}
+
+// The platform's monitor is made before the watchdog process reads the FIFO:
+// its registration and kicks reach a watchdog that starts later.
+TEST_F(SysRootTest, WatchdogStartingLateGetsTheRegistrationThenTheKicks)
+{
+    ASSERT_EQ(mkfifo(sysroot.path(WdMonitorClient::c_pipePath).c_str(), 0600), 0);
+    FakeClock clock(1000);
+    WdMonitorClient client("IMXPhalMonitor", 600);
+    EXPECT_FALSE(client.connected());
+    client.kick(); // nobody reads yet: lost, but the time is kept
+    kickReachesAWatchdogThatJustStarted(sysroot, client, clock, "/var/log/watchdog-lines.log");
+}
+
+// A watchdog that ends and starts again makes its FIFO anew: the client's
+// next line after the loss registers it again, then its kicks follow.
+TEST_F(SysRootTest, WatchdogStartingAgainGetsTheRegistrationAgainThenTheKicks)
+{
+    FakeClock clock(1000);
+    const std::string first = sysroot.path("/var/log/watchdog-first.log");
+    auto watchdog = std::make_unique<ReadyPeer>(
+        "peer_watchdog", std::vector<std::string> { "--root", sysroot.root(), "--record", first });
+    ASSERT_TRUE(watchdog->ready());
+    WdMonitorClient client("IMXPhalMonitor", 600);
+    ASSERT_TRUE(client.connected());
+    watchdog.reset();
+    client.kick(); // nobody reads the old FIFO: lost
+    EXPECT_FALSE(client.connected());
+
+    kickReachesAWatchdogThatJustStarted(sysroot, client, clock, "/var/log/watchdog-second.log");
 }
 
 TEST_F(SysRootTest, KeysArePrintableAndDistinct)
