@@ -32,12 +32,21 @@ int SpeechDevice::setHardware(snd_pcm_t* pcm)
             snd_strerror(err));
         return err;
     }
-    if ((err = snd_pcm_hw_params_set_rate_resample(pcm, params, 1)) < 0
-        || (err = snd_pcm_hw_params_set_access(pcm, params, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0
-        || (err = snd_pcm_hw_params_set_format(pcm, params, SND_PCM_FORMAT_S16_LE)) < 0
-        || (err = snd_pcm_hw_params_set_channels(pcm, params, c_channels)) < 0) {
-        log()->Log(
-            LogCat::Sip, LogLevel::Error, "SpeechDevice: format not available for playback: %s", snd_strerror(err));
+    if ((err = snd_pcm_hw_params_set_rate_resample(pcm, params, 1)) < 0) {
+        log()->Log(LogCat::Sip, LogLevel::Error, "Resampling setup failed for playback: %s", snd_strerror(err));
+        return err;
+    }
+    if ((err = snd_pcm_hw_params_set_access(pcm, params, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0) {
+        log()->Log(LogCat::Sip, LogLevel::Error, "Access type not available for playback: %s", snd_strerror(err));
+        return err;
+    }
+    if ((err = snd_pcm_hw_params_set_format(pcm, params, SND_PCM_FORMAT_S16_LE)) < 0) {
+        log()->Log(LogCat::Sip, LogLevel::Error, "Sample format not available for playback: %s", snd_strerror(err));
+        return err;
+    }
+    if ((err = snd_pcm_hw_params_set_channels(pcm, params, c_channels)) < 0) {
+        log()->Log(LogCat::Sip, LogLevel::Error, "Channels count (%i) not available for playbacks: %s", c_channels,
+            snd_strerror(err));
         return err;
     }
     unsigned rate = c_rate;
@@ -55,9 +64,18 @@ int SpeechDevice::setHardware(snd_pcm_t* pcm)
             LogCat::Sip, LogLevel::Error, "Unable to set buffer time %i for playback: %s", bufferUs, snd_strerror(err));
         return err;
     }
+    snd_pcm_uframes_t size = 0;
+    if ((err = snd_pcm_hw_params_get_buffer_size(params, &size)) < 0) {
+        log()->Log(LogCat::Sip, LogLevel::Error, "Unable to get buffer size for playback: %s", snd_strerror(err));
+        return err;
+    }
     if ((err = snd_pcm_hw_params_set_period_time_near(pcm, params, &m_periodUs, nullptr)) < 0) {
         log()->Log(LogCat::Sip, LogLevel::Error, "Unable to set period time %i for playback: %s", m_periodUs,
             snd_strerror(err));
+        return err;
+    }
+    if ((err = snd_pcm_hw_params_get_period_size(params, &size, nullptr)) < 0) {
+        log()->Log(LogCat::Sip, LogLevel::Error, "Unable to get period size for playback: %s", snd_strerror(err));
         return err;
     }
     if ((err = snd_pcm_hw_params(pcm, params)) < 0) {
@@ -75,6 +93,7 @@ int SpeechDevice::open(const std::string& name)
         return -1;
     }
     m_bufferCount = bufferCountFor(name);
+    m_writeCount = 0;
     log()->Log(LogCat::Sip, LogLevel::Info, "initNumBuffs(): buffer_time=%d(us) num_buffers=%d",
         static_cast<int>(m_periodUs) * m_bufferCount, m_bufferCount);
     log()->Log(LogCat::Sip, LogLevel::Info, "alsaPlaybckInit: device is %s", name.c_str());
@@ -177,14 +196,20 @@ long SpeechDevice::write(const int16_t* stereo, int frames)
 {
     if (m_playback == nullptr)
         return -EBADF;
+    ++m_writeCount;
     long result = snd_pcm_writei(m_playback, stereo, static_cast<snd_pcm_uframes_t>(frames));
     if (result >= 0)
         return result;
-    log()->Log(LogCat::Sip, LogLevel::Warn, "playbackWriteBuf: err = 0x%lx", result);
-    if (recover(m_playback, static_cast<int>(result)) < 0) {
-        log()->Log(LogCat::Sip, LogLevel::Error, "Write error: %s", snd_strerror(static_cast<int>(result)));
+    if (result == -EAGAIN)
+        log()->Log(LogCat::Sip, LogLevel::Warn, "playbackWriteBuf: error: %s", snd_strerror(static_cast<int>(result)));
+    log()->Log(LogCat::Sip, LogLevel::Warn, "playbackWriteBuf: err = 0x%x, playbackWriteBufCnt = %d",
+        static_cast<int>(result), m_writeCount);
+    const int err = recover(m_playback, static_cast<int>(result));
+    if (err < 0) {
+        log()->Log(LogCat::Sip, LogLevel::Error, "Write error: %s", snd_strerror(err));
         return result;
     }
+    log()->Log(LogCat::Sip, LogLevel::Info, "playbackWriteBuf: successfuel xrun_recovery");
     // The start threshold is three periods: three writes restart at once.
     for (int i = 0; i < 3; ++i)
         result = snd_pcm_writei(m_playback, stereo, static_cast<snd_pcm_uframes_t>(frames));
@@ -198,10 +223,16 @@ long SpeechDevice::available()
     long avail = snd_pcm_avail_update(m_playback);
     if (avail >= 0)
         return avail;
-    if (recover(m_playback, static_cast<int>(avail)) < 0)
+    log()->Log(LogCat::Sip, LogLevel::Warn, "playbackgetAvailabe: err = 0x%x", static_cast<int>(avail));
+    const int err = recover(m_playback, static_cast<int>(avail));
+    if (err < 0) {
+        log()->Log(LogCat::Sip, LogLevel::Error, "playbackgetAvailabe xrun_recovery error: %s", snd_strerror(err));
         return 1;
+    }
+    log()->Log(LogCat::Sip, LogLevel::Info, "playbackgetAvailabe: successful xrun_recovery");
     avail = snd_pcm_avail_update(m_playback);
-    return avail < 0 ? 1 : avail;
+    log()->Log(LogCat::Sip, LogLevel::Info, "playbackgetAvailabe: avail = %d", static_cast<int>(avail));
+    return avail;
 }
 
 long SpeechDevice::read(int16_t* stereo, int frames)
@@ -209,11 +240,19 @@ long SpeechDevice::read(int16_t* stereo, int frames)
     if (m_capture == nullptr)
         return 0;
     long result = snd_pcm_readi(m_capture, stereo, static_cast<snd_pcm_uframes_t>(frames));
+    ++m_readCount;
     if (result >= 0)
         return result;
-    if (recover(m_capture, static_cast<int>(result)) < 0)
+    log()->Log(LogCat::Sip, LogLevel::Warn, "alsaCaptureReadBuf: err = 0x%x, alsaCaptureReadBufCnt = %d",
+        static_cast<int>(result), m_readCount);
+    const int err = recover(m_capture, static_cast<int>(result));
+    if (err < 0) {
+        log()->Log(LogCat::Sip, LogLevel::Error, "Read error: %s", snd_strerror(err));
         return 1;
-    if (startCapture() < 0)
-        return 0;
+    }
+    log()->Log(LogCat::Sip, LogLevel::Info, "alsaCaptureReadBuf: successful xrun_recovery");
+    const int started = startCapture();
+    if (started < 0)
+        return started;
     return snd_pcm_readi(m_capture, stereo, static_cast<snd_pcm_uframes_t>(frames));
 }

@@ -52,4 +52,6 @@ private:
     snd_pcm_t* m_capture = nullptr;
     int m_bufferCount = 10;
     unsigned m_periodUs = 20000;
+    int m_writeCount = 0;
+    int m_readCount = 0;
 };

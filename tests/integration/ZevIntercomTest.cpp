@@ -75,6 +75,12 @@ protected:
         command("^ICM-TALK,0,0,0,0,0,0");
         ASSERT_TRUE(peer.receiveType(0, testDeadlineMs(10000))) << output();
     }
+    void startAndTalk(ZevLinkDeadline& deadline, RtpTestPeer& peer)
+    {
+        startOnline(deadline);
+        ASSERT_FALSE(HasFatalFailure());
+        callAndTalk(peer);
+    }
     // After the call's end: what was on its way is drained, then nothing
     // more comes.
     static bool staysSilent(RtpTestPeer& peer)
@@ -199,6 +205,27 @@ TEST_F(ZevIntercom, IcdReportsTheMutedMicrophoneOfTheCall)
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
 }
 
+// A sound card that fails a write mid-call: the panel says so, recovers and
+// the call goes on.
+TEST_F(ZevIntercom, AnUnderrunOfTheCardIsRecoveredInTheCall)
+{
+    sysroot.write("/etc/asound.conf",
+        "pcm_type.zevrefuse { lib \"" ZEV_ALSA_PCM_REFUSE_MODULE "\" }\n"
+        "pcm.!default {\n type asym\n playback.pcm { type zevrefuse fail \"write\" }\n"
+        " capture.pcm { type null }\n}\n");
+    RtpTestPeer peer(c_peer);
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
+    startAndTalk(deadline, peer);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(waitOutputCount("playbackWriteBuf: successfuel xrun_recovery", 1, testDeadlineMs(10000))) << output();
+    EXPECT_NE(output().find("playbackWriteBuf: err = 0xffffffe0, playbackWriteBufCnt = 1"), std::string::npos);
+    EXPECT_TRUE(peer.receiveType(0, testDeadlineMs(10000))) << "the call went on";
+
+    command("^ICE");
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
 // The console's "reboot" ends the intercom call first: the master hears
 // "^ICE" and the peer's packets stop; the reboot itself is recorded.
 TEST_F(ZevIntercom, ARebootEndsTheCall)
@@ -243,9 +270,7 @@ TEST_F(ZevIntercom, ALostMasterEndsTheCall)
 {
     RtpTestPeer peer(c_peer);
     ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
-    startOnline(deadline);
-    ASSERT_FALSE(HasFatalFailure());
-    callAndTalk(peer);
+    startAndTalk(deadline, peer);
     ASSERT_FALSE(HasFatalFailure());
 
     ask("net-close");
