@@ -27,7 +27,12 @@
 namespace {
 
 constexpr int c_whole = GfPainterArea::c_wholeSource;
-constexpr uint8_t c_alphaChannel = 3;
+// A mask image carries three shapes, one per byte of its pixels: the red
+// byte the fill's, the green byte the border colour's, the alpha byte the
+// outline that cuts the composed image.
+constexpr uint8_t c_fillChannel = 2;
+constexpr uint8_t c_borderChannel = 1;
+constexpr uint8_t c_cutChannel = 3;
 
 // What each place of use logs when a stale bitmap or mask cannot be read
 // again or rescaled into the cache.
@@ -211,9 +216,9 @@ GfImage* ButtonView::drawState(State* state, bool withText)
     const uint32_t fill = effectiveFill(*state);
     if (order[0] != FillLayer)
         painter->fill(0);
-    // The mask through the colour (blend mode 1 or 2), or cutting the
-    // composed image (mode 3, no colour); scaled when it is to be.
-    const auto withMask = [&](const StateLayerImage::Texts& texts, const GfRgb* colour) {
+    // One of the mask's shapes through the colour, or cutting the composed
+    // image (no colour); scaled when it is to be.
+    const auto withMask = [&](const StateLayerImage::Texts& texts, const GfRgb* colour, uint8_t channel) {
         const StateLayerImage mask(*state, State::MaskLayer, texts);
         GfImage* shape = mask.get();
         if (!shape)
@@ -222,13 +227,13 @@ GfImage* ButtonView::drawState(State* state, bool withText)
         const GfRect source = state->getLayerSource(State::MaskLayer);
         const auto& scale = mask.scale();
         if (colour && mask.oneToOne())
-            painter->drawMaskColor(at.x, at.y, shape, *colour, c_alphaChannel, source);
+            painter->drawMaskColor(at.x, at.y, shape, *colour, channel, source);
         else if (colour)
-            painter->drawScaleMaskColor(at.x, at.y, shape, *colour, c_alphaChannel, scale[0], scale[1], source);
+            painter->drawScaleMaskColor(at.x, at.y, shape, *colour, channel, scale[0], scale[1], source);
         else if (mask.oneToOne())
-            painter->applyMask(at.x, at.y, shape, c_alphaChannel, source);
+            painter->applyMask(at.x, at.y, shape, channel, source);
         else
-            painter->applyScaleMask(at.x, at.y, shape, c_alphaChannel, scale[0], scale[1], source);
+            painter->applyScaleMask(at.x, at.y, shape, channel, scale[0], scale[1], source);
     };
     // A mask that did not load is no mask: the fill and border layers draw
     // as without one.
@@ -242,7 +247,7 @@ GfImage* ButtonView::drawState(State* state, bool withText)
                 const State::Point at = i == 0 ? state->getLayerPosition(State::BitmapLayer) : State::Point {};
                 painter->drawImage(at.x, at.y, shot, 0, 0, c_whole, c_whole);
             } else if (masked) {
-                withMask(c_maskFilled, &fill);
+                withMask(c_maskFilled, &fill, c_fillChannel);
             } else if (i == 0) {
                 painter->fill(fill);
             } else {
@@ -278,7 +283,7 @@ GfImage* ButtonView::drawState(State* state, bool withText)
             } else if (masked && !isTransparent(state->getBorderColor())) {
                 // In the border's place: the border colour through the mask.
                 const GfRgb colour = state->getBorderColor();
-                withMask(c_maskBordered, &colour);
+                withMask(c_maskBordered, &colour, c_borderChannel);
             }
             break;
         default:
@@ -286,7 +291,7 @@ GfImage* ButtonView::drawState(State* state, bool withText)
         }
     }
     if (masked)
-        withMask(c_maskCut, nullptr);
+        withMask(c_maskCut, nullptr, c_cutChannel);
     painter.reset();
     image->setAlphaState(GfImage::c_alphaPending);
     return image;

@@ -159,12 +159,17 @@ void PageView::findTarget(const GfPoint& p, View** target, View** handler)
     *handler = nullptr;
     if (!found.element)
         return;
+    if (found.popup) {
+        // The popup's view decides, so that a subpage viewer on it takes
+        // its touch at once as it does on a page.
+        if (auto* popupView = dynamic_cast<PageView*>(viewOf(found.popup))) {
+            popupView->findTarget(p, target, handler);
+            return;
+        }
+    }
     View* view = found.element == m_page ? this : viewOf(found.element);
     *target = view;
-    if (found.popup)
-        *handler = viewOf(found.popup);
-    else
-        *handler = view && view != this && view->isSubpageViewer() ? subpageHandler() : this;
+    *handler = view && view != this && view->isSubpageViewer() ? subpageHandler() : this;
 }
 
 bool PageView::findScrollTarget(View** target)

@@ -215,6 +215,43 @@ TEST_F(ZevPanelCommands, PopupReportsFollowTheModeTheMasterSet)
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
 }
 
+// A mask the master gives the demo's title (address 1) shapes its look by
+// the mask's bytes: the red middle of the green mask takes the fill colour,
+// the green rest the border colour.
+TEST_F(ZevPanelCommands, AMaskShapesAButtonsFillAndBorderColourByItsBytes)
+{
+    constexpr int c_maskWidth = 40;
+    constexpr int c_maskHeight = 20;
+    std::vector<GfRgb> mask(c_maskWidth * c_maskHeight, 0xFF00FF00u);
+    for (int y = 5; y < 15; ++y)
+        for (int x = 10; x < 30; ++x)
+            mask[static_cast<size_t>(y) * c_maskWidth + x] = 0xFFFF0000u;
+    ASSERT_TRUE(golden::writePng(sysroot.path("/opt/qel/user/QELPanel/images/regions.png"), mask.data(), c_maskWidth,
+        c_maskHeight, c_maskWidth * 4));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    constexpr Area c_title { 160, 16, 616, 56 };
+    constexpr unsigned c_fill = 0xC03080;
+    constexpr unsigned c_border = 0xE0E000;
+    const auto count = [](const std::vector<GfRgb>& pixels, unsigned colour) {
+        return std::count_if(pixels.begin(), pixels.end(), [&](GfRgb p) { return nearRgb(p, colour, 8); });
+    };
+    command("^TXT-1,0,");
+    command("^BCF-1,0,#C03080");
+    command("^BCB-1,0,#E0E000");
+    command("^BMI-1,0,regions.png");
+    const std::vector<GfRgb> masked = steady(
+        c_pollInterval, testDeadlineMs(30000), [&] { return shot(c_title); },
+        [&](const auto& pixels) { return count(pixels, c_border) > 0; });
+    ASSERT_FALSE(masked.empty()) << "the border colour never showed through the mask\n" << output();
+    EXPECT_EQ(count(masked, c_fill), 20 * 10);
+    EXPECT_EQ(count(masked, c_border), c_maskWidth * c_maskHeight - 20 * 10);
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
 // The project names port 2 its 38 kHz emitter: the master's "^IRM" code on
 // it reaches the board's input manager as emitter 9, which logs it (the
 // board's touch handler takes no IR frame).

@@ -196,6 +196,21 @@ TEST_F(ButtonDraw, AMaskShapesTheComposedImage)
     EXPECT_GT(solid, 0);
 }
 
+// A mask carries three shapes, one per byte: its red byte takes the fill,
+// its green byte the border colour, its alpha byte cuts the outline. The
+// 20x10 mask is green with a red middle and one clear corner.
+TEST_F(ButtonDraw, AMasksBytesShapeTheFillTheBorderColourAndTheOutline)
+{
+    Button& masked = add(0, 0, 20, 10, 0xFF3060C0);
+    state(masked).setMask(GfString("regions.png"));
+    state(masked).setBorderColor(0xFFE0E000);
+    GfImage* image = view(masked)->drawCurrentState();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixelOf(*image, 9, 4), 0xFF3060C0u);
+    EXPECT_EQ(pixelOf(*image, 1, 1), 0xFFE0E000u);
+    EXPECT_EQ(pixelOf(*image, 0, 0) >> 24, 0u);
+}
+
 } // namespace
 
 namespace {

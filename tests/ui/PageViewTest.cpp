@@ -9,6 +9,7 @@
 #include "support/FakePhal.h"
 #include "support/MemoryFrameBuffer.h"
 #include "ui/PopupView.h"
+#include "ui/SubpageViewerButton.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,34 @@ TEST_F(PageViews, ModalPopupTakesEveryTouchAndVpButtonsAreAboveOrdinaryPopups)
     EXPECT_EQ(target(*pageView, 10, 10), nullptr);
     EXPECT_EQ(target(*pageView, 515, 315, &handler), viewOf(key));
     EXPECT_EQ(handler, viewOf(modal));
+}
+
+// A subpage viewer takes its touch itself (the marker handler), on a popup
+// as on the page.
+TEST_F(PageViews, ASubpageViewerOnAPopupTakesItsTouchItself)
+{
+    Popup* popup = makeBarePopup("Rows", 50, 50, 200, 200);
+    auto viewer = std::make_unique<SubpageViewerButton>(popup);
+    viewer->setParameterNoScale(Model::Left, "10", nullptr);
+    viewer->setParameterNoScale(Model::Top, "10", nullptr);
+    viewer->setParameterNoScale(Model::Width, "100", nullptr);
+    viewer->setParameterNoScale(Model::Height, "50", nullptr);
+    viewer->addState(std::make_unique<State>(viewer.get()), 0);
+    popup->addButton(viewer.get());
+    Button* key = add(*popup, 10, 100, 40, 40);
+    page->createView(nullptr);
+    popup->createView(nullptr);
+    auto* pageView = dynamic_cast<PageView*>(page->getView());
+    ASSERT_NE(pageView, nullptr);
+    page->attachPopup(popup, false);
+    pageView->setOnScreen(true);
+
+    View* handler = nullptr;
+    EXPECT_EQ(target(*pageView, 80, 80, &handler), viewOf(viewer.get()));
+    EXPECT_EQ(handler, PageView::subpageHandler());
+    EXPECT_EQ(target(*pageView, 70, 170, &handler), viewOf(key));
+    EXPECT_EQ(handler, viewOf(popup));
+    page->detachPopup(popup, false, false);
 }
 
 TEST_F(PageViews, PopupViewRunsTheTimeoutFromItsTouches)
