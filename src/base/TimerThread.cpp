@@ -207,6 +207,8 @@ void TimerThread::relayout(uint32_t room)
     m_occupied.reset(n);
     for (uint32_t i = 0; i < count; ++i)
         m_occupied.set(i);
+    for (auto& named : m_index)
+        named.second = moved[named.second];
     // The heap keeps its order; its items name the new slots.
     m_heapAt.assign(n, c_none);
     for (uint32_t at = 0; at < m_heap.size(); ++at) {
@@ -236,6 +238,7 @@ uint32_t TimerThread::append(const TimerEntry& entry)
     }
     m_slots[slot] = entry;
     m_occupied.set(slot);
+    m_index[Key { entry.target, entry.id }] = slot;
     heapPush(slot);
     ++m_count;
     return slot;
@@ -245,6 +248,7 @@ void TimerThread::removeSlot(uint32_t slot)
 {
     unschedule(slot);
     m_occupied.clear(slot);
+    m_index.erase(Key { m_slots[slot].target, m_slots[slot].id });
     m_slots[slot] = TimerEntry();
     if (--m_count == 0) {
         m_head = 0;
@@ -256,11 +260,8 @@ void TimerThread::removeSlot(uint32_t slot)
 
 uint32_t TimerThread::find(TimerInterface* target, int id) const
 {
-    const uint32_t n = ringSize();
-    for (uint32_t slot = 0; slot < n; ++slot)
-        if (m_occupied.test(slot) && m_slots[slot].target == target && m_slots[slot].id == id)
-            return slot;
-    return c_none;
+    const auto at = m_index.find(Key { target, id });
+    return at == m_index.end() ? c_none : at->second;
 }
 
 void TimerThread::timerStart(uint32_t ms, int oneShot, TimerInterface* target, int id)
@@ -356,6 +357,7 @@ int TimerThread::timerStopAllForAllInterfaces()
     m_due.reset(0);
     m_heap.clear();
     m_heapAt.clear();
+    m_index.clear();
     m_head = 0;
     m_count = 0;
     publishEarliest();

@@ -19,6 +19,9 @@
 // from the top and sinks with its next due time, with no bitmap at all. Every
 // step is log(timers) at most, and the heap's top is the next sleep.
 //
+// An index from (target, id) to slot finds an entry for a start, a stop or a
+// question in constant time; a relayout renames the slots it holds.
+//
 // The earliest due time is also published outside the lock, so that a step
 // with nothing due and the next sleep cost a clock read and no lock: it only
 // ever falls under the list lock, which arming follows with a wake-up of the
@@ -41,6 +44,7 @@
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 class TimerInterface;
@@ -166,6 +170,25 @@ private:
     };
     std::vector<HeapItem, GfAlloc<HeapItem>> m_heap;
     std::vector<uint32_t, GfAlloc<uint32_t>> m_heapAt; // per slot: its heap index, or c_none
+    struct Key {
+        TimerInterface* target;
+        int32_t id;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const
+        {
+            // Targets are aligned objects and ids small numbers: mixed so that
+            // neither the pointer's low zero bits nor runs of ids cluster.
+            uint64_t h
+                = reinterpret_cast<uintptr_t>(k.target) ^ (static_cast<uint64_t>(static_cast<uint32_t>(k.id)) << 32);
+            h ^= h >> 29;
+            h *= 0xbf58476d1ce4e5b9ULL;
+            h ^= h >> 32;
+            return static_cast<size_t>(h);
+        }
+    };
+    std::unordered_map<Key, uint32_t, KeyHash, std::equal_to<Key>, GfAlloc<std::pair<const Key, uint32_t>>> m_index;
     uint32_t m_head = 0;
     uint32_t m_count = 0;
     // The earliest due time: 0 while the due bitmap holds any, c_noEntry
