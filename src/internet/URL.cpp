@@ -484,12 +484,6 @@ void URL::setVideoState(State* state)
     m_videoState = state;
 }
 
-State* URL::getVideoState() const
-{
-    KvMutexLocker lock(m_subscriberMutex.get());
-    return m_videoState;
-}
-
 void URL::notifySubscribedStates(const GfString& imageName)
 {
     KvMutexLocker notify(m_notifyMutex.get());

@@ -104,7 +104,6 @@ public:
     // The state that plays the resource as a hardware-decoded stream, which
     // the media manager is told to end when the state leaves.
     void setVideoState(State* state);
-    State* getVideoState() const;
     // Intercom audio runs on a platform with SIP, or a SIP call on a
     // platform with the intercom: each motion frame then yields 1 ms.
     static bool callAudioActive();
