@@ -28,8 +28,11 @@ TEST(CommandHarness, PrintsTheDeliveriesOfEachLine)
     ASSERT_NE(pipe, nullptr);
     std::string out;
     char line[512];
+    // Deliveries are a kind letter and a blank, the end mark or "not found";
+    // the logger's own lines on standard output are none of those.
     while (std::fgets(line, sizeof(line), pipe))
-        if (std::strchr("SEPU.n", line[0]))
+        if ((std::strchr("SEPU", line[0]) && line[1] == ' ') || std::strcmp(line, ".\n") == 0
+            || std::strcmp(line, "not found\n") == 0)
             out += line;
     EXPECT_EQ(pclose(pipe), 0);
     std::remove(input.c_str());
