@@ -251,10 +251,11 @@ TEST_F(ZevTelnet, StreamInfoAsksTheMediaManager)
     stopAfterStartUp(zev);
 }
 
-// With the cache bits of the debug flags set, "show mem" logs the caches'
-// statistics: the image caches' (the border cache last), then the glyph
-// cache's.
-TEST_F(ZevTelnet, ShowMemLogsTheImageCachesThenTheGlyphCache)
+// With the cache bits of the debug flags set, "show mem" asks every cache
+// for its statistics and ends with the glyph cache's counts. (Each cache
+// reports its statistics only when its inserted bytes have passed its next
+// mark, so which of them print depends on what was drawn before.)
+TEST_F(ZevTelnet, ShowMemAsksTheCachesUnderTheDebugFlags)
 {
     ZevProcess zev(sysroot, { "all" });
     ASSERT_TRUE(zev.started());
@@ -265,12 +266,11 @@ TEST_F(ZevTelnet, ShowMemLogsTheImageCachesThenTheGlyphCache)
     ASSERT_TRUE(client->waitFor("superuser\r\n>", 10000)) << client->received();
     client->send("debug flags 7\r");
     ASSERT_TRUE(client->waitFor("Debug flags: 0x7\r\n>", 10000)) << client->received();
+    const std::string counts = "Glyph cache: ";
+    const size_t countsBefore = outputCount(counts);
     client->send("show mem\r");
     ASSERT_TRUE(client->waitFor("show mem\r\n>", 10000)) << client->received();
-    const std::string log = output();
-    const size_t images = log.find("Cache Border Data (");
-    EXPECT_NE(images, std::string::npos) << log;
-    EXPECT_NE(log.find("Cache Font Glyph (128kB)", images), std::string::npos) << log;
+    EXPECT_TRUE(waitOutputCount(counts, countsBefore + 1, testDeadlineMs(10000))) << output();
     client->send("exit\r");
     EXPECT_TRUE(client->waitClosed());
     stopAfterStartUp(zev);
