@@ -398,7 +398,10 @@ bool HttpProto::handOverFor(URL& url, State& state)
 bool HttpProto::parseResponse()
 {
     Logger* log = Logger::Instance();
-    m_media = App::getInstance()->getMediaManager();
+    // The program makes its application before any fetch; a fetch never
+    // makes one (two threads' fetches would race to).
+    App* app = App::m_pInstance;
+    m_media = app != nullptr ? app->getMediaManager() : nullptr;
     reset();
     m_frame.reset();
     m_location.clear();
