@@ -96,9 +96,18 @@ TEST_F(ZevPanelCommands, StatisticsAndMacListAreAnsweredOnTheWire)
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
 
-    command("?MAC");
-    auto mac = waitEvent(1315, testDeadlineMs(10000));
-    ASSERT_TRUE(mac.ok) << output();
+    // The list is the setup pages' own, which come up after the link: until
+    // then the answer is empty.
+    VorpCodecPeer::Answer mac;
+    const auto ready = Clock::now() + std::chrono::milliseconds(testDeadlineMs(30000));
+    do {
+        command("?MAC");
+        mac = waitEvent(1315, testDeadlineMs(10000));
+        ASSERT_TRUE(mac.ok) << output();
+        if (!textOf(mac["text"]).empty())
+            break;
+        std::this_thread::sleep_for(c_pollInterval);
+    } while (Clock::now() < ready);
     EXPECT_EQ(mac.number("port"), 1);
     EXPECT_TRUE(std::regex_match(textOf(mac["text"]), std::regex("Wired:([0-9A-F]{2}:){5}[0-9A-F]{2}")))
         << textOf(mac["text"]);
