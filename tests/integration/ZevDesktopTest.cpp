@@ -276,16 +276,9 @@ TEST_F(ZevDesktop, TheButtonShowsTheDesktopScaledAndFollowsTheCommands)
     // The status in the button: its host and "No connection", centred, once
     // the manager has deleted the entry (within a cycle of 5 s).
     waitDeletion(deletedBefore);
-    const std::vector<GfRgb> off = steady(
-        std::chrono::milliseconds(300), testDeadlineMs(15000),
-        [&] {
-            int w = 0;
-            int h = 0;
-            return shoot(m_shot, &w, &h);
-        },
-        [](const auto&) { return true; });
-    ASSERT_FALSE(off.empty()) << "the logged-off page did not settle\n" << output();
-    EXPECT_TRUE(golden::fileMatches("integration/demo_desktop_off.png", m_shot));
+    // The status comes in more than one drawing pass: the picture at rest.
+    EXPECT_TRUE(restsShowing("integration/demo_desktop_off.png", Area { 0, 0, 800, 480 }, testDeadlineMs(15000)))
+        << output();
     touch(720, 356, true);
     touch(720, 356, false);
     ASSERT_TRUE(waitDesktop(true, testDeadlineMs(30000))) << "not shown again after Log on\n" << output();
