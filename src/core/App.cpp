@@ -78,7 +78,7 @@ App::~App()
         EventHandlerRegistry::set(m_previousRegistry);
     deleteQueuedEvents();
     deleteServices();
-    delete m_profileManager;
+    delete m_profileManager.load();
     if (m_pInstance == this)
         m_pInstance = nullptr;
 }
@@ -122,9 +122,10 @@ void App::init(const GfString& rootDirectory)
     m_timers->startThreads();
     m_startup->setDataDirectories(rootDirectory + "/" + "user/", GfString("QELPanel") + "/");
     if (platform && platform->supportsProfiles()) {
-        m_profileManager = m_startup->createProfileManager();
-        if (m_profileManager)
-            m_profileManager->realize();
+        ProfileManagerInterface* profiles = m_startup->createProfileManager();
+        m_profileManager.store(profiles);
+        if (profiles)
+            profiles->realize();
     }
     m_startup->loadSystemFiles();
     if (platform)

@@ -34,6 +34,7 @@
 
 #include "base/GfAlloc.h"
 #include "base/GfString.h"
+#include "core/ServiceRef.h"
 #include "event/Event.h"
 #include "event/EventHandlerRegistry.h"
 #include "event/ExtendedEvent.h"
@@ -136,7 +137,7 @@ public:
     // The start number of this start (1 after a good start); 0 before init.
     int64_t getStartNumber() const { return m_startNumber; }
     bool isLoadingSetupPages() const { return m_loadingSetupPages.load(); }
-    ProfileManagerInterface* getProfileManager() const { return m_profileManager; }
+    ProfileManagerInterface* getProfileManager() const { return m_profileManager.load(); }
     // Tests put their own in and take it out again; the one held at the end
     // is the application's to delete.
     void setProfileManager(ProfileManagerInterface* manager) { m_profileManager = manager; }
@@ -169,6 +170,33 @@ public:
     ZeroConfInterface* getZeroConf() const { return m_zeroConf.load(); }
     void setVideocom(VideocomInterface* videocom);
     VideocomInterface* getVideocom() const { return m_videocom.load(); }
+
+    // The slots, for the makers that hand each part the services it uses.
+    ServiceRef<SoundManagerInterface> soundManagerRef() const
+    {
+        return ServiceRef<SoundManagerInterface>(m_soundManager);
+    }
+    ServiceRef<MediaManagerInterface> mediaManagerRef() const
+    {
+        return ServiceRef<MediaManagerInterface>(m_mediaManager);
+    }
+    ServiceRef<SetupInterface> setupRef() const { return ServiceRef<SetupInterface>(m_setup); }
+    ServiceRef<MatrixInterface> matrixRef() const { return ServiceRef<MatrixInterface>(m_matrix); }
+    ServiceRef<TelnetInterface> telnetRef() const { return ServiceRef<TelnetInterface>(m_telnet); }
+    ServiceRef<VirtualPcAnnotateInterface> virtualPcAnnotateRef() const
+    {
+        return ServiceRef<VirtualPcAnnotateInterface>(m_annotate);
+    }
+    ServiceRef<IntercomInterface> intercomRef() const { return ServiceRef<IntercomInterface>(m_intercom); }
+    ServiceRef<ISipUserAgent> sipUserAgentRef() const { return ServiceRef<ISipUserAgent>(m_sipUserAgent); }
+    ServiceRef<IRtpStreamManager> dspSoundRef() const { return ServiceRef<IRtpStreamManager>(m_dspSound); }
+    ServiceRef<PictureViewInterface> pictureViewRef() const { return ServiceRef<PictureViewInterface>(m_pictureView); }
+    ServiceRef<ZeroConfInterface> zeroConfRef() const { return ServiceRef<ZeroConfInterface>(m_zeroConf); }
+    ServiceRef<VideocomInterface> videocomRef() const { return ServiceRef<VideocomInterface>(m_videocom); }
+    ServiceRef<ProfileManagerInterface> profileManagerRef() const
+    {
+        return ServiceRef<ProfileManagerInterface>(m_profileManager);
+    }
 
     // The thread entry of "EventLoop".
     static int startEventLoop(KvArg app, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
@@ -223,7 +251,7 @@ private:
     std::unique_ptr<AppStartup> m_neutralStartup;
     int64_t m_startNumber = 0;
     std::atomic<bool> m_loadingSetupPages { false };
-    ProfileManagerInterface* m_profileManager = nullptr;
+    std::atomic<ProfileManagerInterface*> m_profileManager { nullptr };
     std::unique_ptr<LevelThreadPool> m_levelPool;
     EventHandlerRegistry* m_previousRegistry = nullptr;
 
