@@ -7,6 +7,7 @@
 #include "phal/PHALInfo.h"
 #include "phal/PHALKeeper.h"
 
+#include <mutex>
 #include <string>
 
 namespace {
@@ -27,6 +28,12 @@ std::string voipDevice(bool capture)
     return name.empty() ? std::string("default") : std::string(name.c_str());
 }
 
+std::mutex& instanceLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 int boardType()
 {
     PHAL* phal = PHALKeeper::getInstance()->phal();
@@ -36,10 +43,39 @@ int boardType()
 
 } // namespace
 
+IMXMediaMgr* IMXMediaMgr::m_pInstance = nullptr;
+
 IMXMediaMgr* IMXMediaMgr::getInstance()
 {
-    static IMXMediaMgr* instance = new IMXMediaMgr();
-    return instance;
+    std::lock_guard<std::mutex> guard(instanceLock());
+    if (m_pInstance != nullptr)
+        return m_pInstance;
+    const int result = MediaImageRegistry::process().MM_Open(MediaImageRegistry::c_imageName);
+    if (result != 0) {
+        log()->Log(LogCat::Debug, LogLevel::Error, "IMXMediaMgr: %s", SpeechMedia::errorString(result));
+        return nullptr;
+    }
+    m_pInstance = new IMXMediaMgr();
+    return m_pInstance;
+}
+
+IMXMediaMgr::IMXMediaMgr()
+    : m_media(MediaImageRegistry::process())
+{
+    log()->Log(LogCat::Debug, LogLevel::Info, "IMXMediaMgr CTR");
+}
+
+IMXMediaMgr::~IMXMediaMgr()
+{
+    log()->Log(LogCat::Debug, LogLevel::Info, "IMXMediaMgr DTR");
+    {
+        std::lock_guard<std::mutex> guard(instanceLock());
+        if (m_pInstance == this)
+            m_pInstance = nullptr;
+    }
+    const int result = MediaImageRegistry::process().MM_Close();
+    if (result < 0)
+        log()->Log(LogCat::Debug, LogLevel::Error, "IMXMediaMgr: %s", SpeechMedia::errorString(result));
 }
 
 int IMXMediaMgr::SpeechInit(bool alaw)

@@ -123,7 +123,9 @@ bool IMXSipUserAgent::audioStart()
 {
     log()->Log(
         LogCat::Sip, LogLevel::Info, "Enter %s, cmd %s", "bool IMXSipUserAgent::audioControl(AudioCmd)", "Start");
-    if (m_media->SpeechInit(m_payloadType == RtpCallSession::c_payloadAlaw) != 0) {
+    // Without the speech session (its media image was refused) no call
+    // has audio; the refusal was logged when the session was asked for.
+    if (m_media == nullptr || m_media->SpeechInit(m_payloadType == RtpCallSession::c_payloadAlaw) != 0) {
         log()->Log(LogCat::Sip, LogLevel::Error, "IMXSipUserAgent::audioControl SpeechInit() FAILED!!!!");
         return false;
     }
@@ -431,7 +433,8 @@ bool IMXSipUserAgent::endStreamLocked(const char* callId)
         if (SetupInterface* pages = setup())
             pages->voipEnd();
     log()->Log(LogCat::Sip, LogLevel::Info, "Enter %s, cmd %s", "bool IMXSipUserAgent::audioControl(AudioCmd)", "Stop");
-    m_media->SpeechShutdown();
+    if (m_media != nullptr)
+        m_media->SpeechShutdown();
     discardDtmf();
     releaseSleep();
     m_callEstablished = false;

@@ -73,6 +73,8 @@ public:
     // Packets of the peer's that the receive thread took, and lost ones.
     unsigned receivedPackets() const { return m_received.load(); }
     unsigned foreignPackets() const;
+    // Null when the speech session could not be made: its calls fail to
+    // start.
     IMXMediaMgr* mediaManager() const { return m_media; }
 
 private:

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -119,19 +120,44 @@ void SpeechMedia::resetReceive()
     std::fill(std::begin(m_played), std::end(m_played), int16_t { 0 });
 }
 
+SpeechMedia::~SpeechMedia()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    closeEchoCanceller();
+}
+
+std::unique_ptr<EchoCanceller> SpeechMedia::openEchoCanceller(int& error)
+{
+    error = m_images.openEchoCanceller();
+    if (error != 0)
+        return nullptr;
+    m_highPass.reset();
+    return std::make_unique<EchoCanceller>();
+}
+
+void SpeechMedia::closeEchoCanceller()
+{
+    if (!m_echo)
+        return;
+    m_echo.reset();
+    m_images.closeEchoCanceller();
+}
+
 int SpeechMedia::encoderOpen(int codec, const std::string& device)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     resetReceive();
     if (codec != c_codecEncAlaw && codec != c_codecEncUlaw)
         return -1;
-    if (m_echo)
-        return -9;
-    m_echo = std::make_unique<EchoCanceller>();
-    m_highPass.reset();
+    int error = 0;
+    // A refused canceller leaves the one this encoder may have open.
+    std::unique_ptr<EchoCanceller> echo = openEchoCanceller(error);
+    if (!echo)
+        return error;
+    m_echo = std::move(echo);
     m_encoderCodec = codec;
     if (m_deviceState == 0 && openDevice(device) != 0) {
-        m_echo.reset();
+        closeEchoCanceller();
         m_encoderCodec = 0;
         return -38;
     }
@@ -322,7 +348,7 @@ int SpeechMedia::encoderClose()
     if (m_encoderCodec != 0 && m_deviceState != 0)
         closeDevice();
     m_encoderCodec = 0;
-    m_echo.reset();
+    closeEchoCanceller();
     return 0;
 }
 

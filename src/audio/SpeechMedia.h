@@ -7,13 +7,18 @@
 // 200 ms (at most 100 ms accepted) with the RTP sequence number of each
 // slot; a frame missing from the ring or out of sequence is concealed.
 //
+// The encoder's echo canceller is the one the media image registry lets it
+// open: none before the image is loaded, one in the process.
+//
 // Lock: m_lock guards open, close and the ring's fill count; the ring is
-// single-producer (decoderWrite) single-consumer (the playback step).
+// single-producer (decoderWrite) single-consumer (the playback step). The
+// registry's locks come after it.
 #pragma once
 
 #include "audio/EchoCanceller.h"
 #include "audio/HighPassFilter.h"
 #include "audio/LossConcealment.h"
+#include "audio/MediaImageRegistry.h"
 #include "audio/SignalLog.h"
 #include "audio/SpeechDevice.h"
 
@@ -35,11 +40,16 @@ public:
     static constexpr int c_warmupFrames = 50;
     static constexpr int c_deviceOpen = 10000;
 
-    SpeechMedia() = default;
+    explicit SpeechMedia(MediaImageRegistry& images)
+        : m_images(images)
+    {
+    }
+    ~SpeechMedia();
     SpeechMedia(const SpeechMedia&) = delete;
     SpeechMedia& operator=(const SpeechMedia&) = delete;
 
-    // 0 or a negative error (errorString).
+    // 0 or a negative error (errorString): -9 while the registry's one echo
+    // canceller is open, -10 before the registry has loaded its image.
     int encoderOpen(int codec, const std::string& device);
     int encoderRead(uint8_t* out, int samples);
     int encoderClose();
@@ -62,6 +72,8 @@ public:
     int fill();
 
 private:
+    std::unique_ptr<EchoCanceller> openEchoCanceller(int& error);
+    void closeEchoCanceller();
     int openDevice(const std::string& name);
     void closeDevice();
     void resetReceive();
@@ -69,6 +81,7 @@ private:
     void produceFrame(int16_t* mono);
     void takeFromRing(int16_t* mono);
 
+    MediaImageRegistry& m_images;
     std::mutex m_lock;
     SpeechDevice m_device;
     int m_deviceState = 0;

@@ -26,6 +26,7 @@ protected:
     {
         installSpeechCard(sysroot, 9000, 3);
         ::setenv("ZEV_AEC", "off", 1);
+        ASSERT_EQ(images.MM_Open(MediaImageRegistry::c_imageName), 0);
         ASSERT_EQ(media.encoderOpen(SpeechMedia::c_codecEncUlaw, "default"), 0);
         ASSERT_EQ(media.decoderOpen(SpeechMedia::c_codecDecUlaw, "default"), 0);
     }
@@ -38,7 +39,8 @@ protected:
         snd_config_update_free_global();
     }
 
-    SpeechMedia media;
+    MediaImageRegistry images;
+    SpeechMedia media { images };
 };
 
 TEST_F(SpeechMediaTest, TheFirst50FramesAreSilenceThenTheMicrophone)
@@ -199,7 +201,9 @@ TEST(SpeechMediaDevice, AMissingDeviceFailsTheOpenAndNothingElse)
     root.write("/etc/asound.conf", "");
     ::setenv("ALSA_CONFIG_PATH", root.path("/etc/asound.conf").c_str(), 1);
     snd_config_update_free_global();
-    SpeechMedia media;
+    MediaImageRegistry images;
+    ASSERT_EQ(images.MM_Open(MediaImageRegistry::c_imageName), 0);
+    SpeechMedia media(images);
     EXPECT_EQ(media.encoderOpen(SpeechMedia::c_codecEncUlaw, "nosuchpcm"), -38);
     uint8_t frame[160];
     EXPECT_EQ(media.encoderRead(frame, 160), -1);
