@@ -3,7 +3,6 @@
 // final yes; every typed address is checked before anything is written.
 #include "telnet/TelnetSession.h"
 
-#include "core/App.h"
 #include "core/SetupInterface.h"
 #include "kv/RedHatNetworkFiles.h"
 #include "kv/kvFd.h"
@@ -38,11 +37,6 @@ constexpr int c_serverMax = 127;
 PHAL* platform()
 {
     return PHALKeeper::getInstance()->phal();
-}
-
-SetupInterface* setupPages()
-{
-    return App::getInstance()->getSetup();
 }
 
 // Copies what the user typed over the field, unless the line was empty.
@@ -288,7 +282,7 @@ int TelnetSession::setIp(char*)
     else
         kvFdPrintf(fd, "Updated IP information for %s", name);
     kvHostSyncFileSystems();
-    if (SetupInterface* setup = setupPages())
+    if (SetupInterface* setup = services().setup.get())
         setup->setNetworkConfig(&next, nullptr, item);
     setUnlocked(false);
     kvFdPrintf(fd, "    Settings written.");
@@ -374,7 +368,7 @@ int TelnetSession::setDns(char*)
             kvFdPrintf(fd, "Error opening the file.");
             return 1;
         }
-        if (SetupInterface* setup = setupPages())
+        if (SetupInterface* setup = services().setup.get())
             setup->setNetworkConfig(nullptr, &next, nullptr);
         kvFdPrintf(fd, "    Settings written.");
     } else if (count != -2) {

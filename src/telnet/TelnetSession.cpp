@@ -47,19 +47,22 @@ TimerManager& timersOf(TelnetSvrBase* server)
 
 } // namespace
 
-TelnetSession::TelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server)
-    : TelnetSession(socket, index, peerAddress, server, DeferStart {})
+TelnetSession::TelnetSession(
+    int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, const TelnetServices& services)
+    : TelnetSession(socket, index, peerAddress, server, services, DeferStart {})
 {
     startThread();
 }
 
-TelnetSession::TelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, DeferStart)
+TelnetSession::TelnetSession(
+    int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, const TelnetServices& services, DeferStart)
     : TimerInterface(timersOf(server))
     , m_socket(socket)
     , m_index(index)
     , m_peerAddress(peerAddress)
     , m_server(server)
     , m_host(server ? server->host() : nullptr)
+    , m_services(services)
 {
     // An eventfd in place of a signal: a wake-up written before the thread
     // waits is not lost.

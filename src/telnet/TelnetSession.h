@@ -3,7 +3,9 @@
 // interpreter (processCommand and help, both made from one table of command
 // rows: TelnetCommandTable.h), live log lines while "msg on", the
 // protected password, and the logout after a time without a command. Dialogs
-// and commands use the bounded line reader and the shell runner.
+// and commands use the bounded line reader and the shell runner; the
+// application's services come from the keeper that made the session
+// (TelnetServices.h).
 //
 // A wrong passcode counts against the peer's address: from the third on,
 // the next try waits (TelnetLoginDelay.h).
@@ -20,6 +22,7 @@
 #include "base/NamedThread.h"
 #include "base/TimerInterface.h"
 #include "telnet/TelnetCommandTable.h"
+#include "telnet/TelnetServices.h"
 
 #include <atomic>
 #include <cstdint>
@@ -43,7 +46,7 @@ public:
     enum ExitState : uint8_t { Running = 0, StopRequested = 1, Ended = 2 };
     enum ModeFlag : int { MsgOnFlag = 1, SensorMonitorFlag = 2 };
 
-    TelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server);
+    TelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, const TelnetServices& services);
     ~TelnetSession() override;
     TelnetSession(const TelnetSession&) = delete;
     TelnetSession& operator=(const TelnetSession&) = delete;
@@ -108,7 +111,8 @@ protected:
     // when the most derived constructor calls startThread, so it never sees
     // a half-built session.
     struct DeferStart { };
-    TelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, DeferStart);
+    TelnetSession(
+        int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, const TelnetServices& services, DeferStart);
     void startThread();
     // Re-arms the inactivity logout unless a mode (monitor, msg on) runs.
     void restartInactivity();
@@ -168,6 +172,7 @@ protected:
     LocalInfo* settings() const;
 
     TelnetHost* host() const { return m_host; }
+    const TelnetServices& services() const { return m_services; }
     int m_superuser = 0;
     int m_modeFlags = 0;
     bool m_echo = true;
@@ -211,4 +216,5 @@ private:
     int m_wakeFd = -1;
     // Written by the login delay's timer.
     int m_delayFd = -1;
+    TelnetServices m_services;
 };

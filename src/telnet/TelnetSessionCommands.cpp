@@ -5,7 +5,6 @@
 #include "telnet/TelnetSession.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/SetupInterface.h"
 #include "kv/kvFd.h"
 #include "kv/kvNetDiag.h"
@@ -48,7 +47,7 @@ std::span<const TelnetSession::Command> TelnetSession::commands()
     static constexpr int (*motionBeep)(S&, bool) = [](S& s, bool on) {
         if (!motionSensor(s))
             return s.unsupported();
-        if (SetupInterface* setup = App::getInstance()->getSetup())
+        if (SetupInterface* setup = s.services().setup.get())
             setup->setupApiSetMotionBeep(on);
         return 1;
     };
@@ -305,7 +304,7 @@ std::span<const TelnetSession::Command> TelnetSession::commands()
                     if (!wireless(s))
                         return s.unsupported();
                     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "wlan restarts command found");
-                    SetupInterface* setup = App::getInstance()->getSetup();
+                    SetupInterface* setup = s.services().setup.get();
                     kvFdPrintf(s.socket(), "\r\nwlan restarts: %u\r\n",
                         static_cast<unsigned>(setup ? setup->setupApiGetWifiRestartCount() : 0));
                     return 1;
