@@ -63,6 +63,7 @@ TelnetSession::TelnetSession(
     , m_server(server)
     , m_host(server ? server->host() : nullptr)
     , m_services(services)
+    , m_network(*this, services.setup)
 {
     // An eventfd in place of a signal: a wake-up written before the thread
     // waits is not lost.
@@ -519,6 +520,26 @@ void TelnetSession::printHeader(const char* title)
     int fd = m_socket.load();
     kvFdPrintf(fd, "\r\n        %s", title);
     kvFdPrintf(fd, "\r\n        ------------------------------------------");
+}
+
+int TelnetSession::getIp(char*)
+{
+    return m_network.getIp();
+}
+
+int TelnetSession::setIp(char*)
+{
+    return m_network.setIp();
+}
+
+int TelnetSession::getDns(char*)
+{
+    return m_network.getDns();
+}
+
+int TelnetSession::setDns(char*)
+{
+    return m_network.setDns();
 }
 
 int TelnetSession::unsupported()

@@ -2,10 +2,11 @@
 // few telnet options it answers, the line editor with echo, the command
 // interpreter (processCommand and help, both made from one table of command
 // rows: TelnetCommandTable.h), live log lines while "msg on", the
-// protected password, and the logout after a time without a command. Dialogs
-// and commands use the bounded line reader and the shell runner; the
-// application's services come from the keeper that made the session
-// (TelnetServices.h).
+// protected password, and the logout after a time without a command. The IP
+// and DNS dialogs are a part of their own that the session owns
+// (TelnetNetworkDialogs.h). Dialogs and commands use the bounded line reader
+// and the shell runner; the application's services come from the keeper that
+// made the session (TelnetServices.h).
 //
 // A wrong passcode counts against the peer's address: from the third on,
 // the next try waits (TelnetLoginDelay.h).
@@ -22,6 +23,7 @@
 #include "base/NamedThread.h"
 #include "base/TimerInterface.h"
 #include "telnet/TelnetCommandTable.h"
+#include "telnet/TelnetNetworkDialogs.h"
 #include "telnet/TelnetServices.h"
 
 #include <atomic>
@@ -119,12 +121,7 @@ protected:
 
     // Replies "This command is not supported.\r\n"; returns 2.
     int unsupported();
-    // The network dialogs.
-    // >0 with the interface's name filled (up to 255 characters), 0 for an
-    // invalid choice.
-    int selectInterface(char* name);
-    // 0 for four dotted numbers of 0 to 255 at the start of text, -1 otherwise.
-    static int validateIp(const char* text, bool allowEmpty);
+    // The network dialogs; the argument is not used.
     virtual int setIp(char*);
     virtual int getIp(char*);
     virtual int setDns(char*);
@@ -217,4 +214,5 @@ private:
     // Written by the login delay's timer.
     int m_delayFd = -1;
     TelnetServices m_services;
+    TelnetNetworkDialogs m_network;
 };
