@@ -1,12 +1,12 @@
 // One connected telnet client, served on its own thread "Telnet<socket>": the
 // few telnet options it answers, the line editor with echo, the command
 // interpreter (processCommand and help, both made from one table of command
-// rows: TelnetCommandTable.h), live log lines while "msg on", the
-// protected password, and the logout after a time without a command. The IP
-// and DNS dialogs are a part of their own that the session owns
-// (TelnetNetworkDialogs.h). Dialogs and commands use the bounded line reader
-// and the shell runner; the application's services come from the keeper that
-// made the session (TelnetServices.h).
+// rows: TelnetCommandTable.h, TelnetSessionTable.cpp), live log lines while
+// "msg on", the protected password, and the logout after a time without a
+// command. The IP and DNS dialogs are a part of their own that the session
+// owns (TelnetNetworkDialogs.h). Dialogs and commands use the bounded line
+// reader and the shell runner; the application's services come from the
+// keeper that made the session (TelnetServices.h).
 //
 // A wrong passcode counts against the peer's address: from the third on,
 // the next try waits (TelnetLoginDelay.h).
@@ -107,6 +107,8 @@ public:
     using Command = TelnetCommand<TelnetSession>;
     // The command words, in the order of the help.
     static std::span<const Command> commands();
+    // What the rows of the table run (TelnetSessionRows.h).
+    struct Rows;
 
 protected:
     // For session classes with members of their own: the thread starts only
