@@ -200,7 +200,8 @@ void IMXPHALProgramServices::createTelnetKeeper()
     if (m_telnet)
         return;
     // The keeper's own host reads the program's settings record.
-    m_telnet = new IMXTelnetKeeper(std::make_unique<TelnetPanelHost>(m_settings));
+    const TelnetServices services = TelnetServices::of(app());
+    m_telnet = new IMXTelnetKeeper(std::make_unique<TelnetPanelHost>(m_settings, services), services);
     // Tests and the demo move the console off port 23 (P7_TELNET_PORT).
     if (const char* port = std::getenv("P7_TELNET_PORT"); port && std::atoi(port) > 0)
         m_telnet->setPort(std::atoi(port));

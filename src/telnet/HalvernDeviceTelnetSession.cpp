@@ -2,7 +2,6 @@
 
 #include "base/Base64.h"
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/SetupInterface.h"
 #include "event/AddressDispatcher.h"
 #include "event/CommandData.h"
@@ -34,9 +33,9 @@ PHAL* platform()
     return PHALKeeper::getInstance()->phal();
 }
 
-void refreshNetworkPages()
+void refreshNetworkPages(SetupInterface* setup)
 {
-    if (SetupInterface* setup = App::getInstance()->getSetup())
+    if (setup)
         setup->updateNetworkPages(0);
 }
 
@@ -76,15 +75,15 @@ bool secretName(std::string name)
 } // namespace
 
 HalvernDeviceTelnetSession::HalvernDeviceTelnetSession(
-    int socket, int index, uint32_t peerAddress, TelnetSvrBase* server)
-    : TelnetSession(socket, index, peerAddress, server, DeferStart {})
+    int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, const TelnetServices& services)
+    : TelnetSession(socket, index, peerAddress, server, services, DeferStart {})
 {
     startThread();
 }
 
-HalvernDeviceTelnetSession::HalvernDeviceTelnetSession(
-    int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, DeferStart defer)
-    : TelnetSession(socket, index, peerAddress, server, defer)
+HalvernDeviceTelnetSession::HalvernDeviceTelnetSession(int socket, int index, uint32_t peerAddress,
+    TelnetSvrBase* server, const TelnetServices& services, DeferStart defer)
+    : TelnetSession(socket, index, peerAddress, server, services, defer)
 {
 }
 
@@ -218,7 +217,7 @@ void HalvernDeviceTelnetSession::setDeviceNumber()
         info->setDeviceNumber(number, false);
         info->updateLocalFile();
         CommunicationDispatcher::getInstance()->setDeviceNumber(number);
-        refreshNetworkPages();
+        refreshNetworkPages(services().setup.get());
     } else {
         kvFdPrintf(fd, "\r\n  New device number invalid.\r\n  The device number has NOT changed.\r\n");
     }
@@ -362,7 +361,7 @@ void HalvernDeviceTelnetSession::setConnection()
         info->setMasterUser(base64Encode(user.c_str()));
         info->setMasterPassword(base64Encode(password.c_str()));
         info->updateLocalFile();
-        refreshNetworkPages();
+        refreshNetworkPages(services().setup.get());
         kvFdPrintf(fd, "    Settings written.");
     } else if (count != -2) {
         kvFdPrintf(fd, "    Exiting set Master Connection. Settings unchanged.");
@@ -378,7 +377,7 @@ void HalvernDeviceTelnetSession::showSerialNumber()
 void HalvernDeviceTelnetSession::showDiagInfo()
 {
     int fd = socket();
-    if (SetupInterface* setup = App::getInstance()->getSetup())
+    if (SetupInterface* setup = services().setup.get())
         setup->updateFileRam();
     std::string disk = setupText(c_diskStatusAddress);
     std::string ram = setupText(c_ramStatusAddress);

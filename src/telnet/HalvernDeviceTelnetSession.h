@@ -18,7 +18,8 @@ public:
     static constexpr int c_diskStatusAddress = 29;
     static constexpr int c_startTimeAddress = 30;
 
-    HalvernDeviceTelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server);
+    HalvernDeviceTelnetSession(
+        int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, const TelnetServices& services);
     ~HalvernDeviceTelnetSession() override;
 
     int processCommand(char* line, int unused) override;
@@ -37,7 +38,8 @@ public:
     static std::span<const Command> commands();
 
 protected:
-    HalvernDeviceTelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, DeferStart);
+    HalvernDeviceTelnetSession(
+        int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, const TelnetServices& services, DeferStart);
     void showDeviceNumber();
     void setDeviceNumber();
     void showConnection();

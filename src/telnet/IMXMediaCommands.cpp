@@ -1,9 +1,9 @@
-#include "core/App.h"
 #include "kv/KvCLIPrinter.h"
 #include "media/IMXCameraManager.h"
 #include "media/IMXDecoder.h"
 #include "media/IMXGstMediaManager.h"
 #include "telnet/IMXTelnetCommands.h"
+#include "telnet/TelnetServices.h"
 
 #include <algorithm>
 #include <climits>
@@ -42,15 +42,16 @@ bool matches(const char* field, const char* name, std::size_t letters)
     return strncasecmp(field, name, letters) == 0;
 }
 
-IMXGstMediaManager* mediaManager()
+IMXGstMediaManager* mediaManager(void* context)
 {
-    return dynamic_cast<IMXGstMediaManager*>(App::getInstance()->getMediaManager());
+    const TelnetServices* services = IMXTelnetCommands::servicesOf(context);
+    return services ? dynamic_cast<IMXGstMediaManager*>(services->mediaManager.get()) : nullptr;
 }
 
 // The manager, or null after telling the console there is none.
-IMXGstMediaManager* managerFor(KvCLIPrinter* printer)
+IMXGstMediaManager* managerFor(void* context, KvCLIPrinter* printer)
 {
-    IMXGstMediaManager* media = mediaManager();
+    IMXGstMediaManager* media = mediaManager(context);
     if (!media)
         printer->print("\r\nNo manager!\r\n");
     return media;
@@ -65,9 +66,9 @@ bool cameraActive(IMXGstMediaManager& media)
 
 } // namespace
 
-void IMXTelnetCommands::videoInterval(void*, KvCLIPrinter* printer, int argc, char** argv)
+void IMXTelnetCommands::videoInterval(void* context, KvCLIPrinter* printer, int argc, char** argv)
 {
-    IMXGstMediaManager* media = mediaManager();
+    IMXGstMediaManager* media = mediaManager(context);
     if (!media) {
         printer->print("\r\nNo Media Manager!\r\n");
         return;
@@ -83,24 +84,24 @@ void IMXTelnetCommands::videoInterval(void*, KvCLIPrinter* printer, int argc, ch
     printer->print("Video restart interval set to %d minutes\r\n", minutes);
 }
 
-void IMXTelnetCommands::videoRestart(void*, KvCLIPrinter* printer, int argc, char** argv)
+void IMXTelnetCommands::videoRestart(void* context, KvCLIPrinter* printer, int argc, char** argv)
 {
-    IMXGstMediaManager* media = managerFor(printer);
+    IMXGstMediaManager* media = managerFor(context, printer);
     if (!media || argc < 3)
         return;
     printer->print("\r\nRestarting %s\r\n", argv[2]);
     media->restart(GfString(argv[2]));
 }
 
-void IMXTelnetCommands::videoStats(void*, KvCLIPrinter* printer, int, char**)
+void IMXTelnetCommands::videoStats(void* context, KvCLIPrinter* printer, int, char**)
 {
-    if (IMXGstMediaManager* media = managerFor(printer))
+    if (IMXGstMediaManager* media = managerFor(context, printer))
         media->printStats(*printer);
 }
 
-void IMXTelnetCommands::cameraSet(void*, KvCLIPrinter* printer, int argc, char** argv)
+void IMXTelnetCommands::cameraSet(void* context, KvCLIPrinter* printer, int argc, char** argv)
 {
-    IMXGstMediaManager* media = managerFor(printer);
+    IMXGstMediaManager* media = managerFor(context, printer);
     if (!media || argc < 3)
         return;
     if (!cameraActive(*media)) {

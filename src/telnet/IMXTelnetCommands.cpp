@@ -1,7 +1,6 @@
 #include "telnet/IMXTelnetCommands.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/SetupInterface.h"
 #include "imx/C2dInterface.h"
 #include "imx/IMXPHAL.h"
@@ -13,6 +12,7 @@
 #include "phal/PHALInfo.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
+#include "telnet/TelnetServices.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -171,9 +171,10 @@ void boxTimeUpdates(void*, KvCLIPrinter* printer, int argc, char** argv)
     }
 }
 
-void periodicNetwork(void*, KvCLIPrinter* printer, int argc, char** argv)
+void periodicNetwork(void* context, KvCLIPrinter* printer, int argc, char** argv)
 {
-    SetupInterface* setup = App::getInstance()->getSetup();
+    const TelnetServices* services = IMXTelnetCommands::servicesOf(context);
+    SetupInterface* setup = services ? services->setup.get() : nullptr;
     if (setup && argc >= 3) {
         if (std::strncmp(argv[2], "off", 3) == 0)
             setup->setSelectiveEnable(1, false);
@@ -306,8 +307,17 @@ CLIEntry* IMXTelnetCommands::table()
     return s_table;
 }
 
-void IMXTelnetCommands::registerTable(KvCLI* registry)
+void IMXTelnetCommands::registerTable(KvCLI* registry, const TelnetServices& services)
 {
+    // Kept and bound once, before any entry is registered anywhere: a handler
+    // may be running while a later session registers the table again.
+    static const bool s_bound = [&services] {
+        static TelnetServices s_kept = services;
+        for (CLIEntry& entry : s_table)
+            entry.context = &s_kept;
+        return true;
+    }();
+    (void)s_bound;
     for (CLIEntry& entry : s_table)
         registry->Register(&entry);
 }

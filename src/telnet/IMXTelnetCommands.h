@@ -1,7 +1,9 @@
 // The panel's table of console commands: 25 entries that every panel telnet
 // session registers in the process-wide registry (the registry keeps the
 // first registration), and their handlers. The factory-data entries change
-// the non-volatile store of the board.
+// the non-volatile store of the board. Each entry's context is the
+// application's services as the first registration handed them: the entries
+// live as long as the process, as the registry that keeps them does.
 #pragma once
 
 #include "kv/KvCLIEntry.h"
@@ -10,6 +12,7 @@
 
 class KvCLI;
 class KvCLIPrinter;
+struct TelnetServices;
 
 namespace IMXTelnetCommands {
 
@@ -20,7 +23,13 @@ constexpr const char* c_debugConfigAuto = "/opt/tools/dbg_cfg_auto";
 constexpr const char* c_touchTuningFile = "/sys/devices/platform/mxc_spi.0/spi1.1/tuning";
 
 CLIEntry* table();
-void registerTable(KvCLI* registry);
+void registerTable(KvCLI* registry, const TelnetServices& services);
+// The services a handler's context holds; null for a handler called without
+// a registration.
+inline const TelnetServices* servicesOf(void* context)
+{
+    return static_cast<const TelnetServices*>(context);
+}
 
 // The board information of group 0 and group 99.
 void versionReport(KvCLIPrinter* printer);

@@ -14,7 +14,7 @@ IMXTelnetKeeper::~IMXTelnetKeeper() = default;
 
 TelnetSession* IMXTelnetKeeper::createSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server)
 {
-    return new IMXTelnetSession(socket, index, peerAddress, server);
+    return new IMXTelnetSession(socket, index, peerAddress, server, services());
 }
 
 int IMXTelnetKeeper::remoteDebug(int port)

@@ -1,7 +1,6 @@
 #include "telnet/IMXTelnetSession.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/PictureViewInterface.h"
 #include "kv/KvCLI.h"
 #include "kv/kvFd.h"
@@ -45,12 +44,13 @@ int64_t nowMs()
 
 } // namespace
 
-IMXTelnetSession::IMXTelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server)
-    : HalvernDeviceTelnetSession(socket, index, peerAddress, server, DeferStart {})
+IMXTelnetSession::IMXTelnetSession(
+    int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, const TelnetServices& services)
+    : HalvernDeviceTelnetSession(socket, index, peerAddress, server, services, DeferStart {})
     , m_cli(KvCLI::getInstance())
     , m_printer(std::make_unique<KvCliIMXLogger>(socket, this))
 {
-    IMXTelnetCommands::registerTable(m_cli);
+    IMXTelnetCommands::registerTable(m_cli, services);
     startThread();
 }
 
@@ -73,8 +73,8 @@ std::span<const IMXTelnetSession::Command> IMXTelnetSession::commands()
         { .word = "?", .run = showHelp },
         { .word = "pictureview",
             .run =
-                [](S&, const L&) {
-                    if (PictureViewInterface* viewer = App::getInstance()->getPictureView())
+                [](S& s, const L&) {
+                    if (PictureViewInterface* viewer = s.services().pictureView.get())
                         viewer->startPictureView(1);
                     else
                         Logger::Instance()->Log(LogCat::Telnet, LogLevel::Warn, "IMXTelnetSession: no picture viewer");

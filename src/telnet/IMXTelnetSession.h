@@ -23,7 +23,8 @@ public:
     // What fits "<command> > /tmp/system.out 2>&1 " in 128 bytes.
     static constexpr size_t c_shellCommandMax = 103;
 
-    IMXTelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server);
+    IMXTelnetSession(
+        int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, const TelnetServices& services);
     ~IMXTelnetSession() override;
 
     int processCommand(char* line, int unused) override;

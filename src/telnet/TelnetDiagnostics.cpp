@@ -43,11 +43,6 @@ PHAL* platform()
     return PHALKeeper::getInstance()->phal();
 }
 
-SetupInterface* setupPages()
-{
-    return App::getInstance()->getSetup();
-}
-
 const char* expireName(unsigned index)
 {
     return index < c_expireCount ? c_expireNames[index] : "";
@@ -236,7 +231,7 @@ void TelnetSession::clearLoginLog()
 void TelnetSession::cacheSettingsChanged(int channel)
 {
     settings()->updateLocalFile();
-    if (SetupInterface* setup = setupPages())
+    if (SetupInterface* setup = services().setup.get())
         setup->setupApiUpdateCache(channel);
 }
 
@@ -278,7 +273,7 @@ int TelnetSession::cachePurge(char* args)
     long value = std::strtol(args, &end, 10);
     int mask = end == args ? 3 : static_cast<int>(value & 0xffff);
     GfImageCacheManager::getInstance()->purgeCache(mask);
-    if (SetupInterface* setup = setupPages())
+    if (SetupInterface* setup = services().setup.get())
         setup->setupApiUpdateCache(0);
     kvFdPrintf(socket(), "    Cache purged (mask=0x%08x)", static_cast<unsigned>(mask));
     kvFdPrintf(socket(), "\r\n\r\n");
@@ -299,7 +294,7 @@ int TelnetSession::setCacheSize()
     int fd = socket();
     LocalInfo* info = settings();
     unsigned current = info->get(&LocalRecord::nvCacheSize);
-    SetupInterface* setup = setupPages();
+    SetupInterface* setup = services().setup.get();
     unsigned largest = setup ? setup->setupApiGetMaxCacheSize() : 0;
     kvFdPrintf(fd, "\r\n  Current NV cache size = %u MB", current);
     kvFdPrintf(fd, "\r\n  Enter new NV cache size (in MB) between 0-%u MB : ", largest);
@@ -376,7 +371,7 @@ int TelnetSession::showSensors(char* args)
     for (;;) {
         if (nowMs() - last >= interval) {
             last = nowMs();
-            SetupInterface* setup = setupPages();
+            SetupInterface* setup = services().setup.get();
             time_t now = std::time(nullptr);
             struct tm local { };
             localtime_r(&now, &local);
@@ -405,7 +400,7 @@ int TelnetSession::showSensors(char* args)
 int TelnetSession::lightCal(char* args)
 {
     int value = std::atoi(args);
-    SetupInterface* setup = setupPages();
+    SetupInterface* setup = services().setup.get();
     int level = setup ? setup->setupApiLightCalibration(value) : 0;
     if (value == 1)
         kvFdPrintf(socket(), "\r\nLight Sensor calibration in progress, wait 10 seconds.\r\n");
@@ -461,7 +456,7 @@ int TelnetSession::setZigbee(char* args)
 
 int TelnetSession::setBtPin(char* pin)
 {
-    if (SetupInterface* setup = setupPages())
+    if (SetupInterface* setup = services().setup.get())
         setup->setupApiSetBluetoothPin(pin);
     kvFdPrintf(socket(), "\r\nBluetooth PIN set.\r\n");
     return 1;

@@ -13,15 +13,16 @@
 #include <string>
 #include <vector>
 
-TelnetKeeper::TelnetKeeper(TelnetHost* host)
+TelnetKeeper::TelnetKeeper(TelnetHost* host, const TelnetServices& services)
     : TimerInterface(host->timers())
     , m_host(host)
+    , m_services(services)
     , m_server(std::make_unique<TelnetSvr>(this))
 {
 }
 
-TelnetKeeper::TelnetKeeper(std::unique_ptr<TelnetHost> host)
-    : TelnetKeeper(host.get())
+TelnetKeeper::TelnetKeeper(std::unique_ptr<TelnetHost> host, const TelnetServices& services)
+    : TelnetKeeper(host.get(), services)
 {
     m_ownHost = std::move(host);
 }
@@ -74,7 +75,7 @@ void TelnetKeeper::init()
 
 TelnetSession* TelnetKeeper::createSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server)
 {
-    return new TelnetSession(socket, index, peerAddress, server);
+    return new TelnetSession(socket, index, peerAddress, server, m_services);
 }
 
 int TelnetKeeper::getPort()

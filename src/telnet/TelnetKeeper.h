@@ -2,6 +2,8 @@
 // the server, keeps the telnet port, passes every log line to the sessions,
 // makes the session for each accepted client, opens or closes the platform's
 // remote-debug login service at start-up and keeps the remote-login log pruned.
+// It keeps the application's services it is handed and hands them to each
+// session it makes.
 // The panel family derives from it (remoteDebug, enableSshServer, its session).
 #pragma once
 
@@ -9,6 +11,7 @@
 #include "base/LoggerSubscriber.h"
 #include "base/TimerInterface.h"
 #include "core/TelnetInterface.h"
+#include "telnet/TelnetServices.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,13 +29,14 @@ public:
     static constexpr uint32_t c_pruneMs = 86400000;
 
     // The host is not owned (a test's), or owned (the program's panel host).
-    explicit TelnetKeeper(TelnetHost* host);
-    explicit TelnetKeeper(std::unique_ptr<TelnetHost> host);
+    TelnetKeeper(TelnetHost* host, const TelnetServices& services);
+    TelnetKeeper(std::unique_ptr<TelnetHost> host, const TelnetServices& services);
     ~TelnetKeeper() override;
 
     void logLine(const char* line) override;
     TelnetSvr* getServer() { return m_server.get(); }
     TelnetHost* host() { return m_host; }
+    const TelnetServices& services() const { return m_services; }
     int levelChanged(int port, int speed) override;
     virtual void init();
     virtual TelnetSession* createSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server);
@@ -56,6 +60,7 @@ protected:
 private:
     std::unique_ptr<TelnetHost> m_ownHost;
     TelnetHost* m_host;
+    TelnetServices m_services;
     std::unique_ptr<TelnetSvr> m_server;
     int m_port = 0;
 };

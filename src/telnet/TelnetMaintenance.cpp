@@ -6,7 +6,6 @@
 
 #include "base/CHeap.h"
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/MediaManagerInterface.h"
 #include "core/SetupInterface.h"
 #include "core/TelnetInterface.h"
@@ -35,11 +34,6 @@ PHAL* platform()
     return PHALKeeper::getInstance()->phal();
 }
 
-ProfileManager* profiles()
-{
-    return dynamic_cast<ProfileManager*>(App::getInstance()->getProfileManager());
-}
-
 bool is(const char* word, const char* name)
 {
     return std::strcmp(word, name) == 0;
@@ -65,7 +59,7 @@ int TelnetSession::maintenance(const char* word, char* args)
     if (is(word, "stream info")) {
         int stream = 0;
         std::sscanf(args, "%d", &stream);
-        MediaManagerInterface* media = App::getInstance()->getMediaManager();
+        MediaManagerInterface* media = services().mediaManager.get();
         GfString info = media ? media->printInfo(stream) : GfString();
         if (info.empty())
             kvFdPrintf(fd, "\r\n");
@@ -230,7 +224,7 @@ int TelnetSession::touchAdjust(char* args)
     std::sscanf(args, "%d %d", &pressure, &resistance);
     if (pressure == 0 && resistance == 0) {
         kvFdPrintf(fd, "Clearing custom NVRam/HCS touch/pressure configuration data!\r\n");
-        if (SetupInterface* setup = App::getInstance()->getSetup())
+        if (SetupInterface* setup = services().setup.get())
             setup->setupApiSetTouchCalibration(0, 0, 0);
         return 1;
     }
@@ -274,7 +268,7 @@ int TelnetSession::remoteDebugCommand(char* args)
 int TelnetSession::remoteDebug(int port)
 {
     Logger::Instance()->Print("==== TelnetSession::remoteDebug (port=%d) ====", port);
-    TelnetInterface* telnet = App::getInstance()->getTelnetInterface();
+    TelnetInterface* telnet = services().telnet.get();
     if (!telnet || telnet->remoteDebug(port) == -1)
         kvFdPrintf(socket(), "Error enabling port.\r\n");
     return 1;
@@ -283,7 +277,7 @@ int TelnetSession::remoteDebug(int port)
 int TelnetSession::profileCommand(const char* word, char* args)
 {
     int fd = socket();
-    ProfileManager* manager = profiles();
+    ProfileManager* manager = dynamic_cast<ProfileManager*>(services().profileManager.get());
     if (!manager)
         return unsupported();
     while (*args == ' ')

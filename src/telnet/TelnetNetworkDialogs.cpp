@@ -1,9 +1,5 @@
-// The console's IP and DNS dialogs: they show the running and stored
-// settings of an interface and the resolver, and change them only after a
-// final yes; every typed address is checked before anything is written.
-#include "telnet/TelnetSession.h"
+#include "telnet/TelnetNetworkDialogs.h"
 
-#include "core/App.h"
 #include "core/SetupInterface.h"
 #include "kv/RedHatNetworkFiles.h"
 #include "kv/kvFd.h"
@@ -17,6 +13,7 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
+#include "telnet/TelnetSession.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -34,15 +31,12 @@ constexpr int c_answerMax = 255;
 constexpr int c_hostNameMax = 128;
 constexpr int c_domainMax = 67;
 constexpr int c_serverMax = 127;
+constexpr int c_lineSize = TelnetSession::c_lineSize;
+constexpr int c_maxLine = TelnetSession::c_maxLine;
 
 PHAL* platform()
 {
     return PHALKeeper::getInstance()->phal();
-}
-
-SetupInterface* setupPages()
-{
-    return App::getInstance()->getSetup();
 }
 
 // Copies what the user typed over the field, unless the line was empty.
@@ -64,7 +58,13 @@ void takeAddress(char* field, size_t size, const char* answer, int count)
 
 } // namespace
 
-int TelnetSession::validateIp(const char* text, bool allowEmpty)
+TelnetNetworkDialogs::TelnetNetworkDialogs(TelnetSession& session, ServiceRef<SetupInterface> setup)
+    : m_session(session)
+    , m_setup(setup)
+{
+}
+
+int TelnetNetworkDialogs::validateIp(const char* text, bool allowEmpty)
 {
     if (!text || text[0] == '\0')
         return allowEmpty ? 0 : -1;
@@ -77,10 +77,10 @@ int TelnetSession::validateIp(const char* text, bool allowEmpty)
     return 0;
 }
 
-int TelnetSession::selectInterface(char* name)
+int TelnetNetworkDialogs::selectInterface(char* name)
 {
     name[0] = '\0';
-    int fd = socket();
+    int fd = m_session.socket();
     PHAL* phal = platform();
     int count = phal ? static_cast<int>(phal->getNetworkInterfaces().size()) : 0;
     if (count < 1) {
@@ -110,7 +110,7 @@ int TelnetSession::selectInterface(char* name)
         kvFdPrintf(fd, ", %d-USB", ++number);
     kvFdPrintf(fd, "):    ");
     char answer[c_lineSize] = {};
-    int read = readLine(answer, c_answerMax, false);
+    int read = m_session.readLine(answer, c_answerMax, false);
     int choice = answer[0] - '0';
     if (read <= 0 || std::strlen(answer) != 1 || choice < 1 || choice > count || choice > offers) {
         kvFdPrintf(fd, "%s", c_invalidInterface);
@@ -139,9 +139,9 @@ static bool readIpSettings(int fd, NetworkInterface* item, IpConfig* config, boo
     return true;
 }
 
-int TelnetSession::getIp(char*)
+int TelnetNetworkDialogs::getIp()
 {
-    int fd = socket();
+    int fd = m_session.socket();
     char name[256];
     if (selectInterface(name) <= 0)
         return 1;
@@ -155,7 +155,7 @@ int TelnetSession::getIp(char*)
     bool usable = false;
     if (!readIpSettings(fd, item, &config, &usable))
         return 1;
-    printHeader("IP Settings");
+    m_session.printHeader("IP Settings");
     kvFdPrintf(fd, "\r\n        Interface:       %s", name);
     kvFdPrintf(fd, "\r\n        HostName:        %s", config.hostname);
     kvFdPrintf(fd, "\r\n        Type:            %s", config.dhcp ? "DHCP" : "Static");
@@ -170,11 +170,11 @@ int TelnetSession::getIp(char*)
     return 1;
 }
 
-int TelnetSession::setIp(char*)
+int TelnetNetworkDialogs::setIp()
 {
-    if (checkLogin() != 0)
+    if (m_session.checkLogin() != 0)
         return 1;
-    int fd = socket();
+    int fd = m_session.socket();
     char name[256];
     if (selectInterface(name) <= 0)
         return 1;
@@ -194,7 +194,7 @@ int TelnetSession::setIp(char*)
     auto ask = [&](const char* prompt, const char* shown, int maxLength) {
         kvFdPrintf(fd, prompt, shown);
         answer[0] = '\0';
-        return readLine(answer, maxLength, false);
+        return m_session.readLine(answer, maxLength, false);
     };
     int count = ask("\r\n    Enter Host Name:    %s ", current.hostname, c_hostNameMax);
     if (count < 0) {
@@ -268,7 +268,7 @@ int TelnetSession::setIp(char*)
         kvFdPrintf(fd, "\r\n                      Gateway IP  %s", next.gateway);
     kvFdPrintf(fd, "\r\n    Is this correct? Type Y or N and Enter -> ");
     answer[0] = '\0';
-    count = readLine(answer, c_answerMax, false);
+    count = m_session.readLine(answer, c_answerMax, false);
     kvFdPrintf(fd, "\r\n");
     if (count == -2)
         return 1;
@@ -288,23 +288,23 @@ int TelnetSession::setIp(char*)
     else
         kvFdPrintf(fd, "Updated IP information for %s", name);
     kvHostSyncFileSystems();
-    if (SetupInterface* setup = setupPages())
+    if (SetupInterface* setup = m_setup.get())
         setup->setNetworkConfig(&next, nullptr, item);
-    setUnlocked(false);
+    m_session.setUnlocked(false);
     kvFdPrintf(fd, "    Settings written.");
     kvFdPrintf(fd, "\r\n");
-    logOut(nullptr);
+    m_session.logOut(nullptr);
     return 1;
 }
 
-int TelnetSession::getDns(char*)
+int TelnetNetworkDialogs::getDns()
 {
-    int fd = socket();
+    int fd = m_session.socket();
     DnsConfig config {};
     if (kvDnsConfigGet(&config) != 0) {
         kvFdPrintf(fd, "\r\nError getting DNS settings.\r\n");
     } else {
-        printHeader("DNS Servers");
+        m_session.printHeader("DNS Servers");
         if (config.domain[0] != '\0')
             kvFdPrintf(fd, "\r\n        Domain suffix:   %s", config.domain);
         if (config.count <= 0) {
@@ -319,11 +319,11 @@ int TelnetSession::getDns(char*)
     return 1;
 }
 
-int TelnetSession::setDns(char*)
+int TelnetNetworkDialogs::setDns()
 {
-    if (checkLogin() != 0)
+    if (m_session.checkLogin() != 0)
         return 1;
-    int fd = socket();
+    int fd = m_session.socket();
     DnsConfig config {};
     bool usable = kvDnsConfigGet(&config) == 0;
     if (!usable) {
@@ -347,7 +347,7 @@ int TelnetSession::setDns(char*)
     for (const Question& question : questions) {
         kvFdPrintf(fd, question.prompt, question.field);
         answer[0] = '\0';
-        int count = readLine(answer, question.maxLength, false);
+        int count = m_session.readLine(answer, question.maxLength, false);
         if (count < 0) {
             kvFdPrintf(fd, "\r\n");
             return 1;
@@ -367,14 +367,14 @@ int TelnetSession::setDns(char*)
     kvFdPrintf(fd, "\r\n                      DNS Entry 2: %s", next.dns2);
     kvFdPrintf(fd, "\r\n    Is this correct? Type Y or N and Enter -> ");
     answer[0] = '\0';
-    int count = readLine(answer, c_maxLine, false);
+    int count = m_session.readLine(answer, c_maxLine, false);
     kvFdPrintf(fd, "\r\n");
     if (count >= 0 && (answer[0] == 'y' || answer[0] == 'Y')) {
         if (kvDnsConfigSet(&next) != 0) {
             kvFdPrintf(fd, "Error opening the file.");
             return 1;
         }
-        if (SetupInterface* setup = setupPages())
+        if (SetupInterface* setup = m_setup.get())
             setup->setNetworkConfig(nullptr, &next, nullptr);
         kvFdPrintf(fd, "    Settings written.");
     } else if (count != -2) {

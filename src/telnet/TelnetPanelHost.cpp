@@ -30,8 +30,9 @@ void TelnetPanelHost::setLift(const PanelLift* lift)
     s_lift.store(lift);
 }
 
-TelnetPanelHost::TelnetPanelHost(LocalInfo& settings)
+TelnetPanelHost::TelnetPanelHost(LocalInfo& settings, const TelnetServices& services)
     : m_settings(settings)
+    , m_services(services)
 {
 }
 
@@ -105,14 +106,14 @@ bool TelnetPanelHost::supportsProfiles()
 
 bool TelnetPanelHost::hasZeroConf()
 {
-    return App::getInstance()->getZeroConf() != nullptr;
+    return static_cast<bool>(m_services.zeroConf);
 }
 
 // As the setup page's switch does: the service starts or stops, and the
 // setting follows it.
 bool TelnetPanelHost::setZeroConf(bool enable)
 {
-    ZeroConfInterface* service = App::getInstance()->getZeroConf();
+    ZeroConfInterface* service = m_services.zeroConf.get();
     if (service == nullptr)
         return false;
     if (enable)
@@ -167,7 +168,7 @@ void TelnetPanelHost::toggleSetup()
 {
     // The setup pages flip as the setup button does; before they exist the
     // console has no page to show.
-    if (SetupInterface* setup = App::getInstance()->getSetup())
+    if (SetupInterface* setup = m_services.setup.get())
         setup->toggleSetupPage();
     else
         Logger::Instance()->Log(LogCat::Telnet, LogLevel::Warn, "TelnetPanelHost::toggleSetup: no setup pages");

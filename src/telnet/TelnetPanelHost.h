@@ -1,9 +1,12 @@
 // The telnet console's host on the panel: the program's settings record, the
-// platform in PHALKeeper, the application object and the position of a panel
-// that lifts, which the program hands over once its panel is made.
+// platform in PHALKeeper, the application's services (the setup pages, the
+// zero-configuration service), the application's reboot and exit, and the
+// position of a panel that lifts, which the program hands over once its panel
+// is made.
 #pragma once
 
 #include "telnet/TelnetHost.h"
+#include "telnet/TelnetServices.h"
 
 class LocalInfo;
 class PanelLift;
@@ -11,7 +14,7 @@ class PanelLift;
 class TelnetPanelHost : public TelnetHost {
 public:
     // The settings record the console reads and switches.
-    explicit TelnetPanelHost(LocalInfo& settings);
+    TelnetPanelHost(LocalInfo& settings, const TelnetServices& services);
 
     // The program's panel's position for every host (null: raised); not owned.
     static void setLift(const PanelLift* lift);
@@ -44,4 +47,5 @@ public:
 
 private:
     LocalInfo& m_settings;
+    TelnetServices m_services;
 };

@@ -47,19 +47,23 @@ TimerManager& timersOf(TelnetSvrBase* server)
 
 } // namespace
 
-TelnetSession::TelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server)
-    : TelnetSession(socket, index, peerAddress, server, DeferStart {})
+TelnetSession::TelnetSession(
+    int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, const TelnetServices& services)
+    : TelnetSession(socket, index, peerAddress, server, services, DeferStart {})
 {
     startThread();
 }
 
-TelnetSession::TelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, DeferStart)
+TelnetSession::TelnetSession(
+    int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, const TelnetServices& services, DeferStart)
     : TimerInterface(timersOf(server))
     , m_socket(socket)
     , m_index(index)
     , m_peerAddress(peerAddress)
     , m_server(server)
     , m_host(server ? server->host() : nullptr)
+    , m_services(services)
+    , m_network(*this, services.setup)
 {
     // An eventfd in place of a signal: a wake-up written before the thread
     // waits is not lost.
@@ -516,6 +520,26 @@ void TelnetSession::printHeader(const char* title)
     int fd = m_socket.load();
     kvFdPrintf(fd, "\r\n        %s", title);
     kvFdPrintf(fd, "\r\n        ------------------------------------------");
+}
+
+int TelnetSession::getIp(char*)
+{
+    return m_network.getIp();
+}
+
+int TelnetSession::setIp(char*)
+{
+    return m_network.setIp();
+}
+
+int TelnetSession::getDns(char*)
+{
+    return m_network.getDns();
+}
+
+int TelnetSession::setDns(char*)
+{
+    return m_network.setDns();
 }
 
 int TelnetSession::unsupported()

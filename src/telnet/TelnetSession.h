@@ -1,9 +1,12 @@
 // One connected telnet client, served on its own thread "Telnet<socket>": the
 // few telnet options it answers, the line editor with echo, the command
 // interpreter (processCommand and help, both made from one table of command
-// rows: TelnetCommandTable.h), live log lines while "msg on", the
-// protected password, and the logout after a time without a command. Dialogs
-// and commands use the bounded line reader and the shell runner.
+// rows: TelnetCommandTable.h, TelnetSessionTable.cpp), live log lines while
+// "msg on", the protected password, and the logout after a time without a
+// command. The IP and DNS dialogs are a part of their own that the session
+// owns (TelnetNetworkDialogs.h). Dialogs and commands use the bounded line
+// reader and the shell runner; the application's services come from the
+// keeper that made the session (TelnetServices.h).
 //
 // A wrong passcode counts against the peer's address: from the third on,
 // the next try waits (TelnetLoginDelay.h).
@@ -20,6 +23,8 @@
 #include "base/NamedThread.h"
 #include "base/TimerInterface.h"
 #include "telnet/TelnetCommandTable.h"
+#include "telnet/TelnetNetworkDialogs.h"
+#include "telnet/TelnetServices.h"
 
 #include <atomic>
 #include <cstdint>
@@ -43,7 +48,7 @@ public:
     enum ExitState : uint8_t { Running = 0, StopRequested = 1, Ended = 2 };
     enum ModeFlag : int { MsgOnFlag = 1, SensorMonitorFlag = 2 };
 
-    TelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server);
+    TelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, const TelnetServices& services);
     ~TelnetSession() override;
     TelnetSession(const TelnetSession&) = delete;
     TelnetSession& operator=(const TelnetSession&) = delete;
@@ -102,25 +107,23 @@ public:
     using Command = TelnetCommand<TelnetSession>;
     // The command words, in the order of the help.
     static std::span<const Command> commands();
+    // What the rows of the table run (TelnetSessionRows.h).
+    struct Rows;
 
 protected:
     // For session classes with members of their own: the thread starts only
     // when the most derived constructor calls startThread, so it never sees
     // a half-built session.
     struct DeferStart { };
-    TelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, DeferStart);
+    TelnetSession(
+        int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, const TelnetServices& services, DeferStart);
     void startThread();
     // Re-arms the inactivity logout unless a mode (monitor, msg on) runs.
     void restartInactivity();
 
     // Replies "This command is not supported.\r\n"; returns 2.
     int unsupported();
-    // The network dialogs.
-    // >0 with the interface's name filled (up to 255 characters), 0 for an
-    // invalid choice.
-    int selectInterface(char* name);
-    // 0 for four dotted numbers of 0 to 255 at the start of text, -1 otherwise.
-    static int validateIp(const char* text, bool allowEmpty);
+    // The network dialogs; the argument is not used.
     virtual int setIp(char*);
     virtual int getIp(char*);
     virtual int setDns(char*);
@@ -168,6 +171,7 @@ protected:
     LocalInfo* settings() const;
 
     TelnetHost* host() const { return m_host; }
+    const TelnetServices& services() const { return m_services; }
     int m_superuser = 0;
     int m_modeFlags = 0;
     bool m_echo = true;
@@ -211,4 +215,6 @@ private:
     int m_wakeFd = -1;
     // Written by the login delay's timer.
     int m_delayFd = -1;
+    TelnetServices m_services;
+    TelnetNetworkDialogs m_network;
 };

@@ -1,4 +1,5 @@
 // The blitter back-end's statistics as a console command of the board's table.
+#include "AppServices.h"
 #include "imx/C2dInterface.h"
 #include "imx/C2dTestSupport.h"
 #include "kv/KvCLI.h"
@@ -15,7 +16,7 @@ using c2dtest::StringPrinter;
 TEST(C2dInterface, ShowC2dIsAConsoleCommand)
 {
     C2dInterface::getInstance();
-    IMXTelnetCommands::registerTable(KvCLI::getInstance());
+    IMXTelnetCommands::registerTable(KvCLI::getInstance(), appServices());
     StringPrinter printer;
     EXPECT_EQ(KvCLI::getInstance()->execute("show c2d -s", &printer, 10), 1);
     EXPECT_NE(printer.out.find("     Surfaces allocated: "), std::string::npos);

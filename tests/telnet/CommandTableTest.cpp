@@ -100,8 +100,8 @@ public:
     TelnetSession* createSession(int socket, int index, uint32_t peer, TelnetSvrBase* server) override
     {
         if (!recording)
-            return new TelnetSession(socket, index, peer, server);
-        return new RecordingSession(socket, index, peer, server);
+            return new TelnetSession(socket, index, peer, server, services());
+        return new RecordingSession(socket, index, peer, server, services());
     }
     bool recording = true;
 };
@@ -135,7 +135,7 @@ protected:
         if (setting & Wireless)
             host.wireless = true;
         host.security = setting & Audited ? 1 : 0;
-        keeper = std::make_unique<RecordingKeeper>(&host);
+        keeper = std::make_unique<RecordingKeeper>(&host, appServices());
         keeper->recording = recording;
         keeper->setPort(port);
         keeper->getServer()->start();

@@ -229,7 +229,7 @@ TEST(CommandHelp, MsgOnShowsOn)
     TempSysRoot sysroot;
     TelnetTestHost host;
     int port = freeLoopbackTcpPort();
-    TestKeeper keeper(&host);
+    TestKeeper keeper(&host, appServices());
     keeper.setPort(port);
     keeper.getServer()->start();
     TelnetClient client(port);

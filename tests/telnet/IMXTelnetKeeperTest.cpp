@@ -1,5 +1,6 @@
 #include "telnet/IMXTelnetKeeper.h"
 
+#include "AppServices.h"
 #include "support/TempSysRoot.h"
 #include "telnet/TelnetHost.h"
 
@@ -36,7 +37,7 @@ TEST_F(IMXTelnetKeeperTest, RemoteDebugOpensTelnetAndFtp)
     sysroot.write("/etc/inetd.conf", c_telnetOff + "\n" + c_sshOff + "\n");
     sysroot.write("/etc/services", "ftp 21/tcp\ntelnet 23/tcp\n");
     sysroot.write("/var/run/inetd.pid", "4242\n");
-    IMXTelnetKeeper keeper(&host);
+    IMXTelnetKeeper keeper(&host, appServices());
     EXPECT_EQ(keeper.remoteDebug(2323), 0);
     EXPECT_EQ(sysroot.read("/etc/inetd.conf"), c_telnetOn + "2323\n" + c_sshOff + "\n" + c_ftpOn + "\n");
     EXPECT_EQ(sysroot.read("/etc/services"), "ftp 21/tcp\ntelnet 2323/tcp\n");
@@ -46,7 +47,7 @@ TEST_F(IMXTelnetKeeperTest, RemoteDebugOpensTelnetAndFtp)
 TEST_F(IMXTelnetKeeperTest, RemoteDebugZeroClosesAndNamesTheConsolePort)
 {
     sysroot.write("/var/run/inetd.pid", "77");
-    IMXTelnetKeeper keeper(&host);
+    IMXTelnetKeeper keeper(&host, appServices());
     EXPECT_EQ(keeper.remoteDebug(0), 0);
     EXPECT_EQ(sysroot.read("/etc/inetd.conf"), c_telnetOff + "\n" + c_ftpOff + "\n");
     EXPECT_EQ(sysroot.read("/etc/services"), "telnet 23/tcp\n");
@@ -59,7 +60,7 @@ TEST_F(IMXTelnetKeeperTest, RemoteDebugZeroClosesAndNamesTheConsolePort)
 
 TEST_F(IMXTelnetKeeperTest, NoPidFileMeansNoReload)
 {
-    IMXTelnetKeeper keeper(&host);
+    IMXTelnetKeeper keeper(&host, appServices());
     EXPECT_EQ(keeper.remoteDebug(2323), -1);
     EXPECT_EQ(sysroot.read("/etc/services"), "telnet 2323/tcp\n");
     EXPECT_EQ(reloads(), "");
@@ -69,7 +70,7 @@ TEST_F(IMXTelnetKeeperTest, SshSwitchReplacesEveryLineMentioningIt)
 {
     sysroot.write("/etc/inetd.conf", "# ssh is here\n" + c_sshOn + "\n");
     sysroot.write("/var/run/inetd.pid", "5");
-    IMXTelnetKeeper keeper(&host);
+    IMXTelnetKeeper keeper(&host, appServices());
     keeper.enableSshServer(false);
     EXPECT_EQ(sysroot.read("/etc/inetd.conf"), c_sshOff + "\n" + c_sshOff + "\n");
     keeper.enableSshServer(true);

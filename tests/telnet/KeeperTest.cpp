@@ -70,7 +70,7 @@ TEST_P(RemoteConfig, InitOpensOrClosesRemoteDebug)
     if (GetParam().file)
         sysroot.write("/opt/tools/remote_config", GetParam().file);
     host.security = GetParam().security;
-    TestKeeper keeper(&host);
+    TestKeeper keeper(&host, appServices());
     keeper.setPort(port);
     keeper.init();
     EXPECT_EQ(keeper.debugPorts, GetParam().ports);
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Keeper, RemoteConfig,
 TEST_F(KeeperTest, InitSubscribesToTheLogger)
 {
     TestDeadline deadline(30);
-    TestKeeper keeper(&host);
+    TestKeeper keeper(&host, appServices());
     keeper.setPort(port);
     keeper.init();
     EXPECT_EQ(Logger::Instance()->subscriber(), &keeper);
@@ -108,7 +108,7 @@ TEST_F(KeeperTest, PruneKeepsRecentRecordsOfTheLastHalfMegabyte)
     content += "12x,bad number\n";
     content += recent + "\n";
     sysroot.write("/opt/logins.log", content);
-    TestKeeper keeper(&host);
+    TestKeeper keeper(&host, appServices());
     keeper.rotateLoginLog();
     EXPECT_EQ(sysroot.read("/opt/logins.log"), recent + "\n");
     // Later calls find the daily timer running and do nothing.
@@ -121,7 +121,7 @@ TEST_F(KeeperTest, PruneKeepsRecentRecordsOfTheLastHalfMegabyte)
 
 TEST_F(KeeperTest, NoLoginLogNoPrune)
 {
-    TestKeeper keeper(&host);
+    TestKeeper keeper(&host, appServices());
     keeper.rotateLoginLog();
     sysroot.write("/opt/logins.log", "100,x\n");
     keeper.rotateLoginLog();

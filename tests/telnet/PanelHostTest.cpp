@@ -1,5 +1,6 @@
 // The console's host on the panel: what it asks of the platform and of the
 // application's zero-configuration service.
+#include "AppServices.h"
 #include "core/App.h"
 #include "core/ZeroConfInterface.h"
 #include "phal/PHALKeeper.h"
@@ -24,7 +25,7 @@ TEST(TelnetPanelHost, SensorsAreThePlatformsOwn)
 {
     SensorPhal phal;
     PHALKeeper::getInstance()->setPhal(&phal);
-    TelnetPanelHost host(*LocalInfo::getInstance());
+    TelnetPanelHost host(*LocalInfo::getInstance(), appServices());
     for (bool light : { false, true })
         for (bool motion : { false, true }) {
             phal.light = light;
@@ -64,7 +65,7 @@ TEST(TelnetPanelHost, ZeroConfSwitchDrivesTheServiceAndItsSetting)
 {
     TempSysRoot sysroot;
     LocalInfo settings;
-    TelnetPanelHost host(settings);
+    TelnetPanelHost host(settings, appServices());
     EXPECT_FALSE(host.setZeroConf(true)); // no service
     int starts = 0;
     int stops = 0;

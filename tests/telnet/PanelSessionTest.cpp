@@ -41,7 +41,7 @@ public:
     int remoteDebug(int) override { return 0; }
     TelnetSession* createSession(int socket, int index, uint32_t peer, TelnetSvrBase* server) override
     {
-        return new HalvernDeviceTelnetSession(socket, index, peer, server);
+        return new HalvernDeviceTelnetSession(socket, index, peer, server, services());
     }
 };
 
@@ -72,7 +72,7 @@ protected:
         // The application owns its services and deletes them when replaced.
         setup = new RecordingSetup;
         App::getInstance()->setSetup(setup);
-        keeper = std::make_unique<DeviceKeeper>(&host);
+        keeper = std::make_unique<DeviceKeeper>(&host, appServices());
         keeper->setPort(port);
         keeper->getServer()->start();
         ASSERT_TRUE(keeper->getServer()->isRunning());
@@ -268,7 +268,7 @@ TEST_F(DeviceSession, SetIpAndSetDnsWriteTheFilesInANamespace)
     ASSERT_TRUE(ns.ip({ "link", "set", "eth0", "up" }));
     keeper.reset();
     bool ran = ns.run([&] {
-        keeper = std::make_unique<DeviceKeeper>(&host);
+        keeper = std::make_unique<DeviceKeeper>(&host, appServices());
         keeper->setPort(port);
         keeper->getServer()->start();
         ASSERT_TRUE(keeper->getServer()->isRunning());

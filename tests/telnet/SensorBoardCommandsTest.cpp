@@ -1,5 +1,6 @@
 // The panel table's sensor-board commands over the i.MX platform: they
 // confirm a change only when the sensor board took it.
+#include "AppServices.h"
 #include "support/ImxPhalFixture.h"
 
 #include "kv/KvCLI.h"
@@ -42,7 +43,7 @@ protected:
         // A board with the serial sensor board.
         setBoard(6);
         PHALKeeper::getInstance()->setPhal(&make());
-        IMXTelnetCommands::registerTable(&registry);
+        IMXTelnetCommands::registerTable(&registry, appServices());
     }
     void TearDown() override
     {

@@ -30,7 +30,7 @@ TEST_F(ServerTest, GreetsWithWillEchoBannerAndPrompt)
 TEST_F(ServerTest, DisabledConsoleOpensNoPort)
 {
     host.active = false;
-    keeper = std::make_unique<TestKeeper>(&host);
+    keeper = std::make_unique<TestKeeper>(&host, appServices());
     keeper->setPort(port);
     keeper->getServer()->start();
     EXPECT_FALSE(keeper->getServer()->isRunning());
@@ -40,7 +40,7 @@ TEST_F(ServerTest, DisabledConsoleOpensNoPort)
 
 TEST_F(ServerTest, FreshKeeperUsesPort23)
 {
-    TestKeeper fresh(&host);
+    TestKeeper fresh(&host, appServices());
     EXPECT_EQ(fresh.getPort(), 23);
 }
 
@@ -200,7 +200,7 @@ TEST_F(ServerTest, StopReportsEachSecondItWaitsForTheThreads)
         TestDeadline deadline(std::chrono::seconds(30));
         CategoryLogLines log("debug");
         host.active = row.active;
-        GatedKeeper gated(&host);
+        GatedKeeper gated(&host, appServices());
         const int serverPort = freeLoopbackTcpPort();
         gated.setPort(serverPort);
         auto server = std::make_unique<TelnetSvr>(&gated);

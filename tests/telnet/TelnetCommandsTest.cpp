@@ -1,6 +1,7 @@
 // The panel's console command table through the real registry, its factory
 // data over a non-volatile block in memory, and the panel session over a
 // telnet connection.
+#include "AppServices.h"
 #include "PanelTelnetHost.h"
 #include "imx/C2dTestSupport.h"
 
@@ -65,7 +66,7 @@ protected:
     {
         phal.m_nv = &nv;
         PHALKeeper::getInstance()->setPhal(&phal);
-        IMXTelnetCommands::registerTable(&registry);
+        IMXTelnetCommands::registerTable(&registry, appServices());
     }
     void TearDown() override { PHALKeeper::getInstance()->setPhal(nullptr); }
     std::string run(const std::string& line, int level = 10001)
@@ -413,7 +414,7 @@ TEST_F(TelnetCommands, PanelSessionRunsTheTableAndTheWipeFlag)
 {
     TestDeadline deadline(30);
     PanelTelnetHost host;
-    IMXTelnetKeeper keeper(&host);
+    IMXTelnetKeeper keeper(&host, appServices());
     int port = freeLoopbackTcpPort();
     keeper.setPort(port);
     keeper.getServer()->start();
@@ -456,7 +457,7 @@ TEST_F(TelnetCommands, ClientsConnectedWhileTheConsoleCloses)
     TestDeadline deadline(60);
     CategoryLogLines log("debug");
     PanelTelnetHost host;
-    auto keeper = std::make_unique<IMXTelnetKeeper>(&host);
+    auto keeper = std::make_unique<IMXTelnetKeeper>(&host, appServices());
     int port = freeLoopbackTcpPort();
     keeper->setPort(port);
     keeper->getServer()->start();

@@ -3,6 +3,7 @@
 // call readLine with that maximum (plain or masked) and reply "[result:text]".
 #pragma once
 
+#include "AppServices.h"
 #include "TelnetTestHost.h"
 #include "support/TelnetClient.h"
 
@@ -63,7 +64,7 @@ public:
     }
     TelnetSession* createSession(int socket, int index, uint32_t peer, TelnetSvrBase* server) override
     {
-        return new ReadLineSession(socket, index, peer, server);
+        return new ReadLineSession(socket, index, peer, server, services());
     }
     std::string debugPorts;
 };
@@ -75,7 +76,7 @@ protected:
     // Starts the console on the free port.
     void startServer()
     {
-        keeper = std::make_unique<TestKeeper>(&host);
+        keeper = std::make_unique<TestKeeper>(&host, appServices());
         keeper->setPort(port);
         keeper->getServer()->start();
         ASSERT_TRUE(keeper->getServer()->isRunning());

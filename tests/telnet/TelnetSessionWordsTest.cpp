@@ -34,7 +34,7 @@ protected:
     {
         phal.m_nv = &nv;
         PHALKeeper::getInstance()->setPhal(&phal);
-        keeper = std::make_unique<IMXTelnetKeeper>(&host);
+        keeper = std::make_unique<IMXTelnetKeeper>(&host, appServices());
         int port = freeLoopbackTcpPort();
         keeper->setPort(port);
         keeper->getServer()->start();
