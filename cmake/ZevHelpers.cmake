@@ -75,3 +75,31 @@ function(zev_peer name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS})
 endfunction()
+
+# A library of src/ built once more as a module that the program opens with
+# dlopen on first use: the same objects, compiled position-independent,
+# linked with nothing but the outside libraries named here. The program's own
+# code the module calls stays the program's: zev exports those symbols.
+function(zev_module name)
+  cmake_parse_arguments(ARG "" "FROM" "LINKS" ${ARGN})
+  set_target_properties(${ARG_FROM} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  add_library(${name} MODULE $<TARGET_OBJECTS:${ARG_FROM}>)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${ZEV_MODULE_DIR})
+endfunction()
+
+# The program that opens a module exports the module's symbols of its own
+# code and is linked with every call the module makes on it
+# (cmake/ModuleExports.cmake).
+function(zev_serve_module program module)
+  set(list ${CMAKE_CURRENT_BINARY_DIR}/${module}.list)
+  set(options ${CMAKE_CURRENT_BINARY_DIR}/${module}.options)
+  add_custom_command(OUTPUT ${list} ${options}
+                     COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:${module}> -DLIST=${list}
+                             -DOPTIONS=${options} -P ${PROJECT_SOURCE_DIR}/cmake/ModuleExports.cmake
+                     DEPENDS ${module} ${PROJECT_SOURCE_DIR}/cmake/ModuleExports.cmake VERBATIM)
+  add_custom_target(${module}-exports DEPENDS ${list} ${options})
+  add_dependencies(${program} ${module}-exports)
+  target_link_options(${program} PRIVATE "LINKER:@${options}")
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${list} ${options})
+endfunction()

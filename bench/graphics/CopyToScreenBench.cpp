@@ -4,8 +4,11 @@
 // three copies of the frame on the CPU ("pixman"): drawing buffer to
 // composition buffer, composition buffer to the next page and to the page
 // left, and beside plain memcpy making the same three copies ("memcpy").
+// With ZEV_STEP_TRACE naming a file, the pass writes its time marks there
+// (kv/kvStepTrace.h): the caller's copy, the wake, the page copy, the pan.
 #include "graphics/GfPainter.h"
 #include "imx/IMXC2dFrameBuffer.h"
+#include "kv/kvStepTrace.h"
 #include "kv/kvSysRoot.h"
 
 #include <benchmark/benchmark.h>
@@ -74,6 +77,7 @@ void CopyToScreen_zev(benchmark::State& state)
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     prepareDevice(width, height);
+    kvStepTraceStart();
     IMXC2dFrameBuffer fb;
     if (!fb.isActive()) {
         state.SkipWithError("no emulated frame buffer");

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "bluetooth/BtMachineInterface.h"
 
 #include <atomic>
 #include <cstdint>
@@ -34,26 +35,26 @@ class Connection;
 class Variant;
 }
 
-class BtMachine {
+class BtMachine : public BtMachineInterface {
 public:
     enum PairingState : int32_t { PairingIdle = 0, PairingCreating = 1, PairingRequested = 2 };
 
     explicit BtMachine(SetupBluetoothInterface* owner);
-    ~BtMachine();
+    ~BtMachine() override;
     BtMachine(const BtMachine&) = delete;
     BtMachine& operator=(const BtMachine&) = delete;
 
     // The page's requests.
-    void start();
-    void setPowered(bool on);
-    void startDiscovery();
-    void stopDiscovery();
-    void connectDevice(const char* address);
-    void disconnectDevice(const char* address);
-    void removeDevice(const char* address);
-    bool updateDeviceDisplay();
-    void pairDeviceAndConnect(const char* address);
-    void audioGatewayEvent(int event);
+    void start() override;
+    void setPowered(bool on) override;
+    void startDiscovery() override;
+    void stopDiscovery() override;
+    void connectDevice(const char* address) override;
+    void disconnectDevice(const char* address) override;
+    void removeDevice(const char* address) override;
+    bool updateDeviceDisplay() override;
+    void pairDeviceAndConnect(const char* address) override;
+    void audioGatewayEvent(int event) override;
 
     // From the proxies, on the dispatcher thread.
     void adapterChange(const std::string& path, bool present);
@@ -69,7 +70,7 @@ public:
     void abortPairing(const char* address);
 
     // The page's adapter-present indication.
-    bool isStarted() const { return m_started; }
+    bool isStarted() const override { return m_started; }
     bool isDiscovering() const { return m_discovering; }
     int32_t pairingState() const { return m_pairingState; }
     const char* agentPath() const { return m_agentPath; }

@@ -1,7 +1,7 @@
 #include "program/ProgramBtManager.h"
 
+#include "base/LazyLibrary.h"
 #include "base/Logger.h"
-#include "bluetooth/BtMachine.h"
 #include "bluetooth/BtScanElementTypeStruct.h"
 #include "kv/kvSysRoot.h"
 #include "setup/SetupBluetooth.h"
@@ -19,11 +19,31 @@ bool hasController()
     return !error && entries != std::filesystem::directory_iterator();
 }
 
+// Where the build puts the module (zev_module in cmake/ZevHelpers.cmake).
+constexpr const char* c_module = ZEV_MODULE_DIR "/zev-bluetooth.so";
+
+struct BtModule {
+    BtMachineMake make = nullptr;
+};
+
+bool bindModule(LazyLibrary& library, BtModule& module)
+{
+    return library.opened() && library.bind(c_btMachineMakeEntry, module.make);
+}
+
+// Opened once, on the first Bluetooth start; null (logged) without it.
+const BtModule* btModule()
+{
+    static const BtModule* const found
+        = LazyLibrary::load<BtModule>("ProgramBtManager::make", LogCat::Misc, c_module, &bindModule);
+    return found;
+}
+
 } // namespace
 
-ProgramBtManager::ProgramBtManager(SetupBluetooth& page)
+ProgramBtManager::ProgramBtManager(SetupBluetooth& page, BtMachineMake makeMachine)
     : m_page(page)
-    , m_machine(std::make_unique<BtMachine>(this))
+    , m_machine(makeMachine(this))
 {
 }
 
@@ -38,8 +58,11 @@ std::unique_ptr<BtManagerInterface> ProgramBtManager::make(SetupBluetooth& page)
         Logger::Instance()->Log(LogCat::Misc, LogLevel::Info, "ProgramBtManager::make the platform has no Bluetooth");
         return nullptr;
     }
+    const BtModule* module = btModule();
+    if (module == nullptr)
+        return nullptr;
     Logger::Instance()->Log(LogCat::Misc, LogLevel::Info, "ProgramBtManager::make Bluetooth manager for the page");
-    return std::make_unique<ProgramBtManager>(page);
+    return std::make_unique<ProgramBtManager>(page, module->make);
 }
 
 void ProgramBtManager::start()

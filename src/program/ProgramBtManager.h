@@ -1,27 +1,31 @@
 // The Bluetooth page joined to the Bluetooth manager: the page's requests go
 // to the BtMachine this object owns, and the machine's calls (on its D-Bus
 // dispatcher thread) come back to the page. The two records of a device are
-// converted here, so neither library knows the other's.
+// converted here, so neither library knows the other's. The manager comes
+// from the Bluetooth module, opened by the first make() that finds a
+// controller (BtMachineInterface.h).
 #pragma once
 
+#include "bluetooth/BtMachineInterface.h"
 #include "bluetooth/SetupBluetoothInterface.h"
 #include "setup/BtManagerInterface.h"
 
 #include <memory>
 
-class BtMachine;
 class SetupBluetooth;
 
 class ProgramBtManager : public BtManagerInterface, public SetupBluetoothInterface {
 public:
-    explicit ProgramBtManager(SetupBluetooth& page);
+    // The machine made by the module's entry.
+    ProgramBtManager(SetupBluetooth& page, BtMachineMake makeMachine);
     // The machine goes first: its dispatcher thread calls the page.
     ~ProgramBtManager() override;
     ProgramBtManager(const ProgramBtManager&) = delete;
     ProgramBtManager& operator=(const ProgramBtManager&) = delete;
 
     // The page's factory: a manager where the platform has a Bluetooth
-    // controller (an entry under "/sys/class/bluetooth"), none otherwise.
+    // controller (an entry under "/sys/class/bluetooth") and the module
+    // opens, none otherwise.
     static std::unique_ptr<BtManagerInterface> make(SetupBluetooth& page);
     static constexpr const char* c_controllers = "/sys/class/bluetooth";
 
@@ -49,5 +53,5 @@ public:
 
 private:
     SetupBluetooth& m_page;
-    std::unique_ptr<BtMachine> m_machine;
+    std::unique_ptr<BtMachineInterface> m_machine;
 };

@@ -273,7 +273,8 @@ TEST_F(ZevStartup, TheStartOpensNoLibraryOfAFeatureItDoesNotUse)
     });
     ASSERT_NE(maps.find("libc.so"), std::string::npos) << maps;
     for (const char* library : { "libgstreamer-1.0.so", "libgstvideo-1.0.so", "libgstapp-1.0.so", "libgio-2.0.so",
-             "libortp.so", "libpcsclite.so", "libmad.so", "libspeexdsp.so", "libcurl.so" })
+             "libortp.so", "libpcsclite.so", "libmad.so", "libspeexdsp.so", "libcurl.so", "libdbus-c++-1.so",
+             "libdbus-1.so", "libsystemd.so", "libgcrypt.so", "zev-bluetooth.so" })
         EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped at the start";
 }
 

@@ -1,0 +1,13 @@
+// The entry the program looks up in the Bluetooth module (BtMachineInterface.h).
+#include "bluetooth/BtMachine.h"
+#include "bluetooth/BtMachineInterface.h"
+
+#include <type_traits>
+
+extern "C" BtMachineInterface* zevBtMachineMake(SetupBluetoothInterface* owner)
+{
+    return new BtMachine(owner);
+}
+
+// The entry's type is the program's.
+static_assert(std::is_same_v<decltype(&zevBtMachineMake), BtMachineMake>);
