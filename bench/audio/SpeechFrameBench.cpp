@@ -9,6 +9,7 @@
 #include "audio/G711.h"
 #include "audio/HighPassFilter.h"
 #include "audio/LossConcealment.h"
+#include "audio/MediaImageRegistry.h"
 #include "audio/SpeechMedia.h"
 
 #include <alsa/asoundlib.h>
@@ -126,7 +127,10 @@ void BM_SpeechMediaFrame(benchmark::State& state)
     std::ofstream(dir + "/asound.conf") << "pcm.!default { type null }\n";
     ::setenv("ALSA_CONFIG_PATH", (dir + "/asound.conf").c_str(), 1);
     snd_config_update_free_global();
-    SpeechMedia media;
+    // The echo canceller opens only once the call audio's image is loaded.
+    MediaImageRegistry images;
+    images.MM_Open(MediaImageRegistry::c_imageName);
+    SpeechMedia media(images);
     if (media.encoderOpen(SpeechMedia::c_codecEncUlaw, "default") != 0
         || media.decoderOpen(SpeechMedia::c_codecDecUlaw, "default") != 0) {
         state.SkipWithError("null PCM did not open");
