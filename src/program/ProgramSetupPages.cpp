@@ -53,7 +53,7 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(
             security = std::make_unique<WirelessSecurity>(&owner.getHost(), *owner.getLocalInfo());
         return std::make_unique<SetupNetwork>(
             owner, std::make_unique<VorpSetupMasterLink>(programLinkServices()), std::move(security),
-            [] { return std::make_unique<VorpMeshRadio>(); }, programTimers());
+            [] { return std::make_unique<VorpMeshRadio>(); }, programTimers(), app.sipUserAgentRef());
     }
     case SetupPageId::Notify:
         // Made after the network page, whose master fields it refreshes.

@@ -7,6 +7,7 @@
 #include "setup/MeshInterface.h"
 
 #include "base/TimerManager.h"
+#include "core/App.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "setup/MeshRadio.h"
@@ -496,8 +497,8 @@ protected:
     {
         PHALKeeper::getInstance()->setPhal(&phal);
         setup = std::make_unique<::Setup>(host, settings, timers);
-        page = std::make_unique<SetupNetwork>(
-            *setup, std::make_unique<VorpSetupMasterLink>(linkServices), nullptr, meshRadio, timers);
+        page = std::make_unique<SetupNetwork>(*setup, std::make_unique<VorpSetupMasterLink>(linkServices), nullptr,
+            meshRadio, timers, App::getInstance()->sipUserAgentRef());
     }
     void TearDown() override
     {
@@ -554,7 +555,8 @@ TEST(MeshNetworkPageless, NoRadioNoMeshPage)
     TimerManager timers { stoppedClock };
     {
         ::Setup setup(host, settings, timers);
-        SetupNetwork page(setup, std::make_unique<VorpSetupMasterLink>(linkServices), nullptr, meshRadio, timers);
+        SetupNetwork page(setup, std::make_unique<VorpSetupMasterLink>(linkServices), nullptr, meshRadio, timers,
+            App::getInstance()->sipUserAgentRef());
         EXPECT_EQ(page.meshInterface(), nullptr);
         // Nor a key that would open its survey.
         page.updateScreen(0);
