@@ -83,7 +83,7 @@ class MeshPage : public SysRootTest {
 protected:
     void SetUp() override
     {
-        setup = std::make_unique<::Setup>(host, settings, timers);
+        setup = std::make_unique<::Setup>(host, settings, timers, SetupServices::of(*App::getInstance()));
         auto fake = std::make_unique<FakeMeshRadio>(record);
         radio = fake.get();
         page = std::make_unique<MeshInterface>(*setup, nullptr, std::move(fake), timers);
@@ -496,7 +496,7 @@ protected:
     void SetUp() override
     {
         PHALKeeper::getInstance()->setPhal(&phal);
-        setup = std::make_unique<::Setup>(host, settings, timers);
+        setup = std::make_unique<::Setup>(host, settings, timers, SetupServices::of(*App::getInstance()));
         page = std::make_unique<SetupNetwork>(*setup, std::make_unique<VorpSetupMasterLink>(linkServices), nullptr,
             meshRadio, timers, App::getInstance()->sipUserAgentRef());
     }
@@ -554,7 +554,7 @@ TEST(MeshNetworkPageless, NoRadioNoMeshPage)
     VorpPanelServices linkServices;
     TimerManager timers { stoppedClock };
     {
-        ::Setup setup(host, settings, timers);
+        ::Setup setup(host, settings, timers, SetupServices::of(*App::getInstance()));
         SetupNetwork page(setup, std::make_unique<VorpSetupMasterLink>(linkServices), nullptr, meshRadio, timers,
             App::getInstance()->sipUserAgentRef());
         EXPECT_EQ(page.meshInterface(), nullptr);

@@ -73,7 +73,7 @@ std::unique_ptr<MeshRadio> meshRadio()
 class NetworkSetup : public Setup {
 public:
     NetworkSetup(SetupHost& host, LocalInfo& settings, TimerManager& timers)
-        : Setup(host, settings, timers)
+        : Setup(host, settings, timers, SetupServices::of(*App::getInstance()))
     {
     }
     SetupPageManager* getSetupPage(SetupPageId id) override { return id == SetupPageId::Network ? network : nullptr; }
