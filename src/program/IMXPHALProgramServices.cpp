@@ -235,7 +235,7 @@ void IMXPHALProgramServices::createSetup()
         *m_setupHost,
         [&app = app(), &panel = panel(), &stats = *StatManager::getInstance()](
             SetupPageId id, Setup& owner) { return makeProgramSetupPage(id, owner, app, panel, stats); },
-        m_settings, programTimers());
+        m_settings, programTimers(), SetupServices::of(app()));
     app().setSetup(m_setup);
     m_colorPicker = std::make_unique<ColorPicker>(*m_setupHost);
 }

@@ -53,7 +53,7 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(
             security = std::make_unique<WirelessSecurity>(&owner.getHost(), *owner.getLocalInfo());
         return std::make_unique<SetupNetwork>(
             owner, std::make_unique<VorpSetupMasterLink>(programLinkServices()), std::move(security),
-            [] { return std::make_unique<VorpMeshRadio>(); }, programTimers());
+            [] { return std::make_unique<VorpMeshRadio>(); }, programTimers(), app.sipUserAgentRef());
     }
     case SetupPageId::Notify:
         // Made after the network page, whose master fields it refreshes.
@@ -63,10 +63,13 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(
     case SetupPageId::Password:
         return std::make_unique<SetupPassword>(owner, *owner.getLocalInfo());
     case SetupPageId::Power:
-        return std::make_unique<SetupPower>(owner, std::make_unique<SetupPowerPanelHost>(panel), *owner.getLocalInfo());
+        return std::make_unique<SetupPower>(owner,
+            std::make_unique<SetupPowerPanelHost>(panel, app.soundManagerRef(), app.matrixRef()),
+            *owner.getLocalInfo());
     case SetupPageId::Sensor:
-        return std::make_unique<SetupSensor>(
-            owner, std::make_unique<SetupSensorPanelHost>(panel), *owner.getLocalInfo());
+        return std::make_unique<SetupSensor>(owner,
+            std::make_unique<SetupSensorPanelHost>(panel, app.matrixRef(), app.pictureViewRef()),
+            *owner.getLocalInfo());
     case SetupPageId::Time:
         return std::make_unique<SetupTime>(
             owner, *owner.getLocalInfo(), *CommunicationDispatcher::getInstance(), kvClockGet, kvClockSet);
@@ -75,9 +78,9 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(
     case SetupPageId::Web:
         return std::make_unique<SetupWeb>(owner, *owner.getLocalInfo(), *CommunicationDispatcher::getInstance());
     case SetupPageId::Sip:
-        return std::make_unique<SetupSip>(owner, *owner.getLocalInfo());
+        return std::make_unique<SetupSip>(owner, *owner.getLocalInfo(), app.sipUserAgentRef());
     case SetupPageId::StreamingVideo:
-        return std::make_unique<SetupStreamingVideo>(owner);
+        return std::make_unique<SetupStreamingVideo>(owner, app.mediaManagerRef());
     case SetupPageId::Nfc:
         return std::make_unique<SetupNfc>(owner, *owner.getLocalInfo());
     case SetupPageId::SmartCard:

@@ -63,8 +63,9 @@ GfString number(long value)
 
 using namespace SetupChannel;
 
-IMXSetup::IMXSetup(SetupHost& host, PageFactory factory, LocalInfo& settings, TimerManager& timers)
-    : Setup(host, settings, timers)
+IMXSetup::IMXSetup(
+    SetupHost& host, PageFactory factory, LocalInfo& settings, TimerManager& timers, const SetupServices& services)
+    : Setup(host, settings, timers, services)
 {
     if (factory) {
         for (SetupPageId id : c_creationOrder)

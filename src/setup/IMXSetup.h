@@ -51,7 +51,8 @@ public:
     // Makes the page manager of an id (null: the platform has none yet).
     using PageFactory = std::function<std::unique_ptr<SetupPageManager>(SetupPageId, Setup&)>;
 
-    IMXSetup(SetupHost& host, PageFactory factory, LocalInfo& settings, TimerManager& timers);
+    IMXSetup(
+        SetupHost& host, PageFactory factory, LocalInfo& settings, TimerManager& timers, const SetupServices& services);
     ~IMXSetup() override;
 
     void realize() override;

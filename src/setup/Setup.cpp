@@ -38,10 +38,16 @@ bool startsWith(const char* text, const char* prefix)
 
 } // namespace
 
-Setup::Setup(SetupHost& host, LocalInfo& settings, TimerManager& timers)
+SetupServices SetupServices::of(const App& app)
+{
+    return SetupServices { app.soundManagerRef(), app.matrixRef(), app.telnetRef(), app.zeroConfRef(), app.setupRef() };
+}
+
+Setup::Setup(SetupHost& host, LocalInfo& settings, TimerManager& timers, const SetupServices& services)
     : TimerInterface(timers)
     , m_host(host)
     , m_localInfo(&settings)
+    , m_services(services)
 {
 }
 
@@ -232,7 +238,7 @@ void Setup::resolvePopupName(GfString& name)
 int Setup::currentAudioDevice() const
 {
     int device = m_localInfo->get(&LocalRecord::audioSelect);
-    SoundManagerInterface* sound = App::getInstance()->getSoundManager();
+    SoundManagerInterface* sound = m_services.sound.get();
     if (sound && !sound->checkAudioDevExists(static_cast<SoundManagerDeviceType>(device)))
         device = sound->getAudio();
     return device;
@@ -284,7 +290,7 @@ void Setup::updateScreen()
     for (uint32_t address : { 850u, 851u, 852u, 231u })
         command(makeEnableCommand(address, sleepAllowed));
 
-    SoundManagerInterface* sound = App::getInstance()->getSoundManager();
+    SoundManagerInterface* sound = m_services.sound.get();
     for (int candidate = 1; candidate <= 3; ++candidate)
         m_host.setChannel(static_cast<uint16_t>(1139 + candidate), device == candidate);
     for (int candidate = 1; candidate <= 3; ++candidate) {
@@ -318,7 +324,7 @@ void Setup::setCallBacklight(int value)
     PHAL* phal = platform();
     if (!phal || !startsWith(phal->getModelName(), "QRB-8400i"))
         return;
-    if (MatrixInterface* matrix = App::getInstance()->getMatrixInterface())
+    if (MatrixInterface* matrix = m_services.matrix.get())
         matrix->setBackLightIntensity(value);
 }
 

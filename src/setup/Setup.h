@@ -28,6 +28,7 @@
 
 #include "base/GfString.h"
 #include "base/TimerInterface.h"
+#include "core/ServiceRef.h"
 #include "core/SetupInterface.h"
 #include "event/Router.h"
 #include "setup/SetupPageId.h"
@@ -36,16 +37,35 @@
 #include <cstdint>
 #include <memory>
 
+class App;
 class LocalInfo;
 struct LocalRecord;
+class MatrixInterface;
 class PHAL;
 class PeriodicSystemCheck;
 class SetupHost;
 class SetupInfo;
 class SetupNetwork;
 class SetupPageManager;
+class SoundManagerInterface;
+class TelnetInterface;
 class TimerManager;
+class ZeroConfInterface;
 class periodicCheckMsg;
+
+// The application's services the setup object and its pages use, handed by
+// their maker (of: the application's slots).
+struct SetupServices {
+    ServiceRef<SoundManagerInterface> sound;
+    ServiceRef<MatrixInterface> matrix;
+    ServiceRef<TelnetInterface> telnet;
+    ServiceRef<ZeroConfInterface> zeroConf;
+    // The setup interface registered, which may be another object than the
+    // setup object.
+    ServiceRef<SetupInterface> setup;
+
+    static SetupServices of(const App& app);
+};
 
 class Setup : public TimerInterface, public Router, public SetupInterface {
 public:
@@ -78,9 +98,9 @@ public:
     static constexpr const char* c_connectionPopup = "__connectionStatus";
     static constexpr int c_setupEnteredMessage = 6;
 
-    // The settings record the pages show and change, and the timers of the
-    // setup's own ticks.
-    Setup(SetupHost& host, LocalInfo& settings, TimerManager& timers);
+    // The settings record the pages show and change, the timers of the
+    // setup's own ticks and the application's services.
+    Setup(SetupHost& host, LocalInfo& settings, TimerManager& timers, const SetupServices& services);
     ~Setup() override;
 
     // Once the page managers exist and the pages are loaded: the notify page
@@ -219,6 +239,7 @@ public:
     // What the page managers speak through.
     SetupHost& getHost() { return m_host; }
     LocalInfo* getLocalInfo() const { return m_localInfo; }
+    const SetupServices& services() const { return m_services; }
 
     uint32_t keyCode() const { return m_KeyCode.load(); }
     uint32_t repeatCount() const { return m_repeatCount.load(); }
@@ -253,6 +274,7 @@ protected:
 
     SetupHost& m_host;
     LocalInfo* m_localInfo;
+    SetupServices m_services;
     std::atomic<uint32_t> m_KeyCode { 0 };
     std::atomic<uint32_t> m_repeatCount { 0 };
     std::atomic<uint32_t> m_holdCount80 { 0 };

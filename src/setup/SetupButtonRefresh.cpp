@@ -3,7 +3,6 @@
 // it (sound manager, display and idle timeouts, sleep manager, keyboard).
 #include "setup/Setup.h"
 
-#include "core/App.h"
 #include "core/MatrixInterface.h"
 #include "core/SoundManagerInterface.h"
 #include "input/KeyboardLayout.h"
@@ -94,7 +93,7 @@ void Setup::updateButton(uint16_t address, bool sendLevels)
 {
     LocalInfo& s = *m_localInfo;
     PHAL* phal = platform();
-    SoundManagerInterface* sound = App::getInstance()->getSoundManager();
+    SoundManagerInterface* sound = m_services.sound.get();
     const int device = currentAudioDevice();
     const auto deviceType = static_cast<SoundManagerDeviceType>(device);
     const bool all = address == 0;
@@ -126,7 +125,7 @@ void Setup::updateButton(uint16_t address, bool sendLevels)
         if (sendLevels)
             m_host.sendLevel(3, percent(volume));
         const int applied = s.get(&LocalRecord::volumeMute) != 0 ? 0 : volume;
-        if (MatrixInterface* matrix = App::getInstance()->getMatrixInterface())
+        if (MatrixInterface* matrix = m_services.matrix.get())
             matrix->setVolume(applied);
         if (sound)
             sound->setVolume(static_cast<uint8_t>(applied));

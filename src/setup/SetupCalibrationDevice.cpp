@@ -1,7 +1,6 @@
 #include "setup/SetupCalibrationDevice.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/MatrixInterface.h"
 #include "phal/NvData.h"
 #include "phal/PHAL.h"
@@ -21,11 +20,6 @@ namespace {
 Logger* log()
 {
     return Logger::Instance();
-}
-
-MatrixInterface* matrix()
-{
-    return App::getInstance()->getMatrixInterface();
 }
 
 NvData* nvData()
@@ -48,9 +42,10 @@ GfString decimal(long value)
 SetupCalibrationDevice::SetupCalibrationDevice(Setup& owner)
     : m_owner(owner)
     , m_localInfo(&owner.localInfo())
+    , m_matrix(owner.services().matrix)
     // The board's own touch driver stands in for the link until the
     // microcontroller answers: only an HCS12 keeps a calibration of its own.
-    , m_hasMicrocontroller(matrix() != nullptr && matrix()->isHcs12())
+    , m_hasMicrocontroller(m_matrix && m_matrix->isHcs12())
 {
     LocalInfo& settings = *m_localInfo;
     m_savedPressure = settings.get(&LocalRecord::pressure);
@@ -70,7 +65,7 @@ SetupCalibrationDevice::SetupCalibrationDevice(Setup& owner)
     NvData* nv = nvData();
     if (nv == nullptr || nv->getNv(c_nvName, stored, c_nvLength) < 1) {
         log()->Log(LogCat::Setup, LogLevel::Diag, "Calibration not found in local.leq -- getting it from hcs");
-        if (MatrixInterface* link = matrix())
+        if (MatrixInterface* link = m_matrix.get())
             link->requestCalibrationData();
         return;
     }
@@ -91,7 +86,7 @@ void SetupCalibrationDevice::command(const char* text)
 
 int SetupCalibrationDevice::sendCalibration()
 {
-    MatrixInterface* link = matrix();
+    MatrixInterface* link = m_matrix.get();
     const int result = link
         ? link->endCalibrationData(m_localInfo->get(&LocalRecord::pressure), m_localInfo->get(&LocalRecord::resistance))
         : 0;

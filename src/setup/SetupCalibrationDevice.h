@@ -15,11 +15,13 @@
 // a telnet connection's); no lock.
 #pragma once
 
+#include "core/ServiceRef.h"
 #include "setup/SetupPageManager.h"
 
 #include <cstdint>
 
 class LocalInfo;
+class MatrixInterface;
 class Setup;
 
 class SetupCalibrationDevice : public SetupPageManager {
@@ -55,6 +57,8 @@ private:
 
     Setup& m_owner;
     LocalInfo* m_localInfo;
+    // The sensor microcontroller, as the setup object was handed it.
+    ServiceRef<MatrixInterface> m_matrix;
     bool m_hasMicrocontroller = false;
     uint32_t m_savedPressure = 0;
     uint32_t m_savedResistance = 0;

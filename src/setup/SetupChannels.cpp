@@ -100,7 +100,7 @@ struct Setup::ChannelHandlers {
         LocalInfo& s = *setup.m_localInfo;
         setup.toggleSetting(&LocalRecord::telnetActive, &LocalInfo::setTelnetActive);
         const int profile = s.get(&LocalRecord::securityProfile);
-        if (TelnetInterface* telnet = App::getInstance()->getTelnetInterface())
+        if (TelnetInterface* telnet = setup.m_services.telnet.get())
             telnet->enableSshServer(s.get(&LocalRecord::telnetActive) != 0 && profile != 0);
         if (PHAL* phal = setup.platform())
             phal->setLoginBanner(profile);
@@ -123,7 +123,7 @@ struct Setup::ChannelHandlers {
     // object than this one.
     static void keyboardPopup(Setup& setup, const ChannelEvent& event)
     {
-        SetupInterface* registered = App::getInstance()->getSetup();
+        SetupInterface* registered = setup.m_services.setup.get();
         SetupInterface& names = registered ? *registered : setup;
         GfString name = event.channel == c_keyboardPopup ? names.getKeyboardPopupName()
             : event.channel == c_keypadPopup             ? names.getKeypadPopupName()
@@ -233,7 +233,7 @@ struct Setup::ChannelHandlers {
     {
         LocalInfo& s = *setup.m_localInfo;
         s.setHeadphones((s.get(&LocalRecord::headphones) ^ 1) != 0);
-        if (SoundManagerInterface* sound = App::getInstance()->getSoundManager())
+        if (SoundManagerInterface* sound = setup.m_services.sound.get())
             sound->setSpeakerVolume(static_cast<uint8_t>(s.get(&LocalRecord::headphones)));
         setup.updateScreen();
     }
@@ -272,7 +272,7 @@ struct Setup::ChannelHandlers {
     static void audioTest(Setup& setup, const ChannelEvent& event)
     {
         setup.m_host.setChannel(event.channel, event.state);
-        SoundManagerInterface* sound = App::getInstance()->getSoundManager();
+        SoundManagerInterface* sound = setup.m_services.sound.get();
         if (event.press() && sound)
             sound->playSound(setup.m_host.systemSoundPath("audioTest.wav"));
     }
@@ -340,7 +340,7 @@ struct Setup::ChannelHandlers {
     // Only with a zero-configuration service.
     static void zeroConf(Setup& setup, const ChannelEvent&)
     {
-        ZeroConfInterface* service = App::getInstance()->getZeroConf();
+        ZeroConfInterface* service = setup.m_services.zeroConf.get();
         if (service == nullptr)
             return;
         setup.toggleSetting(&LocalRecord::zeroConfEnable, &LocalInfo::setZeroConfEnable);
@@ -619,7 +619,7 @@ void Setup::applySecurityProfile()
     if (SetupPageManager* passcode = getSetupPage(SetupPageId::Passcode))
         passcode->clearUserCodes();
     s.setSecurityProfile(static_cast<uint16_t>(m_securityChoice));
-    TelnetInterface* telnet = App::getInstance()->getTelnetInterface();
+    TelnetInterface* telnet = m_services.telnet.get();
     if (m_securityChoice == 0) {
         const GfString passcode = s.getFactoryPagePass();
         s.setPagePass(4, passcode);
@@ -648,7 +648,7 @@ void Setup::applySecurityProfile()
         if (telnet)
             telnet->enableSshServer(s.get(&LocalRecord::telnetActive) != 0);
         // The secure profiles announce nothing on the network.
-        if (ZeroConfInterface* zeroConf = App::getInstance()->getZeroConf(); zeroConf && zeroConf->stop())
+        if (ZeroConfInterface* zeroConf = m_services.zeroConf.get(); zeroConf && zeroConf->stop())
             s.setZeroConfEnable(0);
     }
     if (PHAL* phal = platform())
@@ -664,7 +664,7 @@ void Setup::selectAudioDevice(uint16_t channel)
     LocalInfo& s = *m_localInfo;
     if (channel != c_audioReselect)
         s.setAudioSelect(static_cast<uint16_t>(channel - (c_audioInternal - 1)));
-    if (SoundManagerInterface* sound = App::getInstance()->getSoundManager()) {
+    if (SoundManagerInterface* sound = m_services.sound.get()) {
         const auto wanted = static_cast<SoundManagerDeviceType>(s.get(&LocalRecord::audioSelect));
         if (sound->setAudio(wanted))
             s.setAudioSelect(static_cast<uint16_t>(sound->getAudio()));

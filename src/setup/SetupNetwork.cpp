@@ -1,30 +1,14 @@
 #include "setup/SetupNetwork.h"
 
-#include "base/Base64.h"
 #include "base/Logger.h"
-#include "core/App.h"
-#include "core/ISipUserAgent.h"
-#include "kv/kvIpConfig.h"
-#include "kv/kvIpConfigFile.h"
-#include "kv/kvMacAddress.h"
 #include "phal/NetworkInterface.h"
 #include "phal/PHAL.h"
-#include "phal/PHALKeeper.h"
-#include "settings/LocalInfo.h"
 #include "setup/MeshInterface.h"
 #include "setup/MeshRadio.h"
-#include "setup/Setup.h"
-#include "setup/SetupMasterLink.h"
-#include "setup/SiteSurvey.h"
-#include "vorp/MasterScan.h"
+#include "setup/SetupCommands.h"
 
-#include <algorithm>
-#include <arpa/inet.h>
-#include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -33,521 +17,129 @@ Logger* log()
     return Logger::Instance();
 }
 
-void copyText(char* out, size_t size, const char* text)
-{
-    std::snprintf(out, size, "%s", text ? text : "");
-}
-
-GfString macText(const unsigned char mac[6])
-{
-    char text[18];
-    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-    return text;
-}
+// The page's own keys: the refresh of the wireless page, apply, and leaving
+// the setup pages (which applies too).
+constexpr uint16_t c_pageRefreshFirst = 260;
+constexpr uint16_t c_pageRefreshLast = 261;
+constexpr uint16_t c_apply = 71;
+constexpr uint16_t c_setupDone = 1071;
+constexpr uint16_t c_surveyKey = 739;
 
 } // namespace
 
 SetupNetwork::SetupNetwork(Setup& setup, std::unique_ptr<SetupMasterLink> link,
-    std::unique_ptr<WirelessSecurity> security, MeshRadioMaker meshRadio, TimerManager& timers)
-    : m_setup(setup)
-    , m_host(setup.getHost())
-    , m_localInfo(setup.getLocalInfo())
-    , m_link(std::move(link))
-    , m_wirelessSecurity(std::move(security))
+    std::unique_ptr<WirelessSecurity> security, MeshRadioMaker meshRadio, TimerManager& timers,
+    ServiceRef<ISipUserAgent> sip)
+    : m_context(setup, *this, sip)
+    , m_wired(m_context)
+    , m_wireless(m_context, m_wired, std::move(security))
+    , m_master(m_context, m_wired, std::move(link))
 {
-    if (m_wirelessSecurity) {
-        m_wirelessSecurity->loadSettings();
-        buildWirelessConfig();
-    }
-    if (PHAL* phal = platform(); phal && phal->supportsZigbee())
+    if (PHAL* phal = m_context.platform(); phal && phal->supportsZigbee())
         m_meshInterface = std::make_unique<MeshInterface>(setup, this, meshRadio(), timers);
 }
 
 SetupNetwork::~SetupNetwork() = default;
 
-PHAL* SetupNetwork::platform() const
+void SetupNetwork::checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source)
 {
-    return PHALKeeper::getInstance()->phal();
+    (void)source;
+    log()->Print("SetupNetwork::checkChannelInput port[%d] channel[%d] state[%d]", port, channel, state);
+    const bool press = state != 0;
+    forwardMeshInput(port, channel, state);
+    if (m_wireless.checkChannelInput(channel, press) || m_master.checkMasterScanInput(channel, press))
+        return;
+    if (m_wired.checkChannelInput(channel, state) || m_master.checkChannelInput(channel, state))
+        return;
+    checkPageInput(channel, state);
 }
 
-const char* SetupNetwork::wiredName() const
+bool SetupNetwork::checkPageInput(uint16_t channel, int state)
 {
-    PHAL* phal = platform();
-    return phal ? phal->getWiredInterfaceName() : "eth0";
-}
-
-const char* SetupNetwork::usbName() const
-{
-    PHAL* phal = platform();
-    return phal ? phal->getUsbInterfaceName() : "usb0";
-}
-
-DnsConfig SetupNetwork::dnsConfig()
-{
-    Lock lock(m_mutex);
-    return m_dnsConfig;
-}
-
-NetworkInterface* SetupNetwork::getInterfaceByName(const char* name)
-{
-    PHAL* phal = platform();
-    if (!phal || !name)
-        return nullptr;
-    int index = 0;
-    for (const auto& interface : phal->getNetworkInterfaces()) {
-        if (std::strcmp(interface->getName(), name) == 0) {
-            log()->Log(LogCat::Network, LogLevel::Diag, "Found interface %s, index %d", name, index);
-            return interface.get();
-        }
-        ++index;
-    }
-    return nullptr;
-}
-
-void SetupNetwork::markDirty(NetworkInterface& interface)
-{
-    Lock lock(m_mutex);
-    if (!isDirty(interface))
-        m_dirtyInterfaces.emplace_back(interface.getName());
-    m_interfacesDirty = true;
-}
-
-bool SetupNetwork::isDirty(NetworkInterface& interface)
-{
-    Lock lock(m_mutex);
-    return std::find(m_dirtyInterfaces.begin(), m_dirtyInterfaces.end(), interface.getName())
-        != m_dirtyInterfaces.end();
-}
-
-bool SetupNetwork::takeDirty(NetworkInterface& interface)
-{
-    Lock lock(m_mutex);
-    auto at = std::find(m_dirtyInterfaces.begin(), m_dirtyInterfaces.end(), interface.getName());
-    if (at == m_dirtyInterfaces.end())
+    const bool refresh = channel >= c_pageRefreshFirst && channel <= c_pageRefreshLast;
+    if (!refresh && channel != c_apply && channel != c_setupDone)
         return false;
-    m_dirtyInterfaces.erase(at);
-    return true;
-}
-
-GfString SetupNetwork::stripIp(const char* text)
-{
-    if (!text)
-        return GfString();
-    int a, b, c, d;
-    char rest;
-    // Only four numbers and nothing after them are rewritten; anything else
-    // is left for the setters' check to refuse.
-    if (std::sscanf(text, "%d.%d.%d.%d%c", &a, &b, &c, &d, &rest) == 4) {
-        char out[c_textSize];
-        std::snprintf(out, sizeof out, "%d.%d.%d.%d", a, b, c, d);
-        log()->Log(LogCat::Network, LogLevel::Diag, "SetupNetwork::stripIp: Convert it %d.%d.%d.%d final[%s]", a, b, c,
-            d, out);
-        return out;
-    }
-    GfString out(text);
-    if (out.size() >= c_textSize)
-        out.resize(c_textSize - 1);
-    return out;
-}
-
-GfString SetupNetwork::canonicalIp(const char* text)
-{
-    if (!text)
-        return GfString();
-    const GfString stripped = stripIp(text);
-    in_addr address {};
-    // inet_pton takes exactly four decimal numbers of 0 to 255.
-    if (inet_pton(AF_INET, stripped.c_str(), &address) != 1)
-        return GfString();
-    char out[INET_ADDRSTRLEN];
-    return inet_ntop(AF_INET, &address, out, sizeof out) ? GfString(out) : GfString();
-}
-
-bool SetupNetwork::isHostName(const char* text)
-{
-    if (!text || !*text)
-        return false;
-    const size_t length = std::strlen(text);
-    if (length > 253)
-        return false;
-    size_t label = 0;
-    char previous = '.';
-    for (size_t i = 0; i < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '.') {
-            if (label == 0 || previous == '-')
-                return false;
-            label = 0;
-        } else if (std::isalnum(c) && c < 0x80) {
-            ++label;
-        } else if (c == '-') {
-            if (label == 0)
-                return false;
-            ++label;
-        } else {
-            return false;
-        }
-        if (label > 63)
-            return false;
-        previous = static_cast<char>(c);
-    }
-    if (previous == '-' || previous == '.')
-        return false;
-    // A last label of digits only is a mistyped address, not a name.
-    const char* top = std::strrchr(text, '.');
-    top = top ? top + 1 : text;
-    return std::strspn(top, "0123456789") != std::strlen(top);
-}
-
-bool SetupNetwork::checkedAddress(const char* text, const char* setter, GfString& out)
-{
-    const GfString stripped = stripIp(text);
-    if (stripped.empty()) {
-        out.clear();
+    if (state == 0)
         return true;
-    }
-    out = canonicalIp(stripped.c_str());
-    if (out.empty()) {
-        log()->Log(LogCat::Network, LogLevel::Warn, "SetupNetwork::%s inet_aton returned ERROR!!! ipAddr[%s]", setter,
-            stripped.c_str());
-        return false;
-    }
+    if (refresh)
+        updateScreen(0);
+    else
+        apply();
     return true;
 }
 
-void SetupNetwork::setDeviceDhcp(NetworkInterface* interface, int mode)
+// The survey's and the master list's scanning end before anything is
+// applied.
+void SetupNetwork::apply()
 {
-    if (!interface)
-        return;
-    Lock lock(m_mutex);
-    interface->getIpConfig().dhcp = mode == 1 ? 1 : 0;
-    markDirty(*interface);
-}
-
-void SetupNetwork::setDeviceDomain(const char* text)
-{
-    // The domain goes into the resolver file: a name, or nothing.
-    if (text && *text && !isHostName(text)) {
-        log()->Log(LogCat::Network, LogLevel::Warn, "SetupNetwork::setDeviceDomain refused domain [%s]", text);
-        return;
-    }
-    PHAL* phal = platform();
-    Lock lock(m_mutex);
-    if (phal) {
-        for (const auto& interface : phal->getNetworkInterfaces()) {
-            if (!interface->isPresent())
-                continue;
-            copyText(m_dnsConfig.domain, sizeof m_dnsConfig.domain, text);
-            markDirty(*interface);
-        }
-    }
-    m_interfacesDirty = true;
-}
-
-void SetupNetwork::setDeviceHostName(const char* text)
-{
-    GfString name = (!text || !*text || std::strcmp(text, "(none)") == 0) ? GfString("localhost") : GfString(text);
-    // The master's name is cleaned as a typed one is.
-    if (!isHostName(name.c_str()))
-        name = LocalInfo::sanitizeHostName(name);
-    if (name.size() >= c_textSize)
-        name.resize(c_textSize - 1);
-    if (!isHostName(name.c_str())) {
-        log()->Log(LogCat::Network, LogLevel::Warn, "SetupNetwork::setDeviceHostName refused host name");
-        return;
-    }
-    PHAL* phal = platform();
-    Lock lock(m_mutex);
-    if (phal) {
-        for (const auto& interface : phal->getNetworkInterfaces()) {
-            if (!interface->isPresent())
-                continue;
-            copyText(interface->getIpConfig().hostname, c_textSize, name.c_str());
-            markDirty(*interface);
-        }
-    }
-    m_interfacesDirty = true;
-}
-
-void SetupNetwork::setDeviceIp(const char* ip, const char* interfaceName, bool applyDefaults)
-{
-    NetworkInterface* interface = getInterfaceByName(interfaceName);
-    if (!interface) {
-        log()->Print("setDeviceIp Interface not present");
-        return;
-    }
-    Lock lock(m_mutex);
-    IpConfig& config = interface->getIpConfig();
-    GfString result;
-    if (ip) {
-        const GfString stripped = stripIp(ip);
-        if (!stripped.empty()) {
-            result = canonicalIp(stripped.c_str());
-            if (result.empty())
-                return;
-            if (applyDefaults) {
-                PHAL* phal = platform();
-                const bool wireless = phal && std::strcmp(interface->getName(), phal->getWirelessInterfaceName()) == 0;
-                if (config.netmask[0] == '\0') {
-                    copyText(config.netmask, c_textSize, c_defaultSubnet);
-                    updateScreen(wireless ? 256 : 46);
-                }
-                if (config.gateway[0] == '\0') {
-                    int a, b, c;
-                    if (std::sscanf(result.c_str(), "%d.%d.%d", &a, &b, &c) == 3)
-                        std::snprintf(config.gateway, c_textSize, "%d.%d.%d.1", a, b, c);
-                    updateScreen(wireless ? 255 : 45);
-                }
-            }
-        }
-    }
-    copyText(config.ipAddress, c_textSize, result.c_str());
-    markDirty(*interface);
-}
-
-void SetupNetwork::storeInterfaceAddress(
-    const char* text, const char* interfaceName, char (IpConfig::*field)[128], const char* setter, const char* missing)
-{
-    NetworkInterface* interface = getInterfaceByName(interfaceName);
-    if (!interface || !interface->isPresent()) {
-        log()->Print(missing, interfaceName ? interfaceName : "");
-        return;
-    }
-    GfString value;
-    if (!checkedAddress(text, setter, value))
-        return;
-    Lock lock(m_mutex);
-    copyText(interface->getIpConfig().*field, c_textSize, value.c_str());
-    markDirty(*interface);
-}
-
-void SetupNetwork::setDeviceSubnet(const char* text, const char* interfaceName)
-{
-    storeInterfaceAddress(text, interfaceName, &IpConfig::netmask, "setDeviceSubnet", "Interface %s not present");
-}
-
-void SetupNetwork::setDeviceGateway(const char* text, const char* interfaceName)
-{
-    storeInterfaceAddress(
-        text, interfaceName, &IpConfig::gateway, "setDeviceGateway", "setDeviceGateway Interface %s not present");
-}
-
-void SetupNetwork::setDeviceDns1(const char* text)
-{
-    GfString value;
-    if (!checkedAddress(text, "setDeviceDns1", value))
-        return;
-    Lock lock(m_mutex);
-    copyText(m_dnsConfig.dns1, sizeof m_dnsConfig.dns1, value.c_str());
-    m_interfacesDirty = true;
-}
-
-void SetupNetwork::setDeviceDns2(const char* text)
-{
-    GfString value;
-    if (!checkedAddress(text, "setDeviceDns2", value))
-        return;
-    Lock lock(m_mutex);
-    copyText(m_dnsConfig.dns2, sizeof m_dnsConfig.dns2, value.c_str());
-    m_interfacesDirty = true;
+    m_wireless.closeSiteSurvey();
+    m_master.closeMasterScan();
+    loadNetworkSettings();
+    m_master.refreshMasterTransports();
+    m_master.updateMasterCredentials();
 }
 
 void SetupNetwork::setNetworkConfig(const IpConfig* ip, const DnsConfig* dns, NetworkInterface* interface)
 {
     {
-        Lock lock(m_mutex);
+        NetworkPageContext::Lock lock(m_context.mutex());
         if (ip && interface) {
-            setDeviceHostName(ip->hostname);
-            setDeviceDhcp(interface, ip->dhcp);
+            m_wired.setDeviceHostName(ip->hostname);
+            m_wired.setDeviceDhcp(interface, ip->dhcp);
             if (ip->dhcp == 0) {
-                setDeviceIp(ip->ipAddress, interface->getName(), true);
-                setDeviceSubnet(ip->netmask, interface->getName());
+                m_wired.setDeviceIp(ip->ipAddress, interface->getName(), true);
+                m_wired.setDeviceSubnet(ip->netmask, interface->getName());
             }
-            setDeviceGateway(ip->gateway, interface->getName());
+            m_wired.setDeviceGateway(ip->gateway, interface->getName());
         }
         if (dns) {
-            setDeviceDomain(dns->domain);
-            setDeviceDns1(dns->dns1);
-            setDeviceDns2(dns->dns2);
+            m_wired.setDeviceDomain(dns->domain);
+            m_wired.setDeviceDns1(dns->dns1);
+            m_wired.setDeviceDns2(dns->dns2);
         }
         loadNetworkSettings();
     }
-    refreshMasterTransports();
-    updateMasterCredentials();
+    m_master.refreshMasterTransports();
+    m_master.updateMasterCredentials();
     updateScreen(0);
-}
-
-void SetupNetwork::restartInterface(NetworkInterface& interface, bool markTransport)
-{
-    IpConfig config = interface.getIpConfig();
-    if (kvIpConfigSet(&config, interface.getName(), interface.getFiles()) != 0)
-        log()->Log(LogCat::Network, LogLevel::Warn, "Error setting IP information for %s: %s", interface.getName(),
-            std::strerror(errno));
-    else
-        log()->Log(LogCat::Network, LogLevel::Diag, "Updated IP information for %s", interface.getName());
-    if (interface.isPresent() || !markTransport) {
-        log()->Log(LogCat::Network, LogLevel::Diag, "Restarting interface for %s", interface.getName());
-        kvIfRestart(interface.getName());
-        if (markTransport)
-            m_transportRestartMask |= SetupMasterLink::c_wiredTransport;
-    }
-    ::sync();
-}
-
-void SetupNetwork::applyInterface(const char* name, const char* step, bool wired)
-{
-    NetworkInterface* interface = getInterfaceByName(name);
-    if (!interface)
-        return;
-    Lock lock(m_mutex);
-    if (!takeDirty(*interface)) {
-        log()->Print(
-            "%s: Interface %s: dirty(%d), present(%d)", step, interface->getName(), 0, interface->isPresent() ? 1 : 0);
-        return;
-    }
-    if (wired) {
-        // A registration over the old address would hang on: the user agent
-        // registers again once the link is back.
-        App* app = App::getInstance();
-        ISipUserAgent* sip = app ? app->getSipUserAgent() : nullptr;
-        if (sip && sip->GetRegistrationState() == 1) {
-            log()->Log(LogCat::Network, LogLevel::Diag, "Disconnecting from SIP/GW due to network change");
-            sip->Disconnect();
-        }
-        log()->Print("wired Gateway is %s", interface->getIpConfig().gateway);
-    }
-    restartInterface(*interface, wired);
-}
-
-void SetupNetwork::updateWiredEthSettings()
-{
-    applyInterface(wiredName(), "updateWiredEthSettings", true);
-}
-
-void SetupNetwork::updateUsbEthSettings()
-{
-    applyInterface(usbName(), "updateUsbEthSettings", false);
 }
 
 void SetupNetwork::loadNetworkSettings()
 {
     log()->Log(LogCat::Network, LogLevel::Diag, "SetupNetwork::loadNetworkSettings");
-    PHAL* phal = platform();
+    PHAL* phal = m_context.platform();
     if (!phal || phal->getNetworkInterfaces().empty())
         return;
-    Lock lock(m_mutex);
-    if (m_interfacesDirty || m_wirelessDirty) {
-        m_dnsConfig.count = 2;
-        if (kvDnsConfigSet(&m_dnsConfig) == 0)
-            log()->Log(LogCat::Network, LogLevel::Diag, "Successfully updated DNS information");
-        else
-            log()->Log(LogCat::Network, LogLevel::Warn, "Failed to set DNS information: %s", std::strerror(errno));
-    }
-    updateWiredEthSettings();
+    NetworkPageContext::Lock lock(m_context.mutex());
+    if (m_wired.interfacesDirty() || m_wireless.wirelessDirty())
+        m_wired.writeDnsConfig();
+    m_wired.updateWiredEthSettings();
     if (phal->supportsWireless())
-        updateWirelessEthSettings();
-    updateUsbEthSettings();
-    m_interfacesDirty = false;
-    m_wirelessDirty = false;
-}
-
-bool SetupNetwork::readInterfaceInfo(NetworkInterface& interface)
-{
-    Lock lock(m_mutex);
-    // The resolver file is read whatever the interface does, and only while
-    // nothing typed waits: an apply writes this record back whole, so an
-    // empty or stale one would wipe the file.
-    bool dnsRead = true;
-    if (!m_interfacesDirty) {
-        DnsConfig read {};
-        dnsRead = kvDnsConfigGet(&read) == 0;
-        if (dnsRead)
-            m_dnsConfig = read;
-    }
-    unsigned char mac[6];
-    if (kvMacAddressGet(mac, interface.getName()) != 0) {
-        log()->Log(LogCat::Network, LogLevel::Warn, "Error retrieving MAC information for %s: %s", interface.getName(),
-            std::strerror(errno));
-        interface.setPresent(false);
-        return false;
-    }
-    interface.setPresent(true);
-    // Pending changes stay as typed until they are applied.
-    if (!isDirty(interface)) {
-        IpConfig& config = interface.getIpConfig();
-        if (kvIpConfigGet(&config, interface.getName(), interface.getFiles()) != 0)
-            log()->Log(LogCat::Network, LogLevel::Diag, "No IP information found for %s.", interface.getName());
-        else
-            log()->Log(LogCat::Network, LogLevel::Diag, "Retrieved IP information for %s, ipAddr[%s]",
-                interface.getName(), config.ipAddress);
-    }
-    if (!dnsRead) {
-        log()->Log(LogCat::Network, LogLevel::Warn, "Error retrieving DNS information: %s", std::strerror(errno));
-        return false;
-    }
-    log()->Log(LogCat::Network, LogLevel::Diag,
-        "Retrieved DNS information for interface %s: m_pDomainName[%s], m_iDnsCount[%d], m_pDns1[%s], m_pDns2[%s], "
-        "m_pDns3[%s]",
-        interface.getName(), m_dnsConfig.domain, m_dnsConfig.count, m_dnsConfig.dns1, m_dnsConfig.dns2,
-        m_dnsConfig.dns3);
-    return true;
-}
-
-void SetupNetwork::dhcpAudit()
-{
-    PHAL* phal = platform();
-    if (!phal)
-        return;
-    bool changed = false;
-    {
-        Lock lock(m_mutex);
-        for (const auto& interface : phal->getNetworkInterfaces()) {
-            if (!interface->isPresent())
-                continue;
-            IpConfig& config = interface->getIpConfig();
-            if (config.dhcp == 1) {
-                IpConfig live = config;
-                if (kvIpConfigGet(&live, interface->getName(), interface->getFiles()) != 0) {
-                    log()->Log(LogCat::Network, LogLevel::Diag,
-                        "SetupNetwork::dhcpAudit: No IP information found for %s.", interface->getName());
-                    live.ipAddress[0] = live.netmask[0] = live.gateway[0] = '\0';
-                }
-                live.dhcp = 1;
-                if (std::strcmp(live.ipAddress, config.ipAddress) != 0 || std::strcmp(live.netmask, config.netmask) != 0
-                    || std::strcmp(live.gateway, config.gateway) != 0
-                    || std::strcmp(live.hostname, config.hostname) != 0) {
-                    config = live;
-                    changed = true;
-                }
-            } else if (kvIpConfigFileRead(&config, interface->getName(), interface->getFiles()) != 0) {
-                log()->Log(LogCat::Network, LogLevel::Diag, "SetupNetwork::dhcpAudit: No IP information found for %s.",
-                    interface->getName());
-            }
-        }
-    }
-    if (changed)
-        updateScreen(0);
+        m_wireless.updateWirelessEthSettings();
+    m_wired.updateUsbEthSettings();
+    m_wired.clearInterfacesDirty();
+    m_wireless.clearWirelessDirty();
 }
 
 void SetupNetwork::periodicCheckNetwork()
 {
-    PHAL* phal = platform();
+    PHAL* phal = m_context.platform();
     if (!phal || phal->getNetworkInterfaces().empty()) {
         log()->Log(
             LogCat::Network, LogLevel::Warn, "SetupNetwork::periodicCheckNetwork: No interfaces defined, exiting.");
         return;
     }
-    if (!m_interfacesDirty && !m_wirelessDirty)
-        dhcpAudit();
-    Lock lock(m_mutex);
-    if (phal->supportsWireless() && m_wirelessSecurity)
-        m_wirelessSecurity->pacRenewTick();
+    if (!m_wired.interfacesDirty() && !m_wireless.wirelessDirty())
+        m_wired.dhcpAudit();
+    NetworkPageContext::Lock lock(m_context.mutex());
+    if (phal->supportsWireless())
+        m_wireless.periodicCheck();
     if (m_transportsTakenDown) {
         m_transportsTakenDown = false;
-        m_link->enableTransports(m_transportRestartMask, true);
-        m_transportRestartMask = 0;
-    } else if (m_transportRestartMask != 0) {
-        m_link->enableTransports(m_transportRestartMask, false);
+        m_master.link().enableTransports(m_context.transportRestartMask(), true);
+        m_context.clearTransports();
+    } else if (m_context.transportRestartMask() != 0) {
+        m_master.link().enableTransports(m_context.transportRestartMask(), false);
         loadNetworkSettings();
         m_transportsTakenDown = true;
     }
@@ -555,77 +147,39 @@ void SetupNetwork::periodicCheckNetwork()
 
 void SetupNetwork::realize()
 {
-    {
-        Lock lock(m_mutex);
-        m_linkMaster = MasterConnection::of(m_localInfo->snapshot());
-    }
-    initDeviceName();
+    m_master.realize();
 }
 
-void SetupNetwork::refreshMasterTransports()
+void SetupNetwork::updateScreen(int channel)
 {
-    if (!m_link->hasManager())
-        return;
-    const MasterConnection now = MasterConnection::of(m_localInfo->snapshot());
-    {
-        Lock lock(m_mutex);
-        if (m_linkMaster == now) {
-            log()->Log(LogCat::Network, LogLevel::Diag,
-                "SetupNetwork::refreshMasterTransports master connection unchanged: the link keeps it");
-            return;
+    PHAL* phal = m_context.platform();
+    if (phal) {
+        // The list is fixed once the platform is up; its records are ours.
+        std::vector<NetworkInterface*> interfaces;
+        for (const auto& interface : phal->getNetworkInterfaces())
+            interfaces.push_back(interface.get());
+        for (NetworkInterface* interface : interfaces) {
+            if (channel == 0)
+                m_wired.readInterfaceInfo(*interface);
+            if (!interface->isPresent())
+                continue;
+            const char* name = interface->getName();
+            if (phal->supportsWireless() && std::strcmp(name, phal->getWirelessInterfaceName()) == 0)
+                m_wireless.updateWirelessConnection(channel, *interface);
+            else if (std::strcmp(name, m_context.wiredName()) == 0)
+                m_wired.updateWiredConnection(channel, *interface);
+            else if (std::strcmp(name, m_context.usbName()) == 0)
+                m_wired.updatePrimaryConnection(channel, *interface);
         }
-        m_linkMaster = now;
     }
-    m_link->updateTransportSettings(SetupMasterLink::c_wiredTransport | SetupMasterLink::c_wirelessTransport);
-}
-
-void SetupNetwork::updateMasterCredentials()
-{
-    const LocalRecord record = m_localInfo->snapshot();
-    const GfString user = record.masterUser.empty() ? GfString() : base64Decode(record.masterUser);
-    const GfString password = record.masterPassword.empty() ? GfString() : base64Decode(record.masterPassword);
-    m_link->setUserPassword(user.c_str(), password.c_str());
-}
-
-bool SetupNetwork::getWifiInformation(GfString& out)
-{
-    PHAL* phal = platform();
-    if (!phal || !phal->supportsWireless())
-        return false;
-    NetworkInterface* interface = getInterfaceByName(phal->getWirelessInterfaceName());
-    if (!interface)
-        return false;
-    // A resolver file that cannot be read does not make the interface absent.
-    readInterfaceInfo(*interface);
-    if (!interface->isPresent())
-        return false;
-    Lock lock(m_mutex);
-    const IpConfig& config = interface->getIpConfig();
-    const char* fields[] = { config.ipAddress, config.netmask, config.gateway, m_wirelessConfig.essid };
-    for (const char* field : fields) {
-        out += field;
-        out += ",";
-    }
-    return true;
-}
-
-void SetupNetwork::getMacAddressList(GfString& out)
-{
-    PHAL* phal = platform();
-    if (!phal)
-        return;
-    const char* usb = usbName();
-    bool first = true;
-    for (const auto& interface : phal->getNetworkInterfaces()) {
-        if (!interface->isPresent() || std::strcmp(interface->getName(), usb) == 0)
-            continue;
-        unsigned char mac[6];
-        if (kvMacAddressGet(mac, interface->getName()) != 0)
-            continue;
-        if (!first)
-            out += ",";
-        first = false;
-        out += std::strcmp(interface->getName(), wiredName()) == 0 ? "Wired:" : "Wireless:";
-        out += macText(mac);
+    if (m_meshInterface)
+        m_meshInterface->update(channel);
+    m_wired.updateDnsFields();
+    m_master.updateMasterConnection(0);
+    // Each survey's key only where there is something to survey: Wi-Fi, or
+    // the mesh radio.
+    if (channel == 0) {
+        m_context.command(makeShowCommand(c_surveyKey, phal && phal->supportsWireless()));
+        m_context.command(makeShowCommand(c_meshSurveyKey, m_meshInterface != nullptr));
     }
 }

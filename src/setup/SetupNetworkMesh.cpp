@@ -33,6 +33,7 @@ void SetupNetwork::forwardMeshInput(uint16_t port, uint16_t channel, int state)
     }
     // The rows and the connect button reach the mesh survey only while its
     // popup is up, so the Wi-Fi survey's rows keep their own meaning.
-    if (press && ((channel >= 740 && channel <= 749) || channel == 753) && m_host.hasPopup(SiteSurveyMesh::c_popupName))
+    if (press && ((channel >= 740 && channel <= 749) || channel == 753)
+        && m_context.host().hasPopup(SiteSurveyMesh::c_popupName))
         m_meshInterface->checkChannelInput(port, channel, state);
 }

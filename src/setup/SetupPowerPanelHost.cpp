@@ -33,8 +33,11 @@ SleepManager* sleepManager()
 
 } // namespace
 
-SetupPowerPanelHost::SetupPowerPanelHost(Panel& panel)
+SetupPowerPanelHost::SetupPowerPanelHost(
+    Panel& panel, ServiceRef<SoundManagerInterface> sound, ServiceRef<MatrixInterface> matrix)
     : m_panel(panel)
+    , m_sound(sound)
+    , m_matrix(matrix)
 {
 }
 
@@ -97,13 +100,13 @@ int SetupPowerPanelHost::warningNumber()
 
 int SetupPowerPanelHost::loadSound(const GfString& path)
 {
-    SoundManagerInterface* sound = App::getInstance()->getSoundManager();
+    SoundManagerInterface* sound = m_sound.get();
     return sound ? sound->loadSound(path) : 0;
 }
 
 void SetupPowerPanelHost::playSound(int id)
 {
-    if (SoundManagerInterface* sound = App::getInstance()->getSoundManager())
+    if (SoundManagerInterface* sound = m_sound.get())
         sound->playSoundById(id);
 }
 
@@ -114,7 +117,7 @@ GfString SetupPowerPanelHost::systemSoundDir()
 
 void SetupPowerPanelHost::controlLed(int id, int onTime, int offTime, int repeat, int state)
 {
-    if (MatrixInterface* matrix = App::getInstance()->getMatrixInterface())
+    if (MatrixInterface* matrix = m_matrix.get())
         matrix->controlLed(id, onTime, offTime, repeat, state);
 }
 

@@ -2,13 +2,17 @@
 // the dispatchers, the sound manager and the sensor microcontroller.
 #pragma once
 
+#include "core/ServiceRef.h"
 #include "setup/SetupPowerHost.h"
 
+class MatrixInterface;
 class Panel;
+class SoundManagerInterface;
 
 class SetupPowerPanelHost : public SetupPowerHost {
 public:
-    explicit SetupPowerPanelHost(Panel& panel);
+    // sound: the warnings' sounds; matrix: the sensor microcontroller's LED.
+    SetupPowerPanelHost(Panel& panel, ServiceRef<SoundManagerInterface> sound, ServiceRef<MatrixInterface> matrix);
 
     PowerManager* powerManager() override;
     bool hasDockingStation() override;
@@ -32,4 +36,6 @@ public:
 
 private:
     Panel& m_panel;
+    ServiceRef<SoundManagerInterface> m_sound;
+    ServiceRef<MatrixInterface> m_matrix;
 };

@@ -1,7 +1,6 @@
 #include "setup/SetupSensorPanelHost.h"
 
 #include "base/nVariant.h"
-#include "core/App.h"
 #include "core/MatrixInterface.h"
 #include "core/PictureViewInterface.h"
 #include "event/ChannelDispatcher.h"
@@ -19,15 +18,13 @@ PHAL* platform()
     return PHALKeeper::getInstance()->phal();
 }
 
-MatrixInterface* matrix()
-{
-    return App::getInstance()->getMatrixInterface();
-}
-
 } // namespace
 
-SetupSensorPanelHost::SetupSensorPanelHost(Panel& panel)
+SetupSensorPanelHost::SetupSensorPanelHost(
+    Panel& panel, ServiceRef<MatrixInterface> matrix, ServiceRef<PictureViewInterface> viewer)
     : m_panel(panel)
+    , m_matrix(matrix)
+    , m_viewer(viewer)
 {
 }
 
@@ -69,25 +66,25 @@ void SetupSensorPanelHost::resumeSleep()
 
 void SetupSensorPanelHost::setContrast(int value)
 {
-    if (MatrixInterface* link = matrix())
+    if (MatrixInterface* link = m_matrix.get())
         link->setContrast(value);
 }
 
 void SetupSensorPanelHost::setMotionSensitivity(int value)
 {
-    if (MatrixInterface* link = matrix())
+    if (MatrixInterface* link = m_matrix.get())
         link->setMotionSensitivity(value);
 }
 
 void SetupSensorPanelHost::setBackLightIntensity(int value)
 {
-    if (MatrixInterface* link = matrix())
+    if (MatrixInterface* link = m_matrix.get())
         link->setBackLightIntensity(value);
 }
 
 bool SetupSensorPanelHost::touchedOnWake()
 {
-    MatrixInterface* link = matrix();
+    MatrixInterface* link = m_matrix.get();
     return link && link->getTouchedOnWake() != 0;
 }
 
@@ -124,7 +121,7 @@ void SetupSensorPanelHost::startCalibration()
 
 void SetupSensorPanelHost::stopPictureView()
 {
-    PictureViewInterface* viewer = App::getInstance()->getPictureView();
+    PictureViewInterface* viewer = m_viewer.get();
     if (viewer && viewer->isRunning())
         viewer->stopPictureView();
 }

@@ -2,13 +2,18 @@
 // microcontroller, the picture viewer and the dispatchers.
 #pragma once
 
+#include "core/ServiceRef.h"
 #include "setup/SetupSensorHost.h"
 
+class MatrixInterface;
 class Panel;
+class PictureViewInterface;
 
 class SetupSensorPanelHost : public SetupSensorHost {
 public:
-    explicit SetupSensorPanelHost(Panel& panel);
+    // matrix: the sensor microcontroller; viewer: the picture viewer that a
+    // sleep stops.
+    SetupSensorPanelHost(Panel& panel, ServiceRef<MatrixInterface> matrix, ServiceRef<PictureViewInterface> viewer);
 
     bool displayInactive() override;
     void noteUserActivity() override;
@@ -39,4 +44,6 @@ private:
     Address address(int sensor) const;
 
     Panel& m_panel;
+    ServiceRef<MatrixInterface> m_matrix;
+    ServiceRef<PictureViewInterface> m_viewer;
 };

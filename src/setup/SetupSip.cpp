@@ -1,7 +1,6 @@
 #include "setup/SetupSip.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/ISipUserAgent.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
@@ -21,17 +20,12 @@ SetupSip* self(void* owner)
     return static_cast<SetupSip*>(owner);
 }
 
-ISipUserAgent* userAgent()
-{
-    App* app = App::getInstance();
-    return app ? app->getSipUserAgent() : nullptr;
-}
-
 } // namespace
 
-SetupSip::SetupSip(Setup& owner, LocalInfo& settings)
+SetupSip::SetupSip(Setup& owner, LocalInfo& settings, ServiceRef<ISipUserAgent> sip)
     : m_owner(owner)
     , m_settings(&settings)
+    , m_sip(sip)
 {
     loadSettings();
 }
@@ -166,7 +160,7 @@ void SetupSip::checkChannelInput(uint16_t, uint16_t channel, int state, VORPNoti
 void SetupSip::SaveSettings()
 {
     const Copy c = copy();
-    ISipUserAgent* agent = userAgent();
+    ISipUserAgent* agent = m_sip.get();
     if (m_settings->get(&LocalRecord::sipEnabled) != 0 && c.enabled == 0) {
         Logger::Instance()->Log(LogCat::Setup, LogLevel::Diag, "SetupSip::SaveSettings Disconnecting SIP service");
         if (agent)

@@ -14,10 +14,12 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "core/ServiceRef.h"
 #include "setup/SetupPageManager.h"
 
 #include <mutex>
 
+class ISipUserAgent;
 class LocalInfo;
 class Setup;
 
@@ -25,7 +27,8 @@ class SetupSip : public SetupPageManager {
 public:
     static constexpr uint16_t c_defaultPort = 5060;
 
-    explicit SetupSip(Setup& owner, LocalInfo& settings);
+    // sip: the user agent the settings are handed to on a save.
+    SetupSip(Setup& owner, LocalInfo& settings, ServiceRef<ISipUserAgent> sip);
 
     void realize() override;
     void checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source) override;
@@ -69,6 +72,7 @@ private:
 
     Setup& m_owner;
     LocalInfo* m_settings;
+    ServiceRef<ISipUserAgent> m_sip;
     std::mutex m_mutex;
     Copy m_copy;
 };

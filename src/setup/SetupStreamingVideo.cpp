@@ -1,6 +1,5 @@
 #include "setup/SetupStreamingVideo.h"
 
-#include "core/App.h"
 #include "core/MediaManagerInterface.h"
 #include "setup/Setup.h"
 #include "setup/SetupCommands.h"
@@ -8,8 +7,9 @@
 
 #include <string>
 
-SetupStreamingVideo::SetupStreamingVideo(Setup& owner, LocalInfo*)
+SetupStreamingVideo::SetupStreamingVideo(Setup& owner, ServiceRef<MediaManagerInterface> media, LocalInfo*)
     : m_owner(owner)
+    , m_media(media)
 {
 }
 
@@ -30,8 +30,7 @@ int SetupStreamingVideo::setUrl(uint32_t address, int states, const char* url)
     // media manager judges the rest.
     const GfString typed = setupCommandText(url ? url : "");
     const GfString request = typed.empty() ? GfString("stop") : typed;
-    App* app = App::getInstance();
-    MediaManagerInterface* media = app ? app->getMediaManager() : nullptr;
+    MediaManagerInterface* media = m_media.get();
     GfString shown;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

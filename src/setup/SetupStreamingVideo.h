@@ -8,11 +8,13 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "core/ServiceRef.h"
 #include "setup/SetupPageManager.h"
 
 #include <mutex>
 
 class LocalInfo;
+class MediaManagerInterface;
 class Setup;
 
 class SetupStreamingVideo : public SetupPageManager {
@@ -22,7 +24,8 @@ public:
     static constexpr uint16_t c_stopChannel = 992;
     static constexpr const char* c_localCamera = "cam://local";
 
-    explicit SetupStreamingVideo(Setup& owner, LocalInfo* settings = nullptr);
+    // media: the manager that judges a typed URL.
+    SetupStreamingVideo(Setup& owner, ServiceRef<MediaManagerInterface> media, LocalInfo* settings = nullptr);
 
     void realize() override;
     void checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source) override;
@@ -36,6 +39,7 @@ public:
 
 private:
     Setup& m_owner;
+    ServiceRef<MediaManagerInterface> m_media;
     std::mutex m_mutex;
     GfString m_url;
 };

@@ -2,6 +2,7 @@
 
 #include "base/TimerManager.h"
 #include "base/nVariant.h"
+#include "core/App.h"
 #include "kv/kvThread.h"
 #include "media/CardDigitalVideo.h"
 #include "media/CardManager.h"
@@ -74,7 +75,7 @@ protected:
         IMXSetup::PageFactory factory;
         if (withPages)
             factory = [this](SetupPageId id, ::Setup&) { return std::make_unique<RecordingPage>(id, record); };
-        setup = std::make_unique<IMXSetup>(host, factory, settings, timers);
+        setup = std::make_unique<IMXSetup>(host, factory, settings, timers, SetupServices::of(*App::getInstance()));
     }
     // Runs the driven clock on by ms in 25 ms steps, firing what is due.
     void run(uint64_t ms)
@@ -110,7 +111,7 @@ TEST_F(ImxSetup, PagesAreMadeInOrderAndThePortIsRegistered)
         made.push_back(setupPageName(id));
         return std::make_unique<RecordingPage>(id, record);
     };
-    setup = std::make_unique<IMXSetup>(host, factory, settings, timers);
+    setup = std::make_unique<IMXSetup>(host, factory, settings, timers, SetupServices::of(*App::getInstance()));
     EXPECT_EQ(made,
         (Lines { "SetupInfo", "SetupPassword", "SetupPower", "SetupSensor", "SetupTime", "SetupPasscode",
             "SetupNetwork", "SetupNotify", "SetupWeb", "SetupAudio", "SetupCache", "SetupBluetooth", "SetupDiagnostics",

@@ -1,5 +1,6 @@
 // The platform's setup with removable media, the upgrade state, the network
 // apply and the expansion box link: what it shows, what it runs.
+#include "core/App.h"
 #include "setup/IMXSetup.h"
 
 #include "base/TimerManager.h"
@@ -93,7 +94,7 @@ protected:
                 return std::make_unique<RecordingNotify>(record);
             return nullptr;
         };
-        setup = std::make_unique<IMXSetup>(host, factory, settings, timers);
+        setup = std::make_unique<IMXSetup>(host, factory, settings, timers, SetupServices::of(*App::getInstance()));
         IMXSetup::Actions actions;
         actions.systemCall = [this](const std::string& line, bool wait, long seconds) {
             record.add("run " + line + (wait ? " [wait " : " [nowait ") + std::to_string(seconds) + "]");

@@ -7,6 +7,7 @@
 #include "setup/MeshInterface.h"
 
 #include "base/TimerManager.h"
+#include "core/App.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "setup/MeshRadio.h"
@@ -82,7 +83,7 @@ class MeshPage : public SysRootTest {
 protected:
     void SetUp() override
     {
-        setup = std::make_unique<::Setup>(host, settings, timers);
+        setup = std::make_unique<::Setup>(host, settings, timers, SetupServices::of(*App::getInstance()));
         auto fake = std::make_unique<FakeMeshRadio>(record);
         radio = fake.get();
         page = std::make_unique<MeshInterface>(*setup, nullptr, std::move(fake), timers);
@@ -495,9 +496,9 @@ protected:
     void SetUp() override
     {
         PHALKeeper::getInstance()->setPhal(&phal);
-        setup = std::make_unique<::Setup>(host, settings, timers);
-        page = std::make_unique<SetupNetwork>(
-            *setup, std::make_unique<VorpSetupMasterLink>(linkServices), nullptr, meshRadio, timers);
+        setup = std::make_unique<::Setup>(host, settings, timers, SetupServices::of(*App::getInstance()));
+        page = std::make_unique<SetupNetwork>(*setup, std::make_unique<VorpSetupMasterLink>(linkServices), nullptr,
+            meshRadio, timers, App::getInstance()->sipUserAgentRef());
     }
     void TearDown() override
     {
@@ -553,8 +554,9 @@ TEST(MeshNetworkPageless, NoRadioNoMeshPage)
     VorpPanelServices linkServices;
     TimerManager timers { stoppedClock };
     {
-        ::Setup setup(host, settings, timers);
-        SetupNetwork page(setup, std::make_unique<VorpSetupMasterLink>(linkServices), nullptr, meshRadio, timers);
+        ::Setup setup(host, settings, timers, SetupServices::of(*App::getInstance()));
+        SetupNetwork page(setup, std::make_unique<VorpSetupMasterLink>(linkServices), nullptr, meshRadio, timers,
+            App::getInstance()->sipUserAgentRef());
         EXPECT_EQ(page.meshInterface(), nullptr);
         // Nor a key that would open its survey.
         page.updateScreen(0);

@@ -5,6 +5,7 @@
 // gateway's EUI-64 and the radio's firmware as the module answers them.
 // Every wait is on a condition.
 #include "base/TimerManager.h"
+#include "core/App.h"
 #include "settings/LocalInfo.h"
 #include "setup/MeshInterface.h"
 #include "setup/NetworkTestHost.h"
@@ -43,7 +44,7 @@ protected:
         radio = std::make_unique<VorpZigBeeTty>(c_device);
         ASSERT_TRUE(radio->isOpen());
         transport = std::make_unique<VorpZigBeeTransport>("Mesh", radio.get());
-        setup = std::make_unique<::Setup>(host, settings, timers);
+        setup = std::make_unique<::Setup>(host, settings, timers, SetupServices::of(*App::getInstance()));
         page = std::make_unique<MeshInterface>(
             *setup, nullptr, std::make_unique<VorpMeshRadio>(transport.get()), timers);
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/TimerManager.h"
+#include "core/App.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "setup/RecordingSetupHost.h"
@@ -19,7 +20,7 @@
 class PageSetup : public Setup {
 public:
     PageSetup(SetupHost& host, LocalInfo* settings, TimerManager* timers)
-        : Setup(host, *settings, *timers)
+        : Setup(host, *settings, *timers, SetupServices::of(*App::getInstance()))
     {
     }
     ~PageSetup() override { timerStopAll(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/TimerManager.h"
+#include "core/App.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "setup/RecordingSetupHost.h"
@@ -16,7 +17,7 @@
 class PagedSetup : public Setup {
 public:
     PagedSetup(SetupHost& host, LocalInfo* settings, TimerManager* timers)
-        : Setup(host, *settings, *timers)
+        : Setup(host, *settings, *timers, SetupServices::of(*App::getInstance()))
     {
     }
     ~PagedSetup() override

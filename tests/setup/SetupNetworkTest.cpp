@@ -73,7 +73,7 @@ std::unique_ptr<MeshRadio> meshRadio()
 class NetworkSetup : public Setup {
 public:
     NetworkSetup(SetupHost& host, LocalInfo& settings, TimerManager& timers)
-        : Setup(host, settings, timers)
+        : Setup(host, settings, timers, SetupServices::of(*App::getInstance()))
     {
     }
     SetupPageManager* getSetupPage(SetupPageId id) override { return id == SetupPageId::Network ? network : nullptr; }
@@ -88,7 +88,8 @@ protected:
         setup = std::make_unique<NetworkSetup>(host, settings, timers);
         auto fake = std::make_unique<FakeMasterLink>(record);
         link = fake.get();
-        page = std::make_unique<SetupNetwork>(*setup, std::move(fake), nullptr, meshRadio, timers);
+        page = std::make_unique<SetupNetwork>(
+            *setup, std::move(fake), nullptr, meshRadio, timers, App::getInstance()->sipUserAgentRef());
         setup->network = page.get();
     }
     void TearDown() override
@@ -483,7 +484,8 @@ protected:
         SetupNetworkPage::SetUp();
         page.reset();
         page = std::make_unique<SetupNetwork>(*setup, std::make_unique<FakeMasterLink>(record),
-            std::make_unique<WirelessSecurity>(&host, settings), meshRadio, timers);
+            std::make_unique<WirelessSecurity>(&host, settings), meshRadio, timers,
+            App::getInstance()->sipUserAgentRef());
         setup->network = page.get();
         security = page->wirelessSecurity();
     }
@@ -994,7 +996,8 @@ protected:
         PHALKeeper::getInstance()->setPhal(&phal);
         setup = std::make_unique<NetworkSetup>(host, settings, timers);
         page = std::make_unique<SetupNetwork>(*setup, std::make_unique<FakeMasterLink>(record),
-            std::make_unique<WirelessSecurity>(&host, settings), meshRadio, timers);
+            std::make_unique<WirelessSecurity>(&host, settings), meshRadio, timers,
+            App::getInstance()->sipUserAgentRef());
         setup->network = page.get();
         security = page->wirelessSecurity();
         std::filesystem::create_directories(sysroot.path("/var/run"));

@@ -3,6 +3,7 @@
 // files in bytes and kilobytes; the lamp's blink and the missed-blink
 // watchdog.
 #include "setup/SetupNotify.h"
+#include "core/App.h"
 
 #include "base/EventLogger.h"
 #include "base/TimerManager.h"
@@ -32,7 +33,7 @@ uint64_t drivenClock()
 class NotifySetup : public Setup {
 public:
     NotifySetup(SetupHost& host, LocalInfo& settings, TimerManager& timers)
-        : Setup(host, settings, timers)
+        : Setup(host, settings, timers, SetupServices::of(*App::getInstance()))
     {
     }
     SetupPageManager* getSetupPage(SetupPageId id) override { return id == SetupPageId::Notify ? notify : nullptr; }

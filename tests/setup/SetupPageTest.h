@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/TimerManager.h"
+#include "core/App.h"
 #include "kv/kvSysRoot.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
@@ -35,7 +36,7 @@ public:
 class PageTestSetup : public Setup {
 public:
     PageTestSetup(SetupHost& host, LocalInfo* settings, TimerManager* timers)
-        : Setup(host, *settings, *timers)
+        : Setup(host, *settings, *timers, SetupServices::of(*App::getInstance()))
     {
     }
     ~PageTestSetup() override

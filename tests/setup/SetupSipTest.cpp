@@ -41,7 +41,8 @@ protected:
         settings.setSipPassword("s3cret");
         agent = new RecordingUserAgent(record, settings);
         App::getInstance()->setSipUserAgent(agent);
-        page = &install(SetupPageId::Sip, std::make_unique<SetupSip>(*setup, settings));
+        page = &install(
+            SetupPageId::Sip, std::make_unique<SetupSip>(*setup, settings, App::getInstance()->sipUserAgentRef()));
         page->realize();
         record.clear();
     }

@@ -30,7 +30,8 @@ protected:
     {
         SetupPageTest::SetUp();
         App::getInstance()->setMediaManager(new SchemeMedia);
-        page = &install(SetupPageId::StreamingVideo, std::make_unique<SetupStreamingVideo>(*setup, &settings));
+        page = &install(SetupPageId::StreamingVideo,
+            std::make_unique<SetupStreamingVideo>(*setup, App::getInstance()->mediaManagerRef(), &settings));
     }
     void TearDown() override
     {

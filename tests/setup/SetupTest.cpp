@@ -47,7 +47,7 @@ public:
 class TestSetup : public Setup {
 public:
     TestSetup(SetupHost& host, LocalInfo* settings, TimerManager* timers)
-        : Setup(host, *settings, *timers)
+        : Setup(host, *settings, *timers, SetupServices::of(*App::getInstance()))
     {
     }
     ~TestSetup() override

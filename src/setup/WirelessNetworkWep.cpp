@@ -1,11 +1,12 @@
 // The WEP keys of the Wi-Fi security settings: typed keys and keys made from
 // a pass phrase by the key generator "nwepgen".
-#include "setup/SetupNetwork.h"
+#include "setup/WirelessNetworkSetup.h"
 
 #include "base/Logger.h"
 #include "kv/KvSystemCallProxyInterface.h"
 #include "kv/kvShellQuote.h"
 #include "kv/kvSysRoot.h"
+#include "setup/NetworkPageContext.h"
 #include "setup/SetupCommands.h"
 
 #include <cctype>
@@ -27,11 +28,11 @@ Logger* log()
 
 } // namespace
 
-void SetupNetwork::setWiFiWEP(int index, const char* text)
+void WirelessNetworkSetup::setWiFiWEP(int index, const char* text)
 {
-    if (!m_wirelessSecurity || !text)
+    if (!m_security || !text)
         return;
-    const int code = m_wirelessSecurity->getWepKeyLength();
+    const int code = m_security->getWepKeyLength();
     if (code != 0 && code != 1) {
         log()->Log(LogCat::Network, LogLevel::Warn, "SetupNetwork::setWiFiWEP: illegal value detected");
         return;
@@ -47,24 +48,24 @@ void SetupNetwork::setWiFiWEP(int index, const char* text)
         key += *c;
     }
     key.resize(digits, '0');
-    m_wirelessSecurity->setWepKey(index, key.c_str());
+    m_security->setWepKey(index, key.c_str());
     {
-        Lock lock(m_mutex);
+        NetworkPageContext::Lock lock(m_page.mutex());
         if (index >= 0 && index <= 3)
             std::snprintf(m_wirelessConfig.wepKeys[index], sizeof m_wirelessConfig.wepKeys[index], "%s",
                 formatWepKey(key).c_str());
     }
     m_wirelessDirty = true;
     // The transmit key shows only whether it is set.
-    const bool set = !m_wirelessSecurity->getWepKey(m_wirelessSecurity->getWepKeyIndex()).empty();
-    command(makeTextCommand(678, 0) + (set ? setupCommandText(WirelessSecurity::c_masked) : GfString()));
+    const bool set = !m_security->getWepKey(m_security->getWepKeyIndex()).empty();
+    m_page.command(makeTextCommand(678, 0) + (set ? setupCommandText(WirelessSecurity::c_masked) : GfString()));
 }
 
-bool SetupNetwork::setWiFiWEPPass(const char* passPhrase)
+bool WirelessNetworkSetup::setWiFiWEPPass(const char* passPhrase)
 {
-    if (!m_wirelessSecurity || !passPhrase)
+    if (!m_security || !passPhrase)
         return false;
-    const int code = m_wirelessSecurity->getWepKeyLength();
+    const int code = m_security->getWepKeyLength();
     if (code != 0 && code != 1) {
         log()->Log(LogCat::Network, LogLevel::Warn, "SetupNetwork::setWiFiWEPPass: illegal value detected");
         return false;
@@ -91,14 +92,14 @@ bool SetupNetwork::setWiFiWEPPass(const char* passPhrase)
     return true;
 }
 
-std::string SetupNetwork::wepGeneratorLine(const char* passPhrase, int bytes, const std::string& output)
+std::string WirelessNetworkSetup::wepGeneratorLine(const char* passPhrase, int bytes, const std::string& output)
 {
     // The pass phrase is one quoted word: the shell never interprets it.
     return kvShellQuote(kvSysPath(c_wepGenerator)) + " " + kvShellQuote(passPhrase ? passPhrase : "") + " "
         + std::to_string(bytes) + " > " + kvShellQuote(output);
 }
 
-void SetupNetwork::readGeneratedKeys(const std::string& path)
+void WirelessNetworkSetup::readGeneratedKeys(const std::string& path)
 {
     std::ifstream in(path);
     for (int index = 0; index < 4; ++index) {
@@ -111,8 +112,8 @@ void SetupNetwork::readGeneratedKeys(const std::string& path)
     }
 }
 
-void SetupNetwork::callbackWepPassphrase(const char* text)
+void WirelessNetworkSetup::callbackWepPassphrase(const char* text)
 {
     setWiFiWEPPass(text);
-    updateScreen(672);
+    m_page.updateScreen(672);
 }

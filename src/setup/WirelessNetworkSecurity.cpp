@@ -2,11 +2,12 @@
 // WPA-PSK) and the enterprise one (the EAP modes), their entries and cycle
 // buttons, save and cancel. Without Wi-Fi security settings (a platform
 // without Wi-Fi) the channels are ignored.
-#include "setup/SetupNetwork.h"
+#include "setup/WirelessNetworkSetup.h"
 
 #include "base/Logger.h"
 #include "phal/PHAL.h"
 #include "setup/ChannelTable.h"
+#include "setup/NetworkPageContext.h"
 #include "setup/Setup.h"
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
@@ -70,88 +71,92 @@ constexpr uint32_t c_wepButtons[] = { 673, 679, 674, 675, 676, 677, 671 };
 
 } // namespace
 
-void SetupNetwork::showSecretKeyboard(
-    const GfString& stored, const char* prompt, void (SetupNetwork::*completion)(const char*))
+void WirelessNetworkSetup::showSecretKeyboard(
+    const GfString& stored, const char* prompt, void (WirelessNetworkSetup::*completion)(const char*))
 {
-    showKeyboard(m_setup.getPrivateKeyboardPopupName(),
-        stored.empty() ? GfString() : GfString(WirelessSecurity::c_masked), prompt, completion);
+    m_page.showKeyboard(m_page.setup().getPrivateKeyboardPopupName(),
+        stored.empty() ? GfString() : GfString(WirelessSecurity::c_masked), prompt, *this, completion);
 }
 
 // The popups' channels; each acts on its press, with the security settings.
-struct SetupNetwork::SecurityHandlers {
-    using Row = ChannelRow<void (*)(SetupNetwork&, WirelessSecurity&, uint16_t channel)>;
+struct WirelessNetworkSetup::SecurityHandlers {
+    using Row = ChannelRow<void (*)(WirelessNetworkSetup&, WirelessSecurity&, uint16_t channel)>;
     static std::span<const Row> rows();
 
-    static void popup(SetupNetwork& page, WirelessSecurity&, uint16_t channel) { page.openSecurityPopup(channel); }
+    static void popup(WirelessNetworkSetup& page, WirelessSecurity&, uint16_t channel)
+    {
+        page.openSecurityPopup(channel);
+    }
     // Secrets are typed on the private keyboard, never shown as typed.
-    static void pskEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    static void pskEntry(WirelessNetworkSetup& page, WirelessSecurity& security, uint16_t)
     {
-        page.showSecretKeyboard(security.getPsk(), "Password/Pass Phrase", &SetupNetwork::callbackPsk);
+        page.showSecretKeyboard(security.getPsk(), "Password/Pass Phrase", &WirelessNetworkSetup::callbackPsk);
     }
-    static void identityEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    static void identityEntry(WirelessNetworkSetup& page, WirelessSecurity& security, uint16_t)
     {
-        page.showKeyboard(page.m_setup.getKeyboardPopupName(), security.getIdentity(), "Identity (Username)",
-            &SetupNetwork::callbackIdentity);
+        page.m_page.showKeyboard(page.m_page.setup().getKeyboardPopupName(), security.getIdentity(),
+            "Identity (Username)", page, &WirelessNetworkSetup::callbackIdentity);
     }
-    static void anonymousIdentityEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    static void anonymousIdentityEntry(WirelessNetworkSetup& page, WirelessSecurity& security, uint16_t)
     {
-        page.showKeyboard(page.m_setup.getKeyboardPopupName(), security.getAnonymousIdentity(), "Anonymous Identity",
-            &SetupNetwork::callbackAnonymousIdentity);
+        page.m_page.showKeyboard(page.m_page.setup().getKeyboardPopupName(), security.getAnonymousIdentity(),
+            "Anonymous Identity", page, &WirelessNetworkSetup::callbackAnonymousIdentity);
     }
-    static void passwordEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    static void passwordEntry(WirelessNetworkSetup& page, WirelessSecurity& security, uint16_t)
     {
-        page.showSecretKeyboard(security.getPassword(), "Password", &SetupNetwork::callbackPassword);
+        page.showSecretKeyboard(security.getPassword(), "Password", &WirelessNetworkSetup::callbackPassword);
     }
-    static void caCertEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    static void caCertEntry(WirelessNetworkSetup& page, WirelessSecurity& security, uint16_t)
     {
-        page.showKeyboard(page.m_setup.getKeyboardPopupName(), security.getCaCert(),
-            "Certificate Authority(CA) File Location", &SetupNetwork::callbackCaCert);
+        page.m_page.showKeyboard(page.m_page.setup().getKeyboardPopupName(), security.getCaCert(),
+            "Certificate Authority(CA) File Location", page, &WirelessNetworkSetup::callbackCaCert);
     }
-    static void clientCertEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    static void clientCertEntry(WirelessNetworkSetup& page, WirelessSecurity& security, uint16_t)
     {
-        page.showKeyboard(page.m_setup.getKeyboardPopupName(), security.getClientCert(),
-            "Client Certificate File Location", &SetupNetwork::callbackClientCert);
+        page.m_page.showKeyboard(page.m_page.setup().getKeyboardPopupName(), security.getClientCert(),
+            "Client Certificate File Location", page, &WirelessNetworkSetup::callbackClientCert);
     }
-    static void privateKeyEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    static void privateKeyEntry(WirelessNetworkSetup& page, WirelessSecurity& security, uint16_t)
     {
-        page.showKeyboard(page.m_setup.getKeyboardPopupName(), security.getPrivateKey(),
-            "Client Private Key File Location", &SetupNetwork::callbackPrivateKey);
+        page.m_page.showKeyboard(page.m_page.setup().getKeyboardPopupName(), security.getPrivateKey(),
+            "Client Private Key File Location", page, &WirelessNetworkSetup::callbackPrivateKey);
     }
-    static void privateKeyPasswordEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    static void privateKeyPasswordEntry(WirelessNetworkSetup& page, WirelessSecurity& security, uint16_t)
     {
         page.showSecretKeyboard(
-            security.getPrivateKeyPasswd(), "Private Key Password", &SetupNetwork::callbackPrivateKeyPasswd);
+            security.getPrivateKeyPasswd(), "Private Key Password", &WirelessNetworkSetup::callbackPrivateKeyPasswd);
     }
-    static void pacFileEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    static void pacFileEntry(WirelessNetworkSetup& page, WirelessSecurity& security, uint16_t)
     {
-        page.showKeyboard(page.m_setup.getKeyboardPopupName(), security.getPacFile(), "PAC File Location",
-            &SetupNetwork::callbackPacFile);
+        page.m_page.showKeyboard(page.m_page.setup().getKeyboardPopupName(), security.getPacFile(), "PAC File Location",
+            page, &WirelessNetworkSetup::callbackPacFile);
     }
-    static void wepKeyLength(SetupNetwork&, WirelessSecurity& security, uint16_t)
+    static void wepKeyLength(WirelessNetworkSetup&, WirelessSecurity& security, uint16_t)
     {
         security.setWepKeyLength(security.getWepKeyLength() == 1 ? 0 : 1);
     }
     // The pass phrase never shows: the private keyboard, opened empty.
-    static void wepPassphraseEntry(SetupNetwork& page, WirelessSecurity&, uint16_t)
+    static void wepPassphraseEntry(WirelessNetworkSetup& page, WirelessSecurity&, uint16_t)
     {
-        page.showKeyboard(page.m_setup.getPrivateKeyboardPopupName(), GfString(), "WEP Passphrase",
-            &SetupNetwork::callbackWepPassphrase);
+        page.m_page.showKeyboard(page.m_page.setup().getPrivateKeyboardPopupName(), GfString(), "WEP Passphrase", page,
+            &WirelessNetworkSetup::callbackWepPassphrase);
     }
     // The entry's mask follows the key length; the key opens in the pairs
     // the mask asks, and the completion takes the colons out again.
-    static void wepKeyEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t channel)
+    static void wepKeyEntry(WirelessNetworkSetup& page, WirelessSecurity& security, uint16_t channel)
     {
-        static void (SetupNetwork::*const c_keys[])(const char*) = { &SetupNetwork::callbackWepKey1,
-            &SetupNetwork::callbackWepKey2, &SetupNetwork::callbackWepKey3, &SetupNetwork::callbackWepKey4 };
+        static void (WirelessNetworkSetup::*const c_keys[])(const char*)
+            = { &WirelessNetworkSetup::callbackWepKey1, &WirelessNetworkSetup::callbackWepKey2,
+                  &WirelessNetworkSetup::callbackWepKey3, &WirelessNetworkSetup::callbackWepKey4 };
         static const char* const c_prompts[] = { "WEP Key #1", "WEP Key #2", "WEP Key #3", "WEP Key #4" };
         const int index = channel - c_wepKey1Entry;
-        page.command(makeInputMaskCommand(5)
+        page.m_page.command(makeInputMaskCommand(5)
             + (security.getWepKeyLength() == 1 ? "HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH" : "HH:HH:HH:HH:HH"));
-        page.showKeyboard(page.m_setup.getKeyboardPopupName(),
-            GfString(formatWepKey(security.getWepKey(index).c_str())), c_prompts[index], c_keys[index]);
+        page.m_page.showKeyboard(page.m_page.setup().getKeyboardPopupName(),
+            GfString(formatWepKey(security.getWepKey(index).c_str())), c_prompts[index], page, c_keys[index]);
     }
     // PEAP skips method 3 and wraps after 4; TTLS wraps to 4 after 11.
-    static void innerMethodCycle(SetupNetwork&, WirelessSecurity& security, uint16_t)
+    static void innerMethodCycle(WirelessNetworkSetup&, WirelessSecurity& security, uint16_t)
     {
         int code = security.getInnerAuth() + 1;
         if (security.getMode() == WirelessSecurity::EapPeap) {
@@ -164,29 +169,29 @@ struct SetupNetwork::SecurityHandlers {
         }
         security.setInnerAuth(code);
     }
-    static void peapVersionCycle(SetupNetwork&, WirelessSecurity& security, uint16_t)
+    static void peapVersionCycle(WirelessNetworkSetup&, WirelessSecurity& security, uint16_t)
     {
         security.setPeapVersion(security.getPeapVersion() >= 2 ? 0 : security.getPeapVersion() + 1);
     }
-    static void pacRenewCycle(SetupNetwork&, WirelessSecurity& security, uint16_t)
+    static void pacRenewCycle(WirelessNetworkSetup&, WirelessSecurity& security, uint16_t)
     {
         security.cyclePacRenew();
         security.showPacRenew();
     }
-    static void pacProvisioningToggle(SetupNetwork&, WirelessSecurity& security, uint16_t)
+    static void pacProvisioningToggle(WirelessNetworkSetup&, WirelessSecurity& security, uint16_t)
     {
         security.setPacProvisioning(!security.isPacProvisioning());
     }
     // CCKM (2) only on the models that have it.
-    static void keyManagementCycle(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    static void keyManagementCycle(WirelessNetworkSetup& page, WirelessSecurity& security, uint16_t)
     {
         const int code = security.getKeyMgmt();
-        PHAL* phal = page.platform();
+        PHAL* phal = page.m_page.platform();
         const bool cckm = phal && std::strncmp(phal->getModelName(), "QRB-9000i", 9) == 0;
         security.setKeyMgmt(code == 0 ? 1 : code == 1 ? (cckm ? 2 : 0) : code == 2 ? 0 : code);
     }
     // The network picked in the survey is the one saved.
-    static void save(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    static void save(WirelessNetworkSetup& page, WirelessSecurity& security, uint16_t)
     {
         if (!page.m_selectedSsid.empty()) {
             GfString ssid = page.m_selectedSsid;
@@ -196,9 +201,9 @@ struct SetupNetwork::SecurityHandlers {
         security.saveSettings();
         page.m_wirelessDirty = true;
         page.buildWirelessConfig();
-        page.m_transportRestartMask |= SetupMasterLink::c_wirelessTransport;
+        page.m_page.markTransports(SetupMasterLink::c_wirelessTransport);
     }
-    static void cancel(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    static void cancel(WirelessNetworkSetup& page, WirelessSecurity& security, uint16_t)
     {
         security.restoreSettings();
         page.m_selectedSsid.clear();
@@ -208,7 +213,7 @@ struct SetupNetwork::SecurityHandlers {
     }
 };
 
-std::span<const SetupNetwork::SecurityHandlers::Row> SetupNetwork::SecurityHandlers::rows()
+std::span<const WirelessNetworkSetup::SecurityHandlers::Row> WirelessNetworkSetup::SecurityHandlers::rows()
 {
     using H = SecurityHandlers;
     constexpr ChannelOn press = ChannelOn::Press;
@@ -244,20 +249,20 @@ std::span<const SetupNetwork::SecurityHandlers::Row> SetupNetwork::SecurityHandl
     return table;
 }
 
-bool SetupNetwork::checkSecurityInput(uint16_t channel, bool press)
+bool WirelessNetworkSetup::checkSecurityInput(uint16_t channel, bool press)
 {
     const SecurityHandlers::Row* row = findChannelRow(SecurityHandlers::rows(), channel);
     if (row == nullptr)
         return false;
-    WirelessSecurity* security = m_wirelessSecurity.get();
+    WirelessSecurity* security = m_security.get();
     if (security && row->answers(press ? 1 : 0))
         row->handler(*this, *security, channel);
     return true;
 }
 
-void SetupNetwork::openSecurityPopup(uint16_t channel)
+void WirelessNetworkSetup::openSecurityPopup(uint16_t channel)
 {
-    WirelessSecurity& security = *m_wirelessSecurity;
+    WirelessSecurity& security = *m_security;
     const bool simple = channel == c_simplePopup || channel == c_simpleModeCycle;
     int mode;
     if (channel == c_simplePopup || channel == c_enterprisePopup) {
@@ -294,12 +299,12 @@ void SetupNetwork::openSecurityPopup(uint16_t channel)
     }
     security.showMode();
     if (channel == c_simplePopup || channel == c_enterprisePopup)
-        m_host.attachPopup(simple ? "__wirelessSecuritySimple" : "__wirelessSecurityEnterprise", "");
+        m_page.host().attachPopup(simple ? "__wirelessSecuritySimple" : "__wirelessSecurityEnterprise", "");
 }
 
-void SetupNetwork::useSelectedNetwork()
+void WirelessNetworkSetup::useSelectedNetwork()
 {
-    WirelessSecurity* security = m_wirelessSecurity.get();
+    WirelessSecurity* security = m_security.get();
     const _ScanElement chosen = m_siteSurvey->getSelectedAP();
     if (!security || !chosen.selected || chosen.ssid.empty())
         return;
@@ -321,53 +326,53 @@ void SetupNetwork::useSelectedNetwork()
 
 // WEP shows the transmit key with its length and the authentication; the
 // pass phrase field is not used.
-void SetupNetwork::showWepSettings()
+void WirelessNetworkSetup::showWepSettings()
 {
-    WirelessSecurity& security = *m_wirelessSecurity;
+    WirelessSecurity& security = *m_security;
     security.setWepKeyIndex(security.getWepKeyIndex());
     const std::string key = security.getWepKey(security.getWepKeyIndex()).c_str();
     security.setWepKeyLength(key.size() == 10 ? 0 : 1);
-    setControlText(678, formatWepKey(key).c_str());
+    m_page.setControlText(678, formatWepKey(key).c_str());
     security.setAuthAlg(security.getAuthAlg());
     for (uint32_t address : c_wepButtons)
-        enableControl(address);
+        m_page.enableControl(address);
     setWepEnabled(true);
-    disableControl(631);
-    setControlText(631, "");
-    setControlText(682, "");
+    m_page.disableControl(631);
+    m_page.setControlText(631, "");
+    m_page.setControlText(682, "");
 }
 
 // Open and WPA-PSK: the WEP buttons go blank, so no key of the WEP mode stays
 // on the popup; only WPA-PSK uses the pass phrase.
-void SetupNetwork::hideWepSettings(bool psk)
+void WirelessNetworkSetup::hideWepSettings(bool psk)
 {
-    WirelessSecurity& security = *m_wirelessSecurity;
+    WirelessSecurity& security = *m_security;
     for (uint32_t address : c_wepButtons)
-        disableControl(address);
+        m_page.disableControl(address);
     for (uint32_t address : { 673u, 678u, 679u, 671u })
-        setControlText(address, "");
+        m_page.setControlText(address, "");
     setWepEnabled(false);
     if (psk) {
-        enableControl(631);
+        m_page.enableControl(631);
         security.setPsk(security.getPsk());
     } else {
-        disableControl(631);
-        setControlText(631, "");
-        setControlText(682, "");
+        m_page.disableControl(631);
+        m_page.setControlText(631, "");
+        m_page.setControlText(682, "");
     }
 }
 
-void SetupNetwork::showEnterpriseMode(int mode)
+void WirelessNetworkSetup::showEnterpriseMode(int mode)
 {
-    WirelessSecurity& security = *m_wirelessSecurity;
+    WirelessSecurity& security = *m_security;
     for (uint32_t address : c_enterpriseButtons)
-        enableControl(address);
+        m_page.enableControl(address);
     for (const EnterpriseButtons& row : c_enterprise) {
         if (row.mode != mode)
             continue;
         for (uint32_t address : row.disabled) {
-            disableControl(address);
-            setControlText(address, "");
+            m_page.disableControl(address);
+            m_page.setControlText(address, "");
         }
         // Redraw what the mode uses.
         security.setIdentity(security.getIdentity());
@@ -405,78 +410,79 @@ bool isMask(const char* text)
 
 } // namespace
 
-void SetupNetwork::securityEntry(const char* text, bool secret, void (WirelessSecurity::*store)(const GfString&))
+void WirelessNetworkSetup::securityEntry(
+    const char* text, bool secret, void (WirelessSecurity::*store)(const GfString&))
 {
     // No text: the entry was left. The mask: the secret stays as it is.
-    if (m_wirelessSecurity && text && !(secret && isMask(text)))
-        (m_wirelessSecurity.get()->*store)(text);
+    if (m_security && text && !(secret && isMask(text)))
+        (m_security.get()->*store)(text);
 }
 
-void SetupNetwork::callbackPsk(const char* text)
+void WirelessNetworkSetup::callbackPsk(const char* text)
 {
     securityEntry(text, true, &WirelessSecurity::setPsk);
 }
 
-void SetupNetwork::callbackIdentity(const char* text)
+void WirelessNetworkSetup::callbackIdentity(const char* text)
 {
     securityEntry(text, false, &WirelessSecurity::setIdentity);
 }
 
-void SetupNetwork::callbackAnonymousIdentity(const char* text)
+void WirelessNetworkSetup::callbackAnonymousIdentity(const char* text)
 {
     securityEntry(text, false, &WirelessSecurity::setAnonymousIdentity);
 }
 
-void SetupNetwork::callbackPassword(const char* text)
+void WirelessNetworkSetup::callbackPassword(const char* text)
 {
     securityEntry(text, true, &WirelessSecurity::setPassword);
 }
 
-void SetupNetwork::callbackCaCert(const char* text)
+void WirelessNetworkSetup::callbackCaCert(const char* text)
 {
     securityEntry(text, false, &WirelessSecurity::setCaCert);
 }
 
-void SetupNetwork::callbackClientCert(const char* text)
+void WirelessNetworkSetup::callbackClientCert(const char* text)
 {
     securityEntry(text, false, &WirelessSecurity::setClientCert);
 }
 
-void SetupNetwork::callbackPrivateKey(const char* text)
+void WirelessNetworkSetup::callbackPrivateKey(const char* text)
 {
     securityEntry(text, false, &WirelessSecurity::setPrivateKey);
 }
 
-void SetupNetwork::callbackPrivateKeyPasswd(const char* text)
+void WirelessNetworkSetup::callbackPrivateKeyPasswd(const char* text)
 {
     securityEntry(text, true, &WirelessSecurity::setPrivateKeyPasswd);
 }
 
-void SetupNetwork::callbackPacFile(const char* text)
+void WirelessNetworkSetup::callbackPacFile(const char* text)
 {
     securityEntry(text, false, &WirelessSecurity::setPacFile);
 }
 
-void SetupNetwork::callbackWepKey1(const char* text)
+void WirelessNetworkSetup::callbackWepKey1(const char* text)
 {
     setWiFiWEP(0, text);
-    updateScreen(674);
+    m_page.updateScreen(674);
 }
 
-void SetupNetwork::callbackWepKey2(const char* text)
+void WirelessNetworkSetup::callbackWepKey2(const char* text)
 {
     setWiFiWEP(1, text);
-    updateScreen(675);
+    m_page.updateScreen(675);
 }
 
-void SetupNetwork::callbackWepKey3(const char* text)
+void WirelessNetworkSetup::callbackWepKey3(const char* text)
 {
     setWiFiWEP(2, text);
-    updateScreen(676);
+    m_page.updateScreen(676);
 }
 
-void SetupNetwork::callbackWepKey4(const char* text)
+void WirelessNetworkSetup::callbackWepKey4(const char* text)
 {
     setWiFiWEP(3, text);
-    updateScreen(677);
+    m_page.updateScreen(677);
 }

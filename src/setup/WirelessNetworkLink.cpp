@@ -2,7 +2,7 @@
 // page (network name, bars, channel, access point), the roaming choice sent
 // to the radio, the WEP transmit key re-applied in WEP mode, the restart of a
 // link that stays without an access point, and the restart after standby.
-#include "setup/SetupNetwork.h"
+#include "setup/WirelessNetworkSetup.h"
 
 #include "base/Logger.h"
 #include "kv/KvSystemCallProxyInterface.h"
@@ -11,7 +11,9 @@
 #include "phal/NetworkInterface.h"
 #include "phal/PHAL.h"
 #include "settings/LocalInfo.h"
+#include "setup/NetworkPageContext.h"
 #include "setup/SetupHost.h"
+#include "setup/SetupMasterLink.h"
 
 #include <cctype>
 #include <cstdio>
@@ -75,7 +77,7 @@ WirelessInfoRecord readLink(const char* name)
 
 } // namespace
 
-int SetupNetwork::signalBars(int level)
+int WirelessNetworkSetup::signalBars(int level)
 {
     if (level < 166)
         return 1;
@@ -88,23 +90,23 @@ int SetupNetwork::signalBars(int level)
     return level <= 205 ? 5 : 6;
 }
 
-void SetupNetwork::updateConsolidatedWiFiLinkQualityAndStatus()
+void WirelessNetworkSetup::updateConsolidatedWiFiLinkQualityAndStatus()
 {
-    PHAL* phal = platform();
+    PHAL* phal = m_page.platform();
     const char* name = phal ? phal->getWirelessInterfaceName() : "";
-    if (m_transportRestartMask & SetupMasterLink::c_wirelessTransport) {
-        setControlText(270, "");
-        m_host.sendLevel(81, 0);
-        setControlText(307, "");
-        setControlText(281, "");
-        setControlText(282, c_notConnected);
+    if (m_page.transportRestartMask() & SetupMasterLink::c_wirelessTransport) {
+        m_page.setControlText(270, "");
+        m_page.host().sendLevel(81, 0);
+        m_page.setControlText(307, "");
+        m_page.setControlText(281, "");
+        m_page.setControlText(282, c_notConnected);
         return;
     }
     // The survey and the security popups own the page meanwhile.
-    const bool covered = m_host.currentPageName() == "__siteSurvey" || m_host.hasPopup("__wirelessSecuritySimple")
-        || m_host.hasPopup("__wirelessSecurityEnterprise");
+    const bool covered = m_page.host().currentPageName() == "__siteSurvey"
+        || m_page.host().hasPopup("__wirelessSecuritySimple") || m_page.host().hasPopup("__wirelessSecurityEnterprise");
     if (!covered) {
-        NetworkInterface* interface = getInterfaceByName(name);
+        NetworkInterface* interface = m_page.getInterfaceByName(name);
         WirelessInfoRecord record {};
         if (!interface || !interface->isPresent())
             log()->Print(">>>> wireless eth not found...");
@@ -114,20 +116,20 @@ void SetupNetwork::updateConsolidatedWiFiLinkQualityAndStatus()
         if (!up && interface && interface->isPresent())
             log()->Print(">>>> kvGetWirelessInfo FAILED; downInterfaceCounter: %d, restartInterfaceCounter: %d",
                 m_downInterfaceCounter.load(), m_restartInterfaceCounter.load());
-        setControlText(307, "");
-        m_host.sendLevel(81, static_cast<uint8_t>(signalBars(record.level)));
+        m_page.setControlText(307, "");
+        m_page.host().sendLevel(81, static_cast<uint8_t>(signalBars(record.level)));
         m_wifiLinkUp = up;
-        if (m_wirelessSecurity)
-            m_wirelessSecurity->showMode();
-        setControlText(270, record.essid);
+        if (m_security)
+            m_security->showMode();
+        m_page.setControlText(270, record.essid);
         if (up) {
-            setControlText(281, std::to_string(record.channel).c_str());
-            setControlText(282, record.mac);
+            m_page.setControlText(281, std::to_string(record.channel).c_str());
+            m_page.setControlText(282, record.mac);
         } else {
-            m_host.sendLevel(81, 0);
-            setControlText(307, "");
-            setControlText(281, "");
-            setControlText(282, c_notConnected);
+            m_page.host().sendLevel(81, 0);
+            m_page.setControlText(307, "");
+            m_page.setControlText(281, "");
+            m_page.setControlText(282, c_notConnected);
         }
         if (std::strcmp(record.mac, c_noAccessPoint) == 0 || m_downInterfaceCounter != -1) {
             const int down = ++m_downInterfaceCounter;
@@ -143,7 +145,7 @@ void SetupNetwork::updateConsolidatedWiFiLinkQualityAndStatus()
     if (m_roamModeChanged.exchange(false)) {
         log()->Print(">>>> Updating roam mode...");
         KvSystemCallProxyInterface* proxy = KvSystemCallProxyInterface::getInstance();
-        switch (m_localInfo->get(&LocalRecord::roamingSelect)) {
+        switch (m_page.localInfo().get(&LocalRecord::roamingSelect)) {
         case 2:
             if (proxy->roamingOnA(name) == -1)
                 log()->Log(LogCat::Network, LogLevel::Warn, "%s: ERROR turning on Roaming (802.11a)!!", c_check);
@@ -164,17 +166,16 @@ void SetupNetwork::updateConsolidatedWiFiLinkQualityAndStatus()
             break;
         }
     }
-    if (phal && phal->supportsSharedWEP() && m_wirelessSecurity
-        && m_wirelessSecurity->getMode() == WirelessSecurity::StaticWep) {
+    if (phal && phal->supportsSharedWEP() && m_security && m_security->getMode() == WirelessSecurity::StaticWep) {
         if (m_wepRefreshCounter++ % c_wepRefreshEvery == 0) {
             const std::string line
-                = "/sbin/iwconfig wlan0 key [" + std::to_string(m_wirelessSecurity->getWepKeyIndex() + 1) + "]";
+                = "/sbin/iwconfig wlan0 key [" + std::to_string(m_security->getWepKeyIndex() + 1) + "]";
             KvSystemCallProxyInterface::getInstance()->systemCall(line.c_str(), true, 30);
         }
     }
 }
 
-void SetupNetwork::restartWiFi()
+void WirelessNetworkSetup::restartWiFi()
 {
     log()->Print("SetupWiFi::restartWiFi after emerging from hibernate - bringing up interface");
     KvSystemCallProxyInterface::getInstance()->systemCall("modprobe sdp300;sleep 4;ifup wlan0", false, 30);
