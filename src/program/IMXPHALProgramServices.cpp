@@ -46,6 +46,7 @@
 #include "setup/SetupSensor.h"
 #include "sip/SipCallHooks.h"
 #include "sip/SipPanelHost.h"
+#include "sip/SipServices.h"
 #include "sip/SipUserAgent.h"
 #include "sip/ZtSipUserAgent.h"
 #include "telnet/IMXTelnetKeeper.h"
@@ -275,12 +276,14 @@ void IMXPHALProgramServices::registerSip()
     App& app = this->app();
     if (app.getSipUserAgent())
         return;
-    SipCallHooks::install();
-    app.setSipUserAgent(SipUserAgent::Instance());
+    const SipServices services { app.soundManagerRef(), app.dspSoundRef(), app.intercomRef() };
+    SipCallHooks::install(services);
+    SipUserAgent* agent = SipUserAgent::Instance(services);
+    app.setSipUserAgent(agent);
     m_sipStarted = true;
     // The service starts from the settings now; the master's connection
     // restarts it when it is not registered by then.
-    SipUserAgent::Instance()->ConfigUpdate();
+    agent->ConfigUpdate();
 }
 
 bool IMXPHALProgramServices::hasSipUserAgent()
