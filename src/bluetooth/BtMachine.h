@@ -11,6 +11,7 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "core/ServiceRef.h"
 
 #include <atomic>
 #include <cstdint>
@@ -27,6 +28,8 @@ class BtDbusManager;
 class BtDevice;
 class BtManager;
 class SetupBluetoothInterface;
+class SetupInterface;
+class SoundManagerInterface;
 struct BtScanElementTypeStruct;
 
 namespace DBus {
@@ -34,11 +37,19 @@ class Connection;
 class Variant;
 }
 
+// What the machine reaches of the application, handed by its maker: the
+// sound manager that takes a connected headset as a sound device, and the
+// setup pages that show the audio devices and the volumes.
+struct BtMachineServices {
+    ServiceRef<SoundManagerInterface> sound;
+    ServiceRef<SetupInterface> setup;
+};
+
 class BtMachine {
 public:
     enum PairingState : int32_t { PairingIdle = 0, PairingCreating = 1, PairingRequested = 2 };
 
-    explicit BtMachine(SetupBluetoothInterface* owner);
+    BtMachine(SetupBluetoothInterface* owner, const BtMachineServices& services);
     ~BtMachine();
     BtMachine(const BtMachine&) = delete;
     BtMachine& operator=(const BtMachine&) = delete;
@@ -93,6 +104,7 @@ private:
     void setHeadsetVolume(uint16_t gain);
 
     SetupBluetoothInterface* m_owner;
+    BtMachineServices m_services;
     AudioMixer* m_headsetMixer = nullptr;
     std::unique_ptr<BtAgentServer> m_agent;
     std::unique_ptr<BtDbusManager> m_dbusManager;

@@ -21,9 +21,9 @@ bool hasController()
 
 } // namespace
 
-ProgramBtManager::ProgramBtManager(SetupBluetooth& page)
+ProgramBtManager::ProgramBtManager(SetupBluetooth& page, const BtMachineServices& services)
     : m_page(page)
-    , m_machine(std::make_unique<BtMachine>(this))
+    , m_machine(std::make_unique<BtMachine>(this, services))
 {
 }
 
@@ -32,14 +32,14 @@ ProgramBtManager::~ProgramBtManager()
     m_machine.reset();
 }
 
-std::unique_ptr<BtManagerInterface> ProgramBtManager::make(SetupBluetooth& page)
+std::unique_ptr<BtManagerInterface> ProgramBtManager::make(SetupBluetooth& page, const BtMachineServices& services)
 {
     if (!hasController()) {
         Logger::Instance()->Log(LogCat::Misc, LogLevel::Info, "ProgramBtManager::make the platform has no Bluetooth");
         return nullptr;
     }
     Logger::Instance()->Log(LogCat::Misc, LogLevel::Info, "ProgramBtManager::make Bluetooth manager for the page");
-    return std::make_unique<ProgramBtManager>(page);
+    return std::make_unique<ProgramBtManager>(page, services);
 }
 
 void ProgramBtManager::start()

@@ -4,17 +4,17 @@
 // converted here, so neither library knows the other's.
 #pragma once
 
+#include "bluetooth/BtMachine.h"
 #include "bluetooth/SetupBluetoothInterface.h"
 #include "setup/BtManagerInterface.h"
 
 #include <memory>
 
-class BtMachine;
 class SetupBluetooth;
 
 class ProgramBtManager : public BtManagerInterface, public SetupBluetoothInterface {
 public:
-    explicit ProgramBtManager(SetupBluetooth& page);
+    ProgramBtManager(SetupBluetooth& page, const BtMachineServices& services);
     // The machine goes first: its dispatcher thread calls the page.
     ~ProgramBtManager() override;
     ProgramBtManager(const ProgramBtManager&) = delete;
@@ -22,7 +22,7 @@ public:
 
     // The page's factory: a manager where the platform has a Bluetooth
     // controller (an entry under "/sys/class/bluetooth"), none otherwise.
-    static std::unique_ptr<BtManagerInterface> make(SetupBluetooth& page);
+    static std::unique_ptr<BtManagerInterface> make(SetupBluetooth& page, const BtMachineServices& services);
     static constexpr const char* c_controllers = "/sys/class/bluetooth";
 
     // BtManagerInterface
