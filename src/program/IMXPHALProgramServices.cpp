@@ -409,7 +409,8 @@ IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo
         return m_link.get();
     m_vorpManager = std::make_unique<VORPManager>(programLinkServices());
     m_expansionBox = std::make_unique<CardExpansionBox>(CardManager::getInstance());
-    auto* transfer = new IMXFirmwareTransfer(m_vorpManager->getDevice(), info, true, m_expansionBox.get());
+    auto* transfer
+        = new IMXFirmwareTransfer(m_vorpManager->getDevice(), info, app().setupRef(), true, m_expansionBox.get());
     // The sensor board's firmware goes on to the microcontroller of a board
     // with the serial sensor link; another board has nothing to take it.
     transfer->setSensorLoader([&app = app()](const std::string& path) {

@@ -22,6 +22,11 @@
 #include <arpa/inet.h>
 #include <cstring>
 
+VorpPanelServices::VorpPanelServices(ServiceRef<TelnetInterface> telnet)
+    : m_telnet(telnet)
+{
+}
+
 ChannelDispatcher* VorpPanelServices::channels()
 {
     return ChannelDispatcher::getInstance();
@@ -201,6 +206,6 @@ void VorpPanelServices::eventLog(uint32_t id, const char* text)
 
 void VorpPanelServices::rotateLoginLog()
 {
-    if (TelnetInterface* telnet = App::getInstance()->getTelnetInterface())
+    if (TelnetInterface* telnet = m_telnet.get())
         telnet->rotateLoginLog();
 }
