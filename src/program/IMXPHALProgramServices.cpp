@@ -184,7 +184,7 @@ int IMXPHALProgramServices::getScreenSizeCode()
 
 void IMXPHALProgramServices::startRfbServer()
 {
-    ::startRfbServer();
+    ::startRfbServer(app(), programTimers());
 }
 
 void IMXPHALProgramServices::createRemoteDesktop()

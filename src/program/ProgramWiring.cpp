@@ -69,7 +69,11 @@ ProgramWiring::ProgramWiring(Panel& panel)
         { "panel commands", true, [] { return hasGroup(CommandParser::PanelGroup); } },
         { "list commands", true, [] { return hasGroup(CommandParser::ListGroup); } },
         { "profiles", true, [app] { return app->getProfileManager() != nullptr; } },
-        { "web control", true, [] { return SrfbServer::Instance()->isRunning(); } },
+        { "web control", true,
+            [] {
+                SrfbServer* server = SrfbServer::Instance();
+                return server != nullptr && server->isRunning();
+            } },
         { "sound", true, [app] { return app->getSoundManager() != nullptr; } },
         { "dynamic images", true, [] { return DynamicImageInterface::get() != nullptr; } },
         { "media", true, [app] { return app->getMediaManager() != nullptr; } },
