@@ -95,7 +95,8 @@ void IMXPHALProgramServices::createSound()
     // test or demo never plays on (or changes the mixer of) the host's card.
     ProgramLibraryCaches::pointIntoSysRoot();
     PHAL* platform = PHALKeeper::getInstance()->phal();
-    auto* manager = new SoundManager(platform == nullptr || platform->supportsSound());
+    App& app = this->app();
+    auto* manager = new SoundManager(app.intercomRef(), platform == nullptr || platform->supportsSound());
     m_internalMixer = std::make_unique<AudioMixer>("default", SoundDeviceInternal);
     m_internalMixer->addMixerControl(AudioMixer::cMic, "Capture", 0, true);
     m_internalMixer->addMixerControl(AudioMixer::cWave, "Playback", 0, false);
@@ -104,12 +105,12 @@ void IMXPHALProgramServices::createSound()
     manager->addAudioDev(
         SoundDeviceInternal, "Internal", "default", "hw:0,0", m_internalMixer.get(), "default", "default");
     manager->setAudio(SoundDeviceInternal);
-    App& app = this->app();
     app.setSoundManager(manager);
     // The call audio of a panel with SIP: the SIP telephony's media path and
     // the intercom that "^ICS" and its family reach. The application owns it.
     if (platform != nullptr && platform->supportsSip() && app.getIntercom() == nullptr) {
-        IMXSipUserAgent* calls = IMXSipUserAgent::getInstance();
+        IMXSipUserAgent* calls = IMXSipUserAgent::getInstance(
+            CallAudioServices { app.setupRef(), app.sipUserAgentRef(), app.soundManagerRef() });
         calls->setVoipCommandPort([] { return SipPanelHost::get()->voipCommandPort(); });
         app.setDspSound(calls);
         app.setIntercom(calls);

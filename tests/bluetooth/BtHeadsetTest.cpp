@@ -12,6 +12,7 @@
 #include "support/BluezPeers.h"
 #include "support/CategoryLogLines.h"
 #include "support/KvTestUtil.h"
+#include "support/ServiceSlot.h"
 
 #include "BtServiceSlots.h"
 #include "FakeBluetoothPage.h"
@@ -151,7 +152,7 @@ protected:
     {
         BtHeadsetTest::SetUp();
         // In the fake's place; no sound output, no thread.
-        m_program = std::make_unique<SoundManager>(false);
+        m_program = std::make_unique<SoundManager>(calls.ref(), false);
         sound = m_program.get();
         slots.sound = sound;
     }
@@ -172,6 +173,7 @@ protected:
     SoundManager* sound = nullptr;
 
 private:
+    ServiceSlot<IntercomInterface> calls;
     std::unique_ptr<SoundManager> m_program;
 };
 
