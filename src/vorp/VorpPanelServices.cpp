@@ -20,10 +20,22 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cstring>
+
+namespace {
+
+const std::atomic<TelnetInterface*> g_noConsole { nullptr };
+
+} // namespace
 
 VorpPanelServices::VorpPanelServices(ServiceRef<TelnetInterface> telnet)
     : m_telnet(telnet)
+{
+}
+
+VorpPanelServices::VorpPanelServices()
+    : VorpPanelServices(ServiceRef<TelnetInterface>(g_noConsole))
 {
 }
 

@@ -56,6 +56,9 @@ public:
 
     // telnet: the console service whose login log a master's request rotates.
     explicit VorpPanelServices(ServiceRef<TelnetInterface> telnet);
+    // Over no console: a rotation request does nothing (the setup pages'
+    // tests make them so).
+    VorpPanelServices();
     virtual ~VorpPanelServices() = default;
     VorpPanelServices(const VorpPanelServices&) = delete;
     VorpPanelServices& operator=(const VorpPanelServices&) = delete;
