@@ -158,7 +158,8 @@ std::unique_ptr<IMXSensorLink> IMXPHALProgramServices::createSensorLink(const ch
         return nullptr;
     }
     Logger::Instance()->Print("IMXPHALProgramServices: sensor microcontroller on %s", device);
-    app().setMatrixInterface(new MatrixInputManager(link->handler(), m_settings, true));
+    App& app = this->app();
+    app.setMatrixInterface(new MatrixInputManager(link->handler(), m_settings, app.setupRef(), true, programTimers()));
     return link;
 }
 
