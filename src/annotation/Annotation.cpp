@@ -33,8 +33,9 @@ const char* nameOf(const char* const* names, unsigned count, unsigned value)
 
 } // namespace
 
-Annotation::Annotation(Model* parent, TimerManager& timers)
+Annotation::Annotation(Model* parent, ServiceRef<SetupInterface> setup, TimerManager& timers)
     : Button(parent)
+    , m_setup(setup)
     , m_timers(timers)
 {
     ChannelDispatcher::getInstance()->registerRouter(this, 0);
@@ -49,7 +50,7 @@ Annotation::~Annotation()
 
 ModelView* Annotation::createView(ModelView* parentView)
 {
-    auto view = std::make_unique<AnnotationView>(this, dynamic_cast<View*>(parentView), m_timers);
+    auto view = std::make_unique<AnnotationView>(this, dynamic_cast<View*>(parentView), m_setup, m_timers);
     AnnotationView* made = view.get();
     setView(std::move(view));
     made->createControllers();

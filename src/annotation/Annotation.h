@@ -10,6 +10,7 @@
 
 #include "annotation/AnnotationColorPicker.h"
 #include "base/GfString.h"
+#include "core/ServiceRef.h"
 #include "event/Router.h"
 #include "ui/Button.h"
 
@@ -18,6 +19,7 @@
 #include <utility>
 
 class AnnotationView;
+class SetupInterface;
 class TimerManager;
 
 class Annotation : public Button, public Router {
@@ -26,8 +28,9 @@ public:
     static constexpr uint32_t c_defaultPort = 1541;
     static constexpr uint16_t c_queryEvent = 1501;
 
-    // The views' timers go to the given manager (tests), else the program's.
-    explicit Annotation(Model* parent, TimerManager& timers = programTimers());
+    // setup: the setup pages that name the system keyboards of the views'
+    // palettes; the views' timers go to the manager given.
+    Annotation(Model* parent, ServiceRef<SetupInterface> setup, TimerManager& timers);
     ~Annotation() override;
 
     ModelView* createView(ModelView* parentView) override;
@@ -58,6 +61,7 @@ private:
     GfString m_host;
     uint32_t m_port = c_defaultPort;
     bool m_annotate = true;
+    ServiceRef<SetupInterface> m_setup;
     TimerManager& m_timers;
     AnnotationColorPicker::Maker m_pickerMaker;
 };

@@ -8,11 +8,12 @@
 #include "ui/ModelPanelInterface.h"
 #include "ui/VideoWindowInputController.h"
 
-AnnotationView::AnnotationView(Annotation* model, View* parent, TimerManager& timers)
+AnnotationView::AnnotationView(Annotation* model, View* parent, ServiceRef<SetupInterface> setup, TimerManager& timers)
     : ButtonView(model, parent)
     , TimerInterface(timers)
     , m_annotationMode(model->allowsAnnotation())
     , m_model(model)
+    , m_setup(setup)
     , m_connection(std::make_unique<AnnotationConnection>(this, timers))
     , m_host(model->getHost())
     , m_port(model->getPort())

@@ -12,6 +12,7 @@
 #include "annotation/AnnotationConnection.h"
 #include "base/GfString.h"
 #include "base/TimerInterface.h"
+#include "core/ServiceRef.h"
 #include "graphics/GfRect.h"
 #include "graphics/GfRgb.h"
 #include "ui/ButtonView.h"
@@ -24,13 +25,15 @@ class Annotation;
 class AnnotationController;
 class FocusController;
 class KeyboardEvent;
+class SetupInterface;
 
 class AnnotationView : public ButtonView, public AnnotationConnection::Owner, public TimerInterface {
 public:
     static constexpr int c_opacityTimerId = 1;
     static constexpr uint32_t c_opacityMs = 250;
 
-    AnnotationView(Annotation* model, View* parent, TimerManager& timers = programTimers());
+    // setup: the setup pages that name the palette's system keyboards.
+    AnnotationView(Annotation* model, View* parent, ServiceRef<SetupInterface> setup, TimerManager& timers);
     ~AnnotationView() override;
 
     bool isAnnotation() const override { return true; }
@@ -124,6 +127,7 @@ private:
     std::shared_ptr<FocusController> m_focusController;
     std::atomic<bool> m_annotationMode;
     Annotation* m_model;
+    ServiceRef<SetupInterface> m_setup;
     std::unique_ptr<AnnotationConnection> m_connection;
     GfString m_host;
     std::atomic<unsigned> m_port;

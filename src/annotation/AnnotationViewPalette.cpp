@@ -3,7 +3,6 @@
 #include "annotation/AnnotationView.h"
 
 #include "base/nVariant.h"
-#include "core/App.h"
 #include "core/SetupInterface.h"
 #include "event/ChannelDispatcher.h"
 #include "event/LevelDispatcher.h"
@@ -20,9 +19,8 @@ enum class SystemPopup { Keyboard, Keypad, VirtualKeyboard };
 
 // The names the setup interface gives the system keyboards; the panel
 // resolves "__" names to a project's own "_" popups as it shows them.
-GfString popupName(SystemPopup popup)
+GfString popupName(SystemPopup popup, SetupInterface* setup)
 {
-    SetupInterface* setup = App::m_pInstance != nullptr ? App::m_pInstance->getSetup() : nullptr;
     switch (popup) {
     case SystemPopup::Keyboard:
         return setup ? setup->getKeyboardPopupName() : GfString("__keyboard");
@@ -121,7 +119,7 @@ void AnnotationView::annotationInput(int channel, bool pressed)
         m_connection->setMode(m_tool.load(), m_polygonSides.load());
         if (channel == 398)
             if (PagePanelInterface* panel = PagePanelInterface::get())
-                panel->attachPopup(popupName(SystemPopup::VirtualKeyboard), "", true);
+                panel->attachPopup(popupName(SystemPopup::VirtualKeyboard, m_setup.get()), "", true);
         publishToolbar();
     }
 }
@@ -202,7 +200,7 @@ void AnnotationView::showHostKeyboard()
 {
     if (KeyboardRouter* router = keyboard())
         router->showKeyboard(
-            popupName(SystemPopup::Keyboard), m_host.c_str(), "Penmark Host", this,
+            popupName(SystemPopup::Keyboard, m_setup.get()), m_host.c_str(), "Penmark Host", this,
             [](void* owner, const char* text) {
                 static_cast<AnnotationView*>(owner)->setHost(GfString(text != nullptr ? text : ""));
             },
@@ -214,7 +212,7 @@ void AnnotationView::showPortKeyboard()
     if (KeyboardRouter* router = keyboard()) {
         const std::string port = std::to_string(m_port.load());
         router->showKeyboard(
-            popupName(SystemPopup::Keypad), port.c_str(), "Penmark Port", this,
+            popupName(SystemPopup::Keypad, m_setup.get()), port.c_str(), "Penmark Port", this,
             [](void* owner, const char* text) {
                 const long value = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
                 static_cast<AnnotationView*>(owner)->setPort(unsigned(value) & 0xFFFF);

@@ -14,10 +14,11 @@ bool isAnnotationMessage(uint32_t id)
 
 } // namespace
 
-DesktopAnnotation::DesktopAnnotation(Button& button, TimerManager& timers)
+DesktopAnnotation::DesktopAnnotation(Button& button, ServiceRef<SetupInterface> setup, TimerManager& timers)
     : m_button(button)
+    , m_setup(setup)
     , m_timers(timers)
-    , m_settings(std::make_unique<Annotation>(button.getParent(), timers))
+    , m_settings(std::make_unique<Annotation>(button.getParent(), setup, timers))
 {
     // A desktop is not drawn on unless the project asks for it.
     m_settings->setParameter(Annotation::EnableToken, "0", nullptr, 256, 256);
@@ -58,7 +59,7 @@ void DesktopAnnotation::attach(Surface* surface)
         m_settings->setView(nullptr);
         return;
     }
-    auto made = std::make_unique<DesktopAnnotationView>(m_settings.get(), &m_button, surface, m_timers);
+    auto made = std::make_unique<DesktopAnnotationView>(m_settings.get(), &m_button, surface, m_setup, m_timers);
     DesktopAnnotationView* view = made.get();
     m_settings->setView(std::move(made));
     view->createControllers();

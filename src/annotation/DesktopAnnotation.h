@@ -8,19 +8,22 @@
 #pragma once
 
 #include "annotation/AnnotationColorPicker.h"
-#include "base/TimerInterface.h"
+#include "core/ServiceRef.h"
 #include "ui/AnnotationLayer.h"
 
 #include <memory>
 
 class Annotation;
 class AnnotationView;
+class SetupInterface;
 class TimerManager;
 
 class DesktopAnnotation : public AnnotationLayer {
 public:
     // The button is not owned and outlives the layer (its model owns it).
-    explicit DesktopAnnotation(Button& button, TimerManager& timers = programTimers());
+    // setup: the setup pages that name the palette's system keyboards; the
+    // view's timers go to the manager given.
+    DesktopAnnotation(Button& button, ServiceRef<SetupInterface> setup, TimerManager& timers);
     ~DesktopAnnotation() override;
 
     // Each view's colour picker; set before the view is made.
@@ -47,6 +50,7 @@ public:
 
 private:
     Button& m_button;
+    ServiceRef<SetupInterface> m_setup;
     TimerManager& m_timers;
     std::unique_ptr<Annotation> m_settings;
 };

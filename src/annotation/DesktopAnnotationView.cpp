@@ -2,9 +2,9 @@
 
 #include "ui/Button.h"
 
-DesktopAnnotationView::DesktopAnnotationView(
-    Annotation* settings, Button* button, AnnotationLayer::Surface* surface, TimerManager& timers)
-    : AnnotationView(settings, nullptr, timers)
+DesktopAnnotationView::DesktopAnnotationView(Annotation* settings, Button* button, AnnotationLayer::Surface* surface,
+    ServiceRef<SetupInterface> setup, TimerManager& timers)
+    : AnnotationView(settings, nullptr, setup, timers)
     , m_button(button)
     , m_surface(surface)
 {

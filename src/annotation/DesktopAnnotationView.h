@@ -5,6 +5,7 @@
 #pragma once
 
 #include "annotation/AnnotationView.h"
+#include "core/ServiceRef.h"
 #include "ui/AnnotationLayer.h"
 
 #include <atomic>
@@ -15,7 +16,7 @@ class DesktopAnnotationView : public AnnotationView {
 public:
     // Neither the button nor the surface is owned; both outlive this view.
     DesktopAnnotationView(Annotation* settings, Button* button, AnnotationLayer::Surface* surface,
-        TimerManager& timers = programTimers());
+        ServiceRef<SetupInterface> setup, TimerManager& timers);
 
     bool usable() const override { return m_surface->surfaceUsable(); }
     void syncControllers() override;

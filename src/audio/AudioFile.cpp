@@ -2,6 +2,7 @@
 
 #include "audio/DSPDevice.h"
 #include "base/Logger.h"
+#include "core/SoundManagerInterface.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,8 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-AudioFile::AudioFile(const char* path)
+AudioFile::AudioFile(const char* path, SoundManagerInterface& output)
     : m_path(path ? path : "")
+    , m_output(output)
 {
 }
 
@@ -66,7 +68,7 @@ bool AudioFile::play(int resampleRate)
         log->Log(LogCat::Misc, LogLevel::Error, "AudioFile::play Could not open file [%s]:", m_path.c_str());
     } else {
         DSPDevice* device = DSPDevice::getInstance();
-        if (!device->openDSP()) {
+        if (!device->openDSP(m_output.getPlaybackDevice(SoundDeviceCurrent))) {
             log->Log(
                 LogCat::Misc, LogLevel::Error, "AudioFile::play Could not open DSP device: %s", std::strerror(errno));
         } else {

@@ -1,13 +1,16 @@
 // A player made for one sound file: play opens the file and the PCM output,
 // decodes into it, drains and closes; stop (from any thread) ends a running
-// play early.
+// play early. The output is the current playback device of the sound
+// manager the player is made for.
 #pragma once
 
 #include <string>
 
+class SoundManagerInterface;
+
 class AudioFile {
 public:
-    explicit AudioFile(const char* path);
+    AudioFile(const char* path, SoundManagerInterface& output);
     virtual ~AudioFile();
     AudioFile(const AudioFile&) = delete;
     AudioFile& operator=(const AudioFile&) = delete;
@@ -28,4 +31,5 @@ protected:
 
     int m_fd = -1;
     std::string m_path;
+    SoundManagerInterface& m_output;
 };

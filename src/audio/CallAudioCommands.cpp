@@ -1,7 +1,6 @@
 #include "audio/CallAudioCommands.h"
 
 #include "base/nVariant.h"
-#include "core/App.h"
 #include "core/SetupInterface.h"
 #include "event/LevelDispatcher.h"
 #include "settings/LocalInfo.h"
@@ -48,7 +47,7 @@ Word parse(const char* command)
     return Word::Other;
 }
 
-void applySetting(Word word, int value, int device)
+void applySetting(Word word, int value, int device, SetupInterface* setup)
 {
     LocalInfo* settings = LocalInfo::getInstance();
     switch (word) {
@@ -67,8 +66,7 @@ void applySetting(Word word, int value, int device)
     default:
         break;
     }
-    App* app = App::m_pInstance;
-    if (SetupInterface* setup = app != nullptr ? app->getSetup() : nullptr)
+    if (setup != nullptr)
         setup->setupApiRefresh();
 }
 

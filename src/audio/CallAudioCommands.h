@@ -6,14 +6,17 @@
 // length, so "talk" and "TALKING" are TALK.
 #pragma once
 
+class SetupInterface;
+
 namespace CallAudioCommands {
 
 enum class Word { Talk, Listen, MuteMic, SpeakerLevel, MicLevel, Other };
 
 Word parse(const char* command);
 // MUTEMIC, SPEAKERLEVEL and MICLEVEL on the settings and levels (device 0:
-// the current one); then the setup pages refresh their feedback.
-void applySetting(Word word, int value, int device);
+// the current one); then the setup pages, when there are, refresh their
+// feedback.
+void applySetting(Word word, int value, int device, SetupInterface* setup);
 // Whether the settings mute the current audio device's capture.
 bool isMicMuted();
 

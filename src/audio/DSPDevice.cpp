@@ -2,8 +2,6 @@
 
 #include "audio/SampleEncoder.h"
 #include "base/Logger.h"
-#include "core/App.h"
-#include "core/SoundManagerInterface.h"
 
 namespace {
 
@@ -35,11 +33,8 @@ snd_pcm_uframes_t DSPDevice::periodRequest(snd_pcm_uframes_t bufferFrames)
     return period > SampleBlock::c_maxFrames ? SampleBlock::c_maxFrames : period;
 }
 
-bool DSPDevice::openDSP()
+bool DSPDevice::openDSP(const GfString& name)
 {
-    GfString name;
-    if (SoundManagerInterface* sound = App::getInstance()->getSoundManager())
-        name = sound->getPlaybackDevice(SoundDeviceCurrent);
     std::lock_guard lock(m_lock);
     if (m_handle != nullptr) {
         snd_pcm_close(m_handle);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "audio/SampleBlock.h"
+#include "base/GfString.h"
 
 #include <alsa/asoundlib.h>
 
@@ -22,9 +23,9 @@ public:
 
     static DSPDevice* getInstance();
 
-    // The playback PCM of the current audio device (the sound manager's
-    // playback device of type 0), in blocking mode.
-    bool openDSP();
+    // The playback PCM of that name (a sound manager's current playback
+    // device), in blocking mode; false for none.
+    bool openDSP(const GfString& name);
     // 0, or 1 for a bit depth other than 8 or 16.
     int setALSAParams(AudioParams* params);
     // The block length, 0 for an empty block, -1 on a write error.

@@ -42,11 +42,6 @@ App* app()
     return App::m_pInstance;
 }
 
-SetupInterface* setup()
-{
-    return app() != nullptr ? app()->getSetup() : nullptr;
-}
-
 SleepManager* sleepManager()
 {
     PHAL* platform = PHALKeeper::getInstance()->phal();
@@ -75,9 +70,9 @@ void tuneSocket(RtpCallSession& session, bool multicast)
 }
 
 // The SIP side reports a digit once, however many packets carry it.
-void reportDtmf(const RtpCallSession::TelephoneEvent& event, uint32_t timestamp)
+void reportDtmf(ISipUserAgent* agent, const RtpCallSession::TelephoneEvent& event, uint32_t timestamp)
 {
-    if (ISipUserAgent* agent = app() != nullptr ? app()->getSipUserAgent() : nullptr)
+    if (agent != nullptr)
         agent->DtmfReceive(event.end, event.event, timestamp, event.volume, event.duration);
 }
 
@@ -94,15 +89,16 @@ std::string dotted(uint32_t address)
 
 IMXSipUserAgent* IMXSipUserAgent::m_pSipUserAgent = nullptr;
 
-IMXSipUserAgent* IMXSipUserAgent::getInstance()
+IMXSipUserAgent* IMXSipUserAgent::getInstance(const CallAudioServices& services)
 {
     static std::once_flag once;
-    std::call_once(once, [] { m_pSipUserAgent = new IMXSipUserAgent(); });
+    std::call_once(once, [&services] { m_pSipUserAgent = new IMXSipUserAgent(services); });
     return m_pSipUserAgent;
 }
 
-IMXSipUserAgent::IMXSipUserAgent()
-    : m_media(IMXMediaMgr::getInstance())
+IMXSipUserAgent::IMXSipUserAgent(const CallAudioServices& services)
+    : m_services(services)
+    , m_media(IMXMediaMgr::getInstance())
 {
     log()->Log(LogCat::Sip, LogLevel::Info, "Enter %s", "IMXSipUserAgent::IMXSipUserAgent()");
 }
@@ -148,8 +144,8 @@ int IMXSipUserAgent::startStream(
     }
     m_currentCallId.assign(id, strnlen(id, 128));
     log()->Log(LogCat::Sip, LogLevel::Info, "Starting new call(%s) currentCallId(%s)", id, m_currentCallId.c_str());
-    if (app() != nullptr && app()->getSoundManager() != nullptr)
-        app()->getSoundManager()->stopSound();
+    if (SoundManagerInterface* sound = m_services.sound.get())
+        sound->stopSound();
     if (remotePort < 0 || remotePort > 65534 || localPort < 0 || localPort > 65534) {
         log()->Log(
             LogCat::Sip, LogLevel::Error, "IMXSipUserAgent::startStream - refused ports %d %d", remotePort, localPort);
@@ -169,7 +165,7 @@ int IMXSipUserAgent::startStream(
         return -1;
     }
     m_direction = direction;
-    if (SetupInterface* pages = setup())
+    if (SetupInterface* pages = m_services.setup.get())
         pages->voipStart();
     const bool multicast = isMulticast(remoteAddress);
     const uint16_t rtpPort = static_cast<uint16_t>(localPort);
@@ -178,7 +174,7 @@ int IMXSipUserAgent::startStream(
     m_session = RtpCallSession::create(multicast ? dotted(remoteAddress) : "0.0.0.0", rtpPort, rtcpPort, error);
     if (!m_session) {
         log()->Log(LogCat::Sip, LogLevel::Error, "Failed to create RTP session - error = %s", error.c_str());
-        if (SetupInterface* pages = setup())
+        if (SetupInterface* pages = m_services.setup.get())
             pages->voipEnd();
         m_direction = 3;
         return -1;
@@ -208,7 +204,7 @@ int IMXSipUserAgent::startStream(
         }
     }
     if (!sending) {
-        if (SetupInterface* pages = setup())
+        if (SetupInterface* pages = m_services.setup.get())
             pages->voipEnd();
         m_direction = 3;
         return -1;
@@ -229,7 +225,7 @@ void IMXSipUserAgent::modifyCommand(const char* command, int value, int device, 
         startThreads();
         postCall(CallEvent::c_audioStarted);
     }
-    CallAudioCommands::applySetting(word, value, device);
+    CallAudioCommands::applySetting(word, value, device, m_services.setup.get());
 }
 
 // A second "TALK" of the same call takes no second hold: the end of the call
@@ -297,7 +293,7 @@ void IMXSipUserAgent::rxLoop()
         if (packet.payloadType == RtpCallSession::c_payloadTelephoneEvent) {
             RtpCallSession::TelephoneEvent event;
             if (RtpCallSession::parseTelephoneEvent(packet, event))
-                reportDtmf(event, packet.timestamp);
+                reportDtmf(m_services.sipUserAgent.get(), event, packet.timestamp);
             continue;
         }
         if (packet.payloadType != RtpCallSession::c_payloadUlaw
@@ -430,7 +426,7 @@ bool IMXSipUserAgent::endStreamLocked(const char* callId)
     }
     m_direction = 3;
     if (wasActive)
-        if (SetupInterface* pages = setup())
+        if (SetupInterface* pages = m_services.setup.get())
             pages->voipEnd();
     log()->Log(LogCat::Sip, LogLevel::Info, "Enter %s, cmd %s", "bool IMXSipUserAgent::audioControl(AudioCmd)", "Stop");
     if (m_media != nullptr)

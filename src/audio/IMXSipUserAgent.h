@@ -24,6 +24,7 @@
 #include "audio/RtpCallSession.h"
 #include "base/NamedThread.h"
 #include "core/IntercomInterface.h"
+#include "core/ServiceRef.h"
 
 #include <atomic>
 #include <functional>
@@ -33,6 +34,18 @@
 #include <thread>
 
 class IMXMediaMgr;
+class ISipUserAgent;
+class SetupInterface;
+class SoundManagerInterface;
+
+// What the call audio reaches of the application, handed by its maker: the
+// setup pages that follow a call's audio, the SIP user agent that reports
+// the peer's digits, and the sound manager whose sound a call's start stops.
+struct CallAudioServices {
+    ServiceRef<SetupInterface> setup;
+    ServiceRef<ISipUserAgent> sipUserAgent;
+    ServiceRef<SoundManagerInterface> sound;
+};
 
 class IMXSipUserAgent : public DspSound, public IntercomInterface {
 public:
@@ -41,8 +54,10 @@ public:
     static constexpr int c_multicastTtl = 31;
     static constexpr const char* c_intercomCallId = "Intercom::Call";
 
-    static IMXSipUserAgent* getInstance();
-    IMXSipUserAgent();
+    // The program's call audio, made by the first call over the services
+    // given.
+    static IMXSipUserAgent* getInstance(const CallAudioServices& services);
+    explicit IMXSipUserAgent(const CallAudioServices& services);
     ~IMXSipUserAgent() override;
 
     // IRtpStreamManager
@@ -88,6 +103,7 @@ private:
     void holdSleep();
     void releaseSleep();
 
+    CallAudioServices m_services;
     IMXMediaMgr* m_media;
     std::mutex m_callLock;
     std::mutex m_txLock;

@@ -2,7 +2,6 @@
 
 #include "audio/CallAudioCommands.h"
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/SetupInterface.h"
 #include "kv/IpConfig.h"
 #include "kv/kvIpConfig.h"
@@ -40,12 +39,6 @@ bool isMulticast(uint32_t networkOrder)
     return (ntohl(networkOrder) & 0xF0000000U) == 0xE0000000U;
 }
 
-SetupInterface* setup()
-{
-    App* app = App::m_pInstance;
-    return app != nullptr ? app->getSetup() : nullptr;
-}
-
 // The socket options of an intercom session; results logged, not fatal.
 void tuneSocket(int fd)
 {
@@ -63,14 +56,17 @@ void tuneSocket(int fd)
 
 Intercom* Intercom::m_pInstance = nullptr;
 
-Intercom* Intercom::getInstance()
+Intercom* Intercom::getInstance(ServiceRef<SetupInterface> setup)
 {
     static std::once_flag once;
-    std::call_once(once, [] { m_pInstance = new Intercom(); });
+    std::call_once(once, [&setup] { m_pInstance = new Intercom(setup); });
     return m_pInstance;
 }
 
-Intercom::Intercom() = default;
+Intercom::Intercom(ServiceRef<SetupInterface> setup)
+    : m_setup(setup)
+{
+}
 
 Intercom::~Intercom()
 {
@@ -137,7 +133,7 @@ int Intercom::startCall(const char* address, int remotePort, int localPort, int 
     }
     m_callType = direction;
     m_callEstablished = true;
-    if (SetupInterface* pages = setup())
+    if (SetupInterface* pages = m_setup.get())
         pages->voipStart();
 
     const uint16_t rtpPort = static_cast<uint16_t>(localPort);
@@ -205,7 +201,7 @@ void Intercom::modifyCommand(const char* command, int value, int device, int a, 
     // The transmit loop sends silence while the flag is set.
     if (word == CallAudioCommands::Word::MuteMic)
         m_micMuted = value != 0;
-    CallAudioCommands::applySetting(word, value, device);
+    CallAudioCommands::applySetting(word, value, device, m_setup.get());
 }
 
 void Intercom::startRxThread()
@@ -327,7 +323,7 @@ void Intercom::endCallLocked()
     m_callType = 3;
     if (hadCall) {
         log()->Log(LogCat::Misc, LogLevel::Info, "Intercom::endCall - calling Setup::voipEnd");
-        if (SetupInterface* pages = setup())
+        if (SetupInterface* pages = m_setup.get())
             pages->voipEnd();
     }
     m_callEstablished = false;

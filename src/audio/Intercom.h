@@ -14,6 +14,7 @@
 #include "audio/RtpCallSession.h"
 #include "base/NamedThread.h"
 #include "core/IntercomInterface.h"
+#include "core/ServiceRef.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,6 +23,8 @@
 #include <string>
 #include <thread>
 
+class SetupInterface;
+
 class Intercom : public IntercomInterface {
 public:
     static constexpr int c_frameBytes = 160;
@@ -29,8 +32,10 @@ public:
     static constexpr int c_receiveBuffer = 16384;
     static constexpr int c_multicastTtl = 31;
 
-    static Intercom* getInstance();
-    Intercom();
+    // The one intercom, made by the first call over the setup pages given.
+    static Intercom* getInstance(ServiceRef<SetupInterface> setup);
+    // setup: the setup pages that follow a call's audio.
+    explicit Intercom(ServiceRef<SetupInterface> setup);
     ~Intercom() override;
     Intercom(const Intercom&) = delete;
     Intercom& operator=(const Intercom&) = delete;
@@ -54,6 +59,7 @@ public:
 
 private:
     static Intercom* m_pInstance;
+    ServiceRef<SetupInterface> m_setup;
 
     std::string localAddress() const;
     void startRxThread();

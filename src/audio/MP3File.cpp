@@ -31,8 +31,8 @@ struct MP3File::Input {
     long limit = SampleBlock::c_maxFrames;
 };
 
-MP3File::MP3File(const char* path)
-    : AudioFile(path)
+MP3File::MP3File(const char* path, SoundManagerInterface& output)
+    : AudioFile(path, output)
     , m_block(std::make_unique<SampleBlock>())
 {
 }

@@ -13,7 +13,7 @@
 
 class MP3File : public AudioFile {
 public:
-    explicit MP3File(const char* path);
+    MP3File(const char* path, SoundManagerInterface& output);
     ~MP3File() override;
 
     void stop() override;

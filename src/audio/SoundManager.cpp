@@ -6,7 +6,6 @@
 #include "audio/WaveFile.h"
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
-#include "core/App.h"
 #include "core/IntercomInterface.h"
 #include "event/StringCommandDispatcher.h"
 #include "kv/kvSysRoot.h"
@@ -37,14 +36,10 @@ GfString extensionOf(const GfString& path)
     return ext;
 }
 
-IntercomInterface* intercom()
-{
-    return App::m_pInstance != nullptr ? App::m_pInstance->getIntercom() : nullptr;
-}
-
 } // namespace
 
-SoundManager::SoundManager(bool sound)
+SoundManager::SoundManager(ServiceRef<IntercomInterface> intercom, bool sound)
+    : m_intercom(intercom)
 {
     if (!sound) {
         m_disabled = true;
@@ -131,13 +126,13 @@ std::unique_ptr<AudioFile> SoundManager::makePlayer(const GfString& path)
     IntercomInterface* calls = intercom();
     const bool inCall = calls != nullptr && calls->isCallActive();
     if (ext == "mp3")
-        return inCall ? nullptr : std::make_unique<MP3File>(path.c_str());
+        return inCall ? nullptr : std::make_unique<MP3File>(path.c_str(), *this);
     if (ext == "wav") {
         if (!inCall)
-            return std::make_unique<WaveFile>(path.c_str());
+            return std::make_unique<WaveFile>(path.c_str(), *this);
         const GfString companion = ulawCompanion(path);
         log()->Log(LogCat::Debug, LogLevel::Diag, "ulawfile name = %s", companion.c_str());
-        return std::make_unique<UlawFile>(companion.c_str());
+        return std::make_unique<UlawFile>(companion.c_str(), *this);
     }
     log()->Log(LogCat::Misc, LogLevel::Diag, "SoundManager::run: unknown extension [%s]", path.c_str());
     return nullptr;

@@ -12,6 +12,7 @@
 
 #include "audio/SoundManagerDevice.h"
 #include "base/NamedThread.h"
+#include "core/ServiceRef.h"
 #include "core/SoundManagerInterface.h"
 
 #include <atomic>
@@ -22,12 +23,14 @@
 
 class AudioFile;
 class AudioMixer;
+class IntercomInterface;
 
 class SoundManager : public SoundManagerInterface {
 public:
-    // sound: whether the platform has sound output; without it nothing plays
-    // and no thread starts.
-    explicit SoundManager(bool sound = true);
+    // intercom: the intercom whose calls hold the speech path and whose test
+    // mode and microphone this manager reports. sound: whether the platform
+    // has sound output; without it nothing plays and no thread starts.
+    explicit SoundManager(ServiceRef<IntercomInterface> intercom, bool sound = true);
     ~SoundManager() override;
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
@@ -41,7 +44,7 @@ public:
     int getPlayingSoundId() override { return m_playingId.load(); }
     void enableTestMode() override;
     void disableTestMode() override;
-    // Asked of the application's intercom, which carries the calls of
+    // Asked of the intercom, which carries the calls of
     // "^ICS": its audio active, its microphone muted.
     bool isIntercomActive() override;
     bool isIntercomMicMuted() override;
@@ -81,6 +84,8 @@ public:
 private:
     enum class Kind { Insert, Remove, Active };
 
+    IntercomInterface* intercom() const { return m_intercom.get(); }
+
     // Entry of the "SoundManager" thread: runs the manager passed as the
     // first argument.
     void run();
@@ -98,6 +103,7 @@ private:
     std::atomic<int> m_playingId { 0 };
     int m_nextId = 1;
     bool m_disabled = false;
+    ServiceRef<IntercomInterface> m_intercom;
     NamedThread m_thread;
 
     std::recursive_mutex m_deviceLock;

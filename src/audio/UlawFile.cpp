@@ -11,8 +11,8 @@ constexpr int c_blockBytes = 80;
 
 } // namespace
 
-UlawFile::UlawFile(const char* path)
-    : AudioFile(path)
+UlawFile::UlawFile(const char* path, SoundManagerInterface& output)
+    : AudioFile(path, output)
 {
 }
 

@@ -10,7 +10,7 @@
 
 class UlawFile : public AudioFile {
 public:
-    explicit UlawFile(const char* path);
+    UlawFile(const char* path, SoundManagerInterface& output);
 
     void stop() override;
 

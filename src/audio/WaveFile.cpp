@@ -35,8 +35,8 @@ bool refuse(const char* message)
 
 } // namespace
 
-WaveFile::WaveFile(const char* path)
-    : AudioFile(path)
+WaveFile::WaveFile(const char* path, SoundManagerInterface& output)
+    : AudioFile(path, output)
 {
 }
 

@@ -8,7 +8,7 @@
 
 class WaveFile : public AudioFile {
 public:
-    explicit WaveFile(const char* path);
+    WaveFile(const char* path, SoundManagerInterface& output);
 
     void stop() override;
 

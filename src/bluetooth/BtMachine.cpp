@@ -9,7 +9,6 @@
 #include "bluetooth/BtManager.h"
 #include "bluetooth/BtScanElementTypeStruct.h"
 #include "bluetooth/SetupBluetoothInterface.h"
-#include "core/App.h"
 #include "core/SetupInterface.h"
 
 #include <dbus-c++/dbus.h>
@@ -34,8 +33,9 @@ void printError(const char* prefix, const DBus::Error& e)
 
 } // namespace
 
-BtMachine::BtMachine(SetupBluetoothInterface* owner)
+BtMachine::BtMachine(SetupBluetoothInterface* owner, const BtMachineServices& services)
     : m_owner(owner)
+    , m_services(services)
     , m_dbusManager(std::make_unique<BtDbusManager>())
 {
     std::snprintf(m_agentPath, sizeof m_agentPath, "/org/bluez/agent_%d", static_cast<int>(getpid()));
@@ -200,7 +200,7 @@ void BtMachine::adapterCreateDevices()
                 if (!attachHeadset()) {
                     log()->Print("BtMachine::adapterCreateDevices()  failed to add sound device, cleaning up\n");
                     releaseHeadsetMixer();
-                } else if (SetupInterface* setup = App::getInstance()->getSetup()) {
+                } else if (SetupInterface* setup = m_services.setup.get()) {
                     setup->refreshAudioDevices();
                 }
             }

@@ -28,6 +28,8 @@ class BtDbusManager;
 class BtDevice;
 class BtManager;
 class SetupBluetoothInterface;
+class SetupInterface;
+class SoundManagerInterface;
 struct BtScanElementTypeStruct;
 
 namespace DBus {
@@ -39,7 +41,7 @@ class BtMachine : public BtMachineInterface {
 public:
     enum PairingState : int32_t { PairingIdle = 0, PairingCreating = 1, PairingRequested = 2 };
 
-    explicit BtMachine(SetupBluetoothInterface* owner);
+    BtMachine(SetupBluetoothInterface* owner, const BtMachineServices& services);
     ~BtMachine() override;
     BtMachine(const BtMachine&) = delete;
     BtMachine& operator=(const BtMachine&) = delete;
@@ -94,6 +96,7 @@ private:
     void setHeadsetVolume(uint16_t gain);
 
     SetupBluetoothInterface* m_owner;
+    BtMachineServices m_services;
     AudioMixer* m_headsetMixer = nullptr;
     std::unique_ptr<BtAgentServer> m_agent;
     std::unique_ptr<BtDbusManager> m_dbusManager;

@@ -24,17 +24,6 @@ Logger* log()
     return Logger::Instance();
 }
 
-SetupInterface* setup()
-{
-    return App::getInstance()->getSetup();
-}
-
-void audioDevicesChanged()
-{
-    if (SetupInterface* pages = setup())
-        pages->refreshAudioDevices();
-}
-
 // Gain units of the headset: 0..15.
 constexpr double c_maxGain = 15.0;
 
@@ -51,7 +40,7 @@ bool BtMachine::attachHeadset()
     m_headsetMixer->addMixerControl(AudioMixer::cMic, "Capture", 0, true);
     m_headsetMixer->addMixerControl(AudioMixer::cWave, "Master", 0, false);
     m_headsetMixer->restoreLevels();
-    SoundManagerInterface* sound = App::getInstance()->getSoundManager();
+    SoundManagerInterface* sound = m_services.sound.get();
     return sound
         && sound->addAudioDev(SoundDeviceBtHeadset, GfString("BT HS"), GfString("plug:pulse"), GfString("plug:pulse"),
             m_headsetMixer, GfString(), GfString());
@@ -60,7 +49,7 @@ bool BtMachine::attachHeadset()
 void BtMachine::detachHeadset()
 {
     // The sound manager lets go of the mixer first.
-    if (SoundManagerInterface* sound = App::getInstance()->getSoundManager())
+    if (SoundManagerInterface* sound = m_services.sound.get())
         sound->removeAudioDev(SoundDeviceBtHeadset);
     releaseHeadsetMixer();
 }
@@ -86,7 +75,8 @@ void BtMachine::headsetServicePropertyChanged(const char* address, const char* n
         } else {
             detachHeadset();
         }
-        audioDevicesChanged();
+        if (SetupInterface* pages = m_services.setup.get())
+            pages->refreshAudioDevices();
     } else if (std::strcmp(name, "SpeakerGain") == 0) {
         setHeadsetVolume(static_cast<uint16_t>(value));
     }
@@ -97,7 +87,7 @@ void BtMachine::setHeadsetVolume(uint16_t gain)
     log()->Print("BtMachine::headsetServicePropertyChanged:: Speaker Gain change of: %d\n", gain);
     const uint8_t level = static_cast<uint8_t>(static_cast<int>(gain * 100 / c_maxGain + 0.5));
     LocalInfo* settings = LocalInfo::getInstance();
-    SetupInterface* pages = setup();
+    SetupInterface* pages = m_services.setup.get();
     const bool voip = pages && pages->isVoipActive();
     const int stored = voip ? settings->getVoipVolume(LocalInfo::BluetoothHeadset)
                             : settings->getWaveVolume(LocalInfo::BluetoothHeadset);

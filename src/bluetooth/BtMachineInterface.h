@@ -5,7 +5,19 @@
 // interface and the module's one C entry, which makes a BtMachine.
 #pragma once
 
+#include "core/ServiceRef.h"
+
 class SetupBluetoothInterface;
+class SetupInterface;
+class SoundManagerInterface;
+
+// What the machine reaches of the application, handed by its maker: the
+// sound manager that takes a connected headset as a sound device, and the
+// setup pages that show the audio devices and the volumes.
+struct BtMachineServices {
+    ServiceRef<SoundManagerInterface> sound;
+    ServiceRef<SetupInterface> setup;
+};
 
 class BtMachineInterface {
 public:
@@ -25,7 +37,7 @@ public:
     virtual bool isStarted() const = 0;
 };
 
-// The module's entry, under this name: a manager reporting to owner, which
-// the caller deletes; null when it cannot be made.
-using BtMachineMake = BtMachineInterface* (*)(SetupBluetoothInterface* owner);
+// The module's entry, under this name: a manager reporting to owner and using
+// the services handed, which the caller deletes; null when it cannot be made.
+using BtMachineMake = BtMachineInterface* (*)(SetupBluetoothInterface* owner, const BtMachineServices& services);
 constexpr const char* c_btMachineMakeEntry = "zevBtMachineMake";

@@ -4,9 +4,9 @@
 
 #include <type_traits>
 
-extern "C" BtMachineInterface* zevBtMachineMake(SetupBluetoothInterface* owner)
+extern "C" BtMachineInterface* zevBtMachineMake(SetupBluetoothInterface* owner, const BtMachineServices& services)
 {
-    return new BtMachine(owner);
+    return new BtMachine(owner, services);
 }
 
 // The entry's type is the program's.

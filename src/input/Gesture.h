@@ -48,9 +48,8 @@ public:
 
     // minLength: the platform's shortest stroke; net: the classifier (null:
     // the gesture network of the weights file); screenHeight 0: the
-    // platform's touch resolution.
-    Gesture(uint16_t minLength, std::unique_ptr<GestureNet> net = nullptr, int screenHeight = 0,
-        TimerManager& timers = programTimers());
+    // platform's touch resolution; timers: the manager of its timers.
+    Gesture(uint16_t minLength, std::unique_ptr<GestureNet> net, int screenHeight, TimerManager& timers);
     ~Gesture() override;
 
     // Where the external-button events, the master reports and the time come

@@ -3,14 +3,15 @@
 #include "internet/ImageBroker.h"
 #include "internet/URL.h"
 
-DynamicImages::DynamicImages(TimerManager& timers)
-    : m_timers(timers)
+DynamicImages::DynamicImages(const UrlServices& services, TimerManager& timers)
+    : m_services(services)
+    , m_timers(timers)
 {
 }
 
 std::shared_ptr<URLInterface> DynamicImages::createResource(const GfString& name)
 {
-    return URL::create(name, m_timers);
+    return URL::create(name, m_services, m_timers);
 }
 
 void DynamicImages::clearResourceQueue()

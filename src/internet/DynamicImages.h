@@ -3,19 +3,21 @@
 // queue drop to the image broker.
 #pragma once
 
-#include "base/TimerInterface.h"
+#include "internet/UrlServices.h"
 #include "ui/DynamicImageInterface.h"
 
 class TimerManager;
 
 class DynamicImages : public DynamicImageInterface {
 public:
-    // Resources' timers on the program's manager, or on the given one.
-    explicit DynamicImages(TimerManager& timers = programTimers());
+    // Resources made over the services given, with their timers on the
+    // manager given.
+    DynamicImages(const UrlServices& services, TimerManager& timers);
 
     std::shared_ptr<URLInterface> createResource(const GfString& name) override;
     void clearResourceQueue() override;
 
 private:
+    UrlServices m_services;
     TimerManager& m_timers;
 };

@@ -1,7 +1,6 @@
 #include "internet/HttpProto.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/MediaManagerInterface.h"
 #include "graphics/GfImageCacheManager.h"
 #include "internet/JfifFrame.h"
@@ -398,10 +397,9 @@ bool HttpProto::handOverFor(URL& url, State& state)
 bool HttpProto::parseResponse()
 {
     Logger* log = Logger::Instance();
-    // The program makes its application before any fetch; a fetch never
-    // makes one (two threads' fetches would race to).
-    App* app = App::m_pInstance;
-    m_media = app != nullptr ? app->getMediaManager() : nullptr;
+    // The media manager of the resource fetched, which its maker handed it.
+    const std::shared_ptr<URL> fetched = m_owner.getUrl();
+    m_media = fetched ? fetched->mediaManager() : nullptr;
     reset();
     m_frame.reset();
     m_location.clear();

@@ -2,7 +2,6 @@
 
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
-#include "core/App.h"
 #include "core/ISipUserAgent.h"
 #include "core/IntercomInterface.h"
 #include "core/MediaManagerInterface.h"
@@ -48,13 +47,14 @@ GfString lowered(const GfString& text)
 
 } // namespace
 
-std::shared_ptr<URL> URL::create(const GfString& name, TimerManager& timers)
+std::shared_ptr<URL> URL::create(const GfString& name, const UrlServices& services, TimerManager& timers)
 {
-    return std::shared_ptr<URL>(new URL(name, timers));
+    return std::shared_ptr<URL>(new URL(name, services, timers));
 }
 
-URL::URL(const GfString& name, TimerManager& timers)
+URL::URL(const GfString& name, const UrlServices& services, TimerManager& timers)
     : TimerInterface(timers)
+    , m_services(services)
     , m_fieldMutex(makeKvMutex())
     , m_name(name)
     , m_subscriberMutex(makeKvMutex())
@@ -272,7 +272,7 @@ void URL::unsubscribe(State* state)
         empty = m_subscribers.empty();
     }
     // The media manager plays the stream for this state: it ends there.
-    if (MediaManagerInterface* media = video ? App::getInstance()->getMediaManager() : nullptr) {
+    if (MediaManagerInterface* media = video ? mediaManager() : nullptr) {
         const GfString full = getFullUrl(state);
         Logger::Instance()->Log(LogCat::Graphic, LogLevel::Diag,
             "URL::unsubscribe Unsubscribing URL playing as video. URL=[%s]", full.c_str());
@@ -429,15 +429,13 @@ void URL::loaded(const GfString& imageName, bool ok, bool motion, bool retry)
     }
 }
 
-bool URL::callAudioActive()
+bool URL::callAudioActive() const
 {
     PHAL* phal = PHALKeeper::getInstance()->phal();
-    // Read without making the application: a stream may run before it.
-    App* app = App::m_pInstance;
-    if (!phal || !app)
+    if (!phal)
         return false;
-    IntercomInterface* intercom = app->getIntercom();
-    ISipUserAgent* sip = app->getSipUserAgent();
+    IntercomInterface* intercom = m_services.intercom.get();
+    ISipUserAgent* sip = m_services.sipUserAgent.get();
     return (phal->supportsSip() && intercom && intercom->isAudioActive())
         || (phal->supportsIntercom() && sip && sip->IsCallActive());
 }

@@ -28,6 +28,7 @@
 
 #include "base/GfString.h"
 #include "base/TimerInterface.h"
+#include "internet/UrlServices.h"
 #include "kv/KvLockPtr.h"
 #include "ui/URLInterface.h"
 
@@ -64,9 +65,9 @@ public:
     static constexpr int c_maxRetryDelayMs = c_firstRetryDelayMs << c_maxRetries;
     static constexpr uint16_t c_completionEvent = 1400;
 
-    // Made shared (the broker's loads hold it); timers on the program's
-    // manager or the given one.
-    static std::shared_ptr<URL> create(const GfString& name, TimerManager& timers = programTimers());
+    // Made shared (the broker's loads hold it), over the services given and
+    // with its timers on the manager given.
+    static std::shared_ptr<URL> create(const GfString& name, const UrlServices& services, TimerManager& timers);
     ~URL() override;
 
     // URLInterface.
@@ -106,7 +107,10 @@ public:
     void setVideoState(State* state);
     // Intercom audio runs on a platform with SIP, or a SIP call on a
     // platform with the intercom: each motion frame then yields 1 ms.
-    static bool callAudioActive();
+    bool callAudioActive() const;
+    // The media manager a stream of this resource is handed over to; null
+    // without one.
+    MediaManagerInterface* mediaManager() const { return m_services.media.get(); }
 
     int subscriberCount() const;
     int getLoadingCount() const;
@@ -139,7 +143,7 @@ public:
     int getRetryDelayMs() const { return m_retryDelayMs.load(); }
 
 private:
-    URL(const GfString& name, TimerManager& timers);
+    URL(const GfString& name, const UrlServices& services, TimerManager& timers);
     void queueLoad(const State* state);
     // Every queued and running load of the resource ends (a stream too).
     void stopLoads();
@@ -147,6 +151,7 @@ private:
     void refetchIfAsked(const GfString& imageName, bool ok, bool motion, bool retry);
     void startRefreshTimer();
 
+    UrlServices m_services;
     // The texts of the resource; the flags are atomics of their own.
     mutable KvMutexPtr m_fieldMutex;
     GfString m_name;

@@ -2,7 +2,6 @@
 // raw single-byte codes outside any frame, and 64-byte blocks each confirmed
 // twice (data received, block written).
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/SetupInterface.h"
 #include "matrix/MatrixInputHandler.h"
 
@@ -52,10 +51,9 @@ bool psocLine(const std::string& line, uint8_t out[8])
 }
 
 // The setup pages show how far the download is, after each written block.
-void showProgress(size_t offset, size_t size)
+void showProgress(SetupInterface* setup, size_t offset, size_t size)
 {
-    App* app = App::m_pInstance;
-    if (SetupInterface* setup = app ? app->getSetup() : nullptr)
+    if (setup != nullptr)
         setup->showDownloadProgress(static_cast<uint32_t>(offset), static_cast<uint32_t>(size));
 }
 
@@ -100,7 +98,7 @@ void MatrixInputHandler::giveDownload()
     m_downloadFree.notify_all();
 }
 
-bool MatrixInputHandler::burnPSOCFile(const char* path, int target)
+bool MatrixInputHandler::burnPSOCFile(const char* path, int target, SetupInterface* progress)
 {
     log()->Print("MatrixInputHandler::burnPSOCFile");
     m_downloadSize = 0;
@@ -120,7 +118,7 @@ bool MatrixInputHandler::burnPSOCFile(const char* path, int target)
     }
     log()->Print("burnPSOCFile: Entered PSOC download .. ");
     const uint8_t page = target == 1 || target == 3 ? getDownloadPage(target) : 0;
-    bool ok = mapPSOCData(image, page);
+    bool ok = mapPSOCData(image, page, progress);
     // Store mode is left whatever the blocks did.
     if (!exitPSOCDownloadMode()) {
         log()->Log(LogCat::Input, LogLevel::Error, "burnPSOCFile: Failed to exit PSOC download mode!");
@@ -268,7 +266,7 @@ void MatrixInputHandler::drainLine()
         log()->Log(LogCat::Input, LogLevel::Warn, "More unexpected data 0x%02X", byte);
 }
 
-bool MatrixInputHandler::mapPSOCData(const std::vector<uint8_t>& image, uint8_t page)
+bool MatrixInputHandler::mapPSOCData(const std::vector<uint8_t>& image, uint8_t page, SetupInterface* progress)
 {
     log()->Print("mapPSOCData");
     const size_t size = image.size();
@@ -292,7 +290,7 @@ bool MatrixInputHandler::mapPSOCData(const std::vector<uint8_t>& image, uint8_t 
             if (!written)
                 return false;
         }
-        showProgress(k, size);
+        showProgress(progress, k, size);
     }
     return true;
 }

@@ -32,6 +32,7 @@
 #include <vector>
 
 class MatrixProtocolParser;
+class SetupInterface;
 
 class MatrixInputHandler : public CalibratedTouchHandler {
 public:
@@ -107,10 +108,11 @@ public:
     static constexpr int c_blockAttempts = 4;
     void setHcs12(bool hcs12) { m_hcs12 = hcs12; }
     bool isHcs12() const { return m_hcs12; }
-    virtual bool burnPSOCFile(const char* path, int target);
+    // progress: the setup pages that show how far it is; null for none.
+    virtual bool burnPSOCFile(const char* path, int target, SetupInterface* progress);
     virtual bool readPSOCFile(const char* path, std::vector<uint8_t>& image);
     virtual bool enterPSOCDownloadMode(int target);
-    virtual bool mapPSOCData(const std::vector<uint8_t>& image, uint8_t page);
+    virtual bool mapPSOCData(const std::vector<uint8_t>& image, uint8_t page, SetupInterface* progress);
     virtual bool writePSOCData(uint16_t address, const uint8_t* data, size_t length, uint8_t page);
     virtual bool exitPSOCDownloadMode();
     virtual uint8_t getDownloadPage(int /*target*/) { return 0; }

@@ -1,7 +1,6 @@
 #include "matrix/MatrixInputManager.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/SetupInterface.h"
 #include "phal/NvData.h"
 #include "phal/PHAL.h"
@@ -27,13 +26,14 @@ int64_t MatrixInputManager::monotonicSeconds()
         .count();
 }
 
-MatrixInputManager::MatrixInputManager(
-    std::shared_ptr<MatrixInputHandler> handler, LocalInfo& settings, bool bulbTime, TimerManager& timers, Clock clock)
+MatrixInputManager::MatrixInputManager(std::shared_ptr<MatrixInputHandler> handler, LocalInfo& settings,
+    ServiceRef<SetupInterface> setup, bool bulbTime, TimerManager& timers, Clock clock)
     : TimerInterface(timers)
     , m_handler(std::move(handler))
     , m_bulbTimeEnabled(bulbTime)
     , m_clock(std::move(clock))
     , m_settings(settings)
+    , m_setup(setup)
     , m_initialTime(m_clock())
     , m_wakeTime(m_initialTime)
 {
@@ -124,9 +124,8 @@ void MatrixInputManager::timerDone(int id)
     }
     m_bulbTime = total;
     // The setup's information page shows the running time.
-    if (App::m_pInstance != nullptr)
-        if (SetupInterface* setup = App::m_pInstance->getSetup())
-            setup->setupApiUpdateProjectInfo();
+    if (SetupInterface* setup = m_setup.get())
+        setup->setupApiUpdateProjectInfo();
     m_totalTime = 0;
     m_wakeTime = m_wakeStatus ? t : 0;
     m_sleepTime = 0;
@@ -378,7 +377,7 @@ bool MatrixInputManager::upgradeMicrocontroller(const char* path, int target)
     m_handler->stopReading();
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "***** Setting firmware upgrade in progress to %d", 1);
     m_firmwareUpgradeInProgress.store(true);
-    const bool ok = m_handler->burnPSOCFile(path, target);
+    const bool ok = m_handler->burnPSOCFile(path, target, m_setup.get());
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "***** Setting firmware upgrade in progress to %d", 0);
     m_firmwareUpgradeInProgress.store(false);
     Logger::Instance()->Print("Starting MicroController communications");

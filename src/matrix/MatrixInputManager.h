@@ -10,6 +10,7 @@
 
 #include "base/TimerInterface.h"
 #include "core/MatrixInterface.h"
+#include "core/ServiceRef.h"
 #include "matrix/MatrixInputHandler.h"
 
 #include <atomic>
@@ -20,6 +21,7 @@
 #include <mutex>
 
 class LocalInfo;
+class SetupInterface;
 
 class MatrixInputManager : public MatrixInterface, public TimerInterface {
 public:
@@ -36,10 +38,11 @@ public:
     static constexpr size_t c_maxNvWrite = 251;
     static constexpr size_t c_maxBlockRead = 257;
 
-    // The settings hold the brightness and the lamp hours. bulbTime: keep the
+    // The settings hold the brightness and the lamp hours; the setup pages
+    // show the running time and a download's progress. bulbTime: keep the
     // backlight's running time, updated every hour on the timer manager given.
-    MatrixInputManager(std::shared_ptr<MatrixInputHandler> handler, LocalInfo& settings, bool bulbTime = false,
-        TimerManager& timers = programTimers(), Clock clock = monotonicSeconds);
+    MatrixInputManager(std::shared_ptr<MatrixInputHandler> handler, LocalInfo& settings,
+        ServiceRef<SetupInterface> setup, bool bulbTime, TimerManager& timers, Clock clock = monotonicSeconds);
     ~MatrixInputManager() override;
 
     // MatrixInterface.
@@ -115,6 +118,7 @@ private:
     bool m_bulbTimeEnabled;
     Clock m_clock;
     LocalInfo& m_settings;
+    ServiceRef<SetupInterface> m_setup;
     int64_t m_initialTime;
     // Awake from the start: the first hours count from construction.
     int64_t m_wakeTime;

@@ -1,7 +1,6 @@
 #include "media/IMXGenericDecoder.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/SoundManagerInterface.h"
 
 #include <cstdio>
@@ -14,9 +13,8 @@ constexpr gint64 c_boxLateness = 2000000000LL;
 constexpr gint64 c_streamLateness = 8000000000LL;
 
 // The ALSA sink of the current headset, or null for the internal speaker.
-GstElement* headsetSink()
+GstElement* headsetSink(SoundManagerInterface* sound)
 {
-    SoundManagerInterface* sound = App::getInstance()->getSoundManager();
     if (!sound)
         return nullptr;
     const SoundManagerDeviceType type = sound->getAudio();
@@ -35,8 +33,9 @@ GstElement* headsetSink()
 
 } // namespace
 
-IMXGenericDecoder::IMXGenericDecoder(const char* url)
+IMXGenericDecoder::IMXGenericDecoder(const char* url, ServiceRef<SoundManagerInterface> sound)
     : IMXDecoder(url)
+    , m_sound(sound)
 {
 }
 
@@ -78,7 +77,7 @@ int IMXGenericDecoder::start()
     m_pipeline = GST_ELEMENT(gst_object_ref_sink(pipeline));
     connectDefaultBusHandler();
 
-    GstElement* audio = headsetSink();
+    GstElement* audio = headsetSink(m_sound.get());
     g_object_set(m_pipeline, "uri", m_server, "video-sink", sink, "buffer-duration", c_bufferDuration, "buffer-size",
         c_bufferSize, nullptr);
     if (audio) {

@@ -4,12 +4,19 @@
 // expansion box's own UDP stream is tuned apart and the box is told to send.
 #pragma once
 
+#include "core/ServiceRef.h"
 #include "media/IMXDecoder.h"
+
+class SoundManagerInterface;
 
 class IMXGenericDecoder : public IMXDecoder {
 public:
-    explicit IMXGenericDecoder(const char* url);
+    // sound: the sound manager whose current output is a headset's or not.
+    IMXGenericDecoder(const char* url, ServiceRef<SoundManagerInterface> sound);
     ~IMXGenericDecoder() override;
 
     int start() override;
+
+private:
+    ServiceRef<SoundManagerInterface> m_sound;
 };

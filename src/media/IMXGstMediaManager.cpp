@@ -66,16 +66,34 @@ bool isBoxStream(const GfString& url)
     return hasScheme(url, "udp://") && ::strcasestr(url.c_str(), "169.254.11.12") != nullptr;
 }
 
+std::atomic<IMXGstMediaManager*> g_instance { nullptr };
+const std::atomic<SoundManagerInterface*> g_noSound { nullptr };
+
 } // namespace
 
-IMXGstMediaManager* IMXGstMediaManager::getInstance()
+IMXGstMediaManager* IMXGstMediaManager::getInstance(const ServiceRef<SoundManagerInterface>& sound)
 {
-    static IMXGstMediaManager* manager = new IMXGstMediaManager();
+    static IMXGstMediaManager* manager = [&sound] {
+        auto* made = new IMXGstMediaManager(sound);
+        g_instance.store(made);
+        return made;
+    }();
     return manager;
 }
 
+IMXGstMediaManager* IMXGstMediaManager::getInstance()
+{
+    return g_instance.load();
+}
+
 IMXGstMediaManager::IMXGstMediaManager()
-    : m_lock(makeKvMutex())
+    : IMXGstMediaManager(ServiceRef<SoundManagerInterface>(g_noSound))
+{
+}
+
+IMXGstMediaManager::IMXGstMediaManager(ServiceRef<SoundManagerInterface> sound)
+    : m_sound(sound)
+    , m_lock(makeKvMutex())
 {
     setEventMask(Event::Extended);
     m_thread = NamedThread("GSTMsgQ", LogCat::Phal, [this] { runMsgQ(); });
@@ -560,7 +578,7 @@ IMXDecoder* IMXGstMediaManager::newStreamDecoder(const GfString& url, const KvMu
 {
     Logger* log = Logger::Instance();
     if (hasScheme(url, "rtsp://") || hasScheme(url, "udp://") || hasScheme(url, "file://")) {
-        IMXDecoder* decoder = new IMXGenericDecoder(url.c_str());
+        IMXDecoder* decoder = new IMXGenericDecoder(url.c_str(), m_sound);
         log->Print("$$$$$$$$$$$$$$$$$$$$ Allocated new IMXGenericDecoder @ %p $$$$$$$$$$$$$$$$$$$$",
             static_cast<void*>(decoder));
         return decoder;

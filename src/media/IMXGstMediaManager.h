@@ -14,6 +14,7 @@
 #include "base/NamedThread.h"
 #include "base/TimerInterface.h"
 #include "core/MediaManagerInterface.h"
+#include "core/ServiceRef.h"
 #include "event/EventHandler.h"
 #include "kv/KvLockPtr.h"
 #include "kv/KvMsgQueue.h"
@@ -29,12 +30,21 @@
 class CameraSourceFactory;
 class KvCLIPrinter;
 class IMXDecoder;
+class SoundManagerInterface;
 
 class IMXGstMediaManager : public TimerInterface, public MediaManagerInterface, public EventHandler {
 public:
-    // The one manager of the process, made on first use.
+    // The one manager of the process, made by the first call over the sound
+    // manager given.
+    static IMXGstMediaManager* getInstance(const ServiceRef<SoundManagerInterface>& sound);
+    // The one manager once made; null before.
     static IMXGstMediaManager* getInstance();
 
+    // sound: the sound manager whose current output a stream's audio takes
+    // when it is a headset.
+    explicit IMXGstMediaManager(ServiceRef<SoundManagerInterface> sound);
+    // Over no sound manager: a stream's audio takes the internal speaker
+    // (tests make one so).
     IMXGstMediaManager();
     ~IMXGstMediaManager() override;
 
@@ -147,6 +157,7 @@ private:
     IMXDecoder* decoderOf(const GfString& url);
     VideoPlacement placement() const;
 
+    ServiceRef<SoundManagerInterface> m_sound;
     KvMutexPtr m_lock;
     // URL to decoder; an entry without decoder stands for a restart.
     std::map<GfString, IMXDecoder*> m_decoders;

@@ -57,7 +57,7 @@ public:
     enum PlayMode : int { Playing = 0, Paused = 1, Toggle = 2, QuietPause = 3 };
 
     // Not owned; the host lives longer. Registers its router on port 0.
-    explicit PictureView(PictureViewHost& host, TimerManager& timers = programTimers());
+    PictureView(PictureViewHost& host, TimerManager& timers);
     ~PictureView() override;
 
     int startPictureView(int mode) override;

@@ -15,8 +15,9 @@ std::unique_ptr<PHALVideoRGB> IMXPHALProgramServices::createVideo()
 void IMXPHALProgramServices::registerMediaManager()
 {
     static CameraSource cameras;
-    IMXGstMediaManager::getInstance()->setCameraSourceFactory(&cameras);
-    app().setMediaManager(IMXGstMediaManager::getInstance());
+    IMXGstMediaManager* manager = IMXGstMediaManager::getInstance(app().soundManagerRef());
+    manager->setCameraSourceFactory(&cameras);
+    app().setMediaManager(manager);
 }
 
 bool IMXPHALProgramServices::hasMediaManager()

@@ -1,3 +1,4 @@
+#include "base/TimerInterface.h"
 #include "core/App.h"
 #include "media/PictureView.h"
 #include "program/IMXPHALProgramServices.h"
@@ -13,7 +14,7 @@ void IMXPHALProgramServices::createPictureView()
     // (the program's, never destroyed) points to: it is never destroyed
     // either.
     static ProgramPictureViewHost* host = new ProgramPictureViewHost(panel());
-    auto* viewer = new PictureView(*host);
+    auto* viewer = new PictureView(*host, programTimers());
     app.setPictureView(viewer);
     for (const char* path : { "/mnt/user_sda1", "/mnt/user_sdb1", "/mnt/user_sdc1" })
         viewer->addSearchPath(path, true);

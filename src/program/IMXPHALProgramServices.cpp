@@ -46,6 +46,7 @@
 #include "setup/SetupSensor.h"
 #include "sip/SipCallHooks.h"
 #include "sip/SipPanelHost.h"
+#include "sip/SipServices.h"
 #include "sip/SipUserAgent.h"
 #include "sip/ZtSipUserAgent.h"
 #include "telnet/IMXTelnetKeeper.h"
@@ -94,7 +95,8 @@ void IMXPHALProgramServices::createSound()
     // test or demo never plays on (or changes the mixer of) the host's card.
     ProgramLibraryCaches::pointIntoSysRoot();
     PHAL* platform = PHALKeeper::getInstance()->phal();
-    auto* manager = new SoundManager(platform == nullptr || platform->supportsSound());
+    App& app = this->app();
+    auto* manager = new SoundManager(app.intercomRef(), platform == nullptr || platform->supportsSound());
     m_internalMixer = std::make_unique<AudioMixer>("default", SoundDeviceInternal);
     m_internalMixer->addMixerControl(AudioMixer::cMic, "Capture", 0, true);
     m_internalMixer->addMixerControl(AudioMixer::cWave, "Playback", 0, false);
@@ -103,12 +105,12 @@ void IMXPHALProgramServices::createSound()
     manager->addAudioDev(
         SoundDeviceInternal, "Internal", "default", "hw:0,0", m_internalMixer.get(), "default", "default");
     manager->setAudio(SoundDeviceInternal);
-    App& app = this->app();
     app.setSoundManager(manager);
     // The call audio of a panel with SIP: the SIP telephony's media path and
     // the intercom that "^ICS" and its family reach. The application owns it.
     if (platform != nullptr && platform->supportsSip() && app.getIntercom() == nullptr) {
-        IMXSipUserAgent* calls = IMXSipUserAgent::getInstance();
+        IMXSipUserAgent* calls = IMXSipUserAgent::getInstance(
+            CallAudioServices { app.setupRef(), app.sipUserAgentRef(), app.soundManagerRef() });
         calls->setVoipCommandPort([] { return SipPanelHost::get()->voipCommandPort(); });
         app.setDspSound(calls);
         app.setIntercom(calls);
@@ -156,7 +158,8 @@ std::unique_ptr<IMXSensorLink> IMXPHALProgramServices::createSensorLink(const ch
         return nullptr;
     }
     Logger::Instance()->Print("IMXPHALProgramServices: sensor microcontroller on %s", device);
-    app().setMatrixInterface(new MatrixInputManager(link->handler(), m_settings, true));
+    App& app = this->app();
+    app.setMatrixInterface(new MatrixInputManager(link->handler(), m_settings, app.setupRef(), true, programTimers()));
     return link;
 }
 
@@ -183,7 +186,7 @@ int IMXPHALProgramServices::getScreenSizeCode()
 
 void IMXPHALProgramServices::startRfbServer()
 {
-    ::startRfbServer();
+    ::startRfbServer(app(), programTimers());
 }
 
 void IMXPHALProgramServices::createRemoteDesktop()
@@ -276,12 +279,14 @@ void IMXPHALProgramServices::registerSip()
     App& app = this->app();
     if (app.getSipUserAgent())
         return;
-    SipCallHooks::install();
-    app.setSipUserAgent(SipUserAgent::Instance());
+    const SipServices services { app.soundManagerRef(), app.dspSoundRef(), app.intercomRef() };
+    SipCallHooks::install(services);
+    SipUserAgent* agent = SipUserAgent::Instance(services);
+    app.setSipUserAgent(agent);
     m_sipStarted = true;
     // The service starts from the settings now; the master's connection
     // restarts it when it is not registered by then.
-    SipUserAgent::Instance()->ConfigUpdate();
+    agent->ConfigUpdate();
 }
 
 bool IMXPHALProgramServices::hasSipUserAgent()
@@ -407,7 +412,8 @@ IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo
         return m_link.get();
     m_vorpManager = std::make_unique<VORPManager>(programLinkServices());
     m_expansionBox = std::make_unique<CardExpansionBox>(CardManager::getInstance());
-    auto* transfer = new IMXFirmwareTransfer(m_vorpManager->getDevice(), info, true, m_expansionBox.get());
+    auto* transfer
+        = new IMXFirmwareTransfer(m_vorpManager->getDevice(), info, app().setupRef(), true, m_expansionBox.get());
     // The sensor board's firmware goes on to the microcontroller of a board
     // with the serial sensor link; another board has nothing to take it.
     transfer->setSensorLoader([&app = app()](const std::string& path) {

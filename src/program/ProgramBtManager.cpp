@@ -41,9 +41,9 @@ const BtModule* btModule()
 
 } // namespace
 
-ProgramBtManager::ProgramBtManager(SetupBluetooth& page, BtMachineMake makeMachine)
+ProgramBtManager::ProgramBtManager(SetupBluetooth& page, BtMachineMake makeMachine, const BtMachineServices& services)
     : m_page(page)
-    , m_machine(makeMachine(this))
+    , m_machine(makeMachine(this, services))
 {
 }
 
@@ -52,7 +52,7 @@ ProgramBtManager::~ProgramBtManager()
     m_machine.reset();
 }
 
-std::unique_ptr<BtManagerInterface> ProgramBtManager::make(SetupBluetooth& page)
+std::unique_ptr<BtManagerInterface> ProgramBtManager::make(SetupBluetooth& page, const BtMachineServices& services)
 {
     if (!hasController()) {
         Logger::Instance()->Log(LogCat::Misc, LogLevel::Info, "ProgramBtManager::make the platform has no Bluetooth");
@@ -62,7 +62,7 @@ std::unique_ptr<BtManagerInterface> ProgramBtManager::make(SetupBluetooth& page)
     if (module == nullptr)
         return nullptr;
     Logger::Instance()->Log(LogCat::Misc, LogLevel::Info, "ProgramBtManager::make Bluetooth manager for the page");
-    return std::make_unique<ProgramBtManager>(page, module->make);
+    return std::make_unique<ProgramBtManager>(page, module->make, services);
 }
 
 void ProgramBtManager::start()

@@ -16,8 +16,8 @@ class SetupBluetooth;
 
 class ProgramBtManager : public BtManagerInterface, public SetupBluetoothInterface {
 public:
-    // The machine made by the module's entry.
-    ProgramBtManager(SetupBluetooth& page, BtMachineMake makeMachine);
+    // The machine made by the module's entry, handed the services it uses.
+    ProgramBtManager(SetupBluetooth& page, BtMachineMake makeMachine, const BtMachineServices& services);
     // The machine goes first: its dispatcher thread calls the page.
     ~ProgramBtManager() override;
     ProgramBtManager(const ProgramBtManager&) = delete;
@@ -26,7 +26,7 @@ public:
     // The page's factory: a manager where the platform has a Bluetooth
     // controller (an entry under "/sys/class/bluetooth") and the module
     // opens, none otherwise.
-    static std::unique_ptr<BtManagerInterface> make(SetupBluetooth& page);
+    static std::unique_ptr<BtManagerInterface> make(SetupBluetooth& page, const BtMachineServices& services);
     static constexpr const char* c_controllers = "/sys/class/bluetooth";
 
     // BtManagerInterface

@@ -1,5 +1,6 @@
 #include "program/ProgramLinkServices.h"
 
+#include "core/App.h"
 #include "ui/Panel.h"
 #include "vorp/VorpPanelServices.h"
 
@@ -10,6 +11,7 @@ namespace {
 // port reach them too.
 class ProgramVorpPanelServices : public VorpPanelServices {
 public:
+    using VorpPanelServices::VorpPanelServices;
     uint16_t sensorChannelCount(uint16_t port) override
     {
         return Panel::Instance()->setup().getSensorChannelCount(port);
@@ -21,6 +23,6 @@ public:
 
 VorpPanelServices& programLinkServices()
 {
-    static ProgramVorpPanelServices services;
+    static ProgramVorpPanelServices services(App::getInstance()->telnetRef());
     return services;
 }

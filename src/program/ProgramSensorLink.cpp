@@ -1,6 +1,7 @@
 #include "program/ProgramSensorLink.h"
 
 #include "base/Logger.h"
+#include "core/App.h"
 #include "matrix/MatrixInputManager.h"
 
 #include <chrono>
@@ -40,7 +41,8 @@ void ProgramSensorLink::initFilters()
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(c_stepMs));
     }
-    if (!MatrixInputManager(m_handler, m_settings).initFilters(0))
+    if (!MatrixInputManager(m_handler, m_settings, App::getInstance()->setupRef(), false, programTimers())
+             .initFilters(0))
         Logger::Instance()->Log(
             LogCat::Input, LogLevel::Error, "MatrixInputManager: Failed to initialize touch handler");
 }

@@ -94,7 +94,11 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(
         return std::make_unique<SetupCache>(owner, *owner.getLocalInfo(), *ImageCacheControl::program());
     case SetupPageId::Bluetooth:
         // The page owns the Bluetooth manager and starts it when realised.
-        return std::make_unique<SetupBluetooth>(owner, &ProgramBtManager::make, *owner.getLocalInfo(), programTimers());
+        return std::make_unique<SetupBluetooth>(
+            owner,
+            [services = BtMachineServices { app.soundManagerRef(), app.setupRef() }](
+                SetupBluetooth& page) { return ProgramBtManager::make(page, services); },
+            *owner.getLocalInfo(), programTimers());
     case SetupPageId::Diagnostics:
         return std::make_unique<SetupDiagnostics>(
             owner, stats, *EventLogger::instance(), [] { CommunicationDispatcher::getInstance()->sendMasterStatus(); },

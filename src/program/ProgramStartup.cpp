@@ -1,6 +1,7 @@
 #include "program/ProgramStartup.h"
 
 #include "base/Logger.h"
+#include "base/TimerInterface.h"
 #include "command/CommandList.h"
 #include "command/CommandPage.h"
 #include "command/CommandPanel.h"
@@ -169,7 +170,9 @@ void ProgramStartup::installPanel(Panel* panel)
         *height = ModelPanelInterface::get()->screenHeight();
     });
     // Before the project loads: its resources are made as they are read.
-    static DynamicImages dynamicImages;
+    App* app = App::getInstance();
+    static DynamicImages dynamicImages(
+        UrlServices { app->mediaManagerRef(), app->intercomRef(), app->sipUserAgentRef() }, programTimers());
     DynamicImageInterface::set(&dynamicImages);
     PanelCalibrationHost::install(*panel);
     panel->connectDispatchers();

@@ -45,7 +45,8 @@ void ProgramVideoBox::updateVideoWindows()
 
 void ProgramVideoBox::restartStream(const GfString& url)
 {
-    IMXGstMediaManager::getInstance()->restart(url);
+    if (IMXGstMediaManager* manager = IMXGstMediaManager::getInstance())
+        manager->restart(url);
 }
 
 GfString ProgramVideoBox::currentStream()

@@ -2,6 +2,8 @@
 
 #include "annotation/Annotation.h"
 #include "annotation/DesktopAnnotation.h"
+#include "base/TimerInterface.h"
+#include "core/App.h"
 #include "program/ProgramPenColorPicker.h"
 #include "ui/Panel.h"
 
@@ -9,14 +11,14 @@ void ProgramVirtualPcAnnotate::createAnnotation(Button** out, Model* parent)
 {
     if (out == nullptr)
         return;
-    auto* annotation = new Annotation(parent);
+    auto* annotation = new Annotation(parent, App::getInstance()->setupRef(), programTimers());
     annotation->setColorPickerMaker([] { return std::make_unique<ProgramPenColorPicker>(*Panel::Instance()); });
     *out = annotation;
 }
 
 std::unique_ptr<AnnotationLayer> ProgramVirtualPcAnnotate::makeAnnotationLayer(Button& button)
 {
-    auto layer = std::make_unique<DesktopAnnotation>(button);
+    auto layer = std::make_unique<DesktopAnnotation>(button, App::getInstance()->setupRef(), programTimers());
     layer->setColorPickerMaker([] { return std::make_unique<ProgramPenColorPicker>(*Panel::Instance()); });
     return layer;
 }

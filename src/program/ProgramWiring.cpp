@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Logger.h"
+#include "base/TimerInterface.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
 #include "input/Gesture.h"
@@ -69,7 +70,11 @@ ProgramWiring::ProgramWiring(Panel& panel)
         { "panel commands", true, [] { return hasGroup(CommandParser::PanelGroup); } },
         { "list commands", true, [] { return hasGroup(CommandParser::ListGroup); } },
         { "profiles", true, [app] { return app->getProfileManager() != nullptr; } },
-        { "web control", true, [] { return SrfbServer::Instance()->isRunning(); } },
+        { "web control", true,
+            [] {
+                SrfbServer* server = SrfbServer::Instance();
+                return server != nullptr && server->isRunning();
+            } },
         { "sound", true, [app] { return app->getSoundManager() != nullptr; } },
         { "dynamic images", true, [] { return DynamicImageInterface::get() != nullptr; } },
         { "media", true, [app] { return app->getMediaManager() != nullptr; } },
@@ -104,8 +109,8 @@ void ProgramWiring::install()
     VirtualPcController::setMouseRouterSource(&m_panel.mouseRouterSource());
     // The first start trains the network and writes its weights file.
     PHAL* phal = PHALKeeper::getInstance()->phal();
-    m_panel.input().setGesture(
-        std::make_unique<Gesture>(static_cast<uint16_t>(phal != nullptr ? phal->m_gestureMinStroke : 20)));
+    m_panel.input().setGesture(std::make_unique<Gesture>(
+        static_cast<uint16_t>(phal != nullptr ? phal->m_gestureMinStroke : 20), nullptr, 0, programTimers()));
 }
 
 ProgramWiring::SeamState ProgramWiring::stateOf(const Seam& seam)

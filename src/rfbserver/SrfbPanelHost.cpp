@@ -35,9 +35,11 @@ private:
 };
 } // namespace
 
-SrfbPanelHost::SrfbPanelHost(GfGraphic& graphic, App& app, StringCommandDispatcher& strings)
+SrfbPanelHost::SrfbPanelHost(
+    GfGraphic& graphic, App& app, ServiceRef<SetupInterface> setup, StringCommandDispatcher& strings)
     : m_graphic(graphic)
     , m_app(app)
+    , m_setup(setup)
     , m_strings(strings)
 {
 }
@@ -98,7 +100,7 @@ void SrfbPanelHost::notifyMaster(const std::string& text)
 void SrfbPanelHost::connectCount(int count)
 {
     // The web-control setup page shows how many viewers are connected.
-    if (SetupInterface* setup = m_app.getSetup())
+    if (SetupInterface* setup = m_setup.get())
         setup->setupApiSetWebConnections(count & 0xFFFF);
     Logger::Instance()->Log(
         LogCat::Debug, LogLevel::Diag, "SrfbServer:: CurConnect=%d AFTER APP SETUP INSTANCE", count);

@@ -3,17 +3,20 @@
 // channel, and the settings store.
 #pragma once
 
+#include "core/ServiceRef.h"
 #include "rfbserver/SrfbServer.h"
 #include "rfbserver/SrfbServerHost.h"
 
 class GfGraphic;
 class App;
 class LocalInfo;
+class SetupInterface;
 class StringCommandDispatcher;
 
 class SrfbPanelHost : public SrfbServerHost {
 public:
-    SrfbPanelHost(GfGraphic& graphic, App& app, StringCommandDispatcher& strings);
+    // setup: the setup pages that show how many viewers are connected.
+    SrfbPanelHost(GfGraphic& graphic, App& app, ServiceRef<SetupInterface> setup, StringCommandDispatcher& strings);
 
     // The web-control settings of the store.
     static SrfbSettings settingsOf(const LocalInfo& info);
@@ -29,5 +32,6 @@ public:
 private:
     GfGraphic& m_graphic;
     App& m_app;
+    ServiceRef<SetupInterface> m_setup;
     StringCommandDispatcher& m_strings;
 };

@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -40,13 +41,28 @@ SrfbServer::SrfbServer(SrfbServerHost* host, TimerManager& timers)
 {
 }
 
-SrfbServer* SrfbServer::Instance()
+namespace {
+
+std::atomic<SrfbServer*> g_instance { nullptr };
+
+} // namespace
+
+SrfbServer* SrfbServer::Instance(App& app, TimerManager& timers)
 {
     // Never destroyed: the drawing thread may report to it until the end.
-    static SrfbPanelHost* host
-        = new SrfbPanelHost(*GfGraphic::getInstance(), *App::getInstance(), *StringCommandDispatcher::getInstance());
-    static SrfbServer* server = new SrfbServer(host);
+    static SrfbServer* server = [&app, &timers] {
+        auto* host = new SrfbPanelHost(
+            *GfGraphic::getInstance(), app, app.setupRef(), *StringCommandDispatcher::getInstance());
+        auto* made = new SrfbServer(host, timers);
+        g_instance.store(made);
+        return made;
+    }();
     return server;
+}
+
+SrfbServer* SrfbServer::Instance()
+{
+    return g_instance.load();
 }
 
 void SrfbServer::init()

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 
+class App;
 class SrfbEntry;
 class SrfbServerHost;
 
@@ -36,13 +37,15 @@ class SrfbServer : public GraphicUpdateInterface, public TimerInterface {
 public:
     enum : int { c_MaxSlots = 4 };
 
-    // Timers go to timers, or to the program's manager.
-    explicit SrfbServer(SrfbServerHost* host, TimerManager& timers = programTimers());
+    SrfbServer(SrfbServerHost* host, TimerManager& timers);
     ~SrfbServer() override;
 
-    // The program's server, made on first use with the panel as its host
-    // (the drawing engine, the application, the master's strings). It lives
-    // as long as the program.
+    // The program's server, made by the first call with the panel as its
+    // host (the drawing engine, the application's event queue and setup
+    // pages, the master's strings) and its timers on the manager given. It
+    // lives as long as the program.
+    static SrfbServer* Instance(App& app, TimerManager& timers);
+    // The program's server once made; null before.
     static SrfbServer* Instance();
     // init with the settings of the store; a running server stays as it is.
     void init();

@@ -2,7 +2,7 @@
 
 #include "rfbserver/SrfbServer.h"
 
-void startRfbServer()
+void startRfbServer(App& app, TimerManager& timers)
 {
-    SrfbServer::Instance()->init();
+    SrfbServer::Instance(app, timers)->init();
 }

@@ -1,10 +1,10 @@
 #include "sip/SipCallHooks.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/IRtpStreamManager.h"
 #include "core/SoundManagerInterface.h"
 #include "sip/SipPanelHost.h"
+#include "sip/SipServices.h"
 #include "sip/SipUserAgent.h"
 #include "sip/SipUserAgentManager.h"
 #include "sip/ztapp.h"
@@ -15,6 +15,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -25,9 +26,12 @@ Logger* log()
     return Logger::Instance();
 }
 
+// Installed with the hooks, before the stack calls them.
+std::optional<SipServices> g_services;
+
 SoundManagerInterface* sound()
 {
-    return App::getInstance()->getSoundManager();
+    return g_services ? g_services->sound.get() : nullptr;
 }
 
 int play(const std::string& path)
@@ -84,7 +88,7 @@ void ring(ztsip_dialog* dialog, uint32_t kind, bool replay)
         return;
     }
     SipUserAgent* agent = SipUserAgent::Instance();
-    if (agent->GetPrivacy() || agent->GetAutoAnswer())
+    if (agent && (agent->GetPrivacy() || agent->GetAutoAnswer()))
         return;
     SipPanelHost::get()->noteUserActivity();
     playRinger(dialog);
@@ -128,7 +132,7 @@ void* mediaStart(ztsip_dialog* dialog, int index)
     const uint32_t remoteAddress = ipv4 ? sdp->remote[m].ipv4 : 0;
     const uint16_t remotePort = ipv4 ? sdp->remote[m].port : 0;
     const std::string callId = ztsip_msg_get(stored, 1).text;
-    IRtpStreamManager* path = App::getInstance()->getDspSound();
+    IRtpStreamManager* path = g_services ? g_services->callAudio.get() : nullptr;
     if (!path) {
         log()->Log(LogCat::Sip, LogLevel::Warn, "ztapp_media_start: call %s: no call media path", callId.c_str());
         return nullptr;
@@ -162,8 +166,9 @@ const ZtappHooks c_hooks = { ring, silence, mediaStart, mediaStop };
 
 } // namespace
 
-void SipCallHooks::install()
+void SipCallHooks::install(const SipServices& services)
 {
+    g_services = services;
     ztapp_set_hooks(&c_hooks);
 }
 

@@ -7,12 +7,14 @@
 
 #include <string>
 
+struct SipServices;
 struct ztsip_dialog;
 
 namespace SipCallHooks {
 
-// Makes these the stack's hooks.
-void install();
+// Makes these the stack's hooks, over the services they ring and stream
+// through.
+void install(const SipServices& services);
 // The ringer file of a caller inside the project's sounds folder: empty when
 // the caller's user part could leave the folder or does not fit a name.
 std::string callerRingerPath(const std::string& userPart);

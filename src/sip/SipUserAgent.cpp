@@ -3,6 +3,8 @@
 #include "base/Logger.h"
 #include "sip/ZtSipUserAgent.h"
 
+#include <atomic>
+
 namespace {
 
 Logger* log()
@@ -12,13 +14,26 @@ Logger* log()
 
 } // namespace
 
-SipUserAgent* SipUserAgent::Instance()
+namespace {
+
+std::atomic<SipUserAgent*> g_instance { nullptr };
+
+} // namespace
+
+SipUserAgent* SipUserAgent::Instance(const SipServices& services)
 {
-    static SipUserAgent* s_instance = [] {
+    static SipUserAgent* s_instance = [&services] {
         log()->Log(LogCat::Sip, LogLevel::Info, "SipUserAgent Instance");
-        return new SipUserAgent(ZtSipUserAgent::Instance());
+        auto* made = new SipUserAgent(ZtSipUserAgent::Instance(services));
+        g_instance.store(made);
+        return made;
     }();
     return s_instance;
+}
+
+SipUserAgent* SipUserAgent::Instance()
+{
+    return g_instance.load();
 }
 
 SipUserAgent::SipUserAgent(ISipUserAgent* implementation)

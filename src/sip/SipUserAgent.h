@@ -5,9 +5,14 @@
 
 #include "core/ISipUserAgent.h"
 
+struct SipServices;
+
 class SipUserAgent : public ISipUserAgent {
 public:
-    // The program's facade over ZtSipUserAgent::Instance.
+    // The program's facade over ZtSipUserAgent::Instance, made by the first
+    // call over the services the agent works through.
+    static SipUserAgent* Instance(const SipServices& services);
+    // The program's facade once made; null before.
     static SipUserAgent* Instance();
     // A facade over the given implementation, which it then owns (may be null).
     explicit SipUserAgent(ISipUserAgent* implementation);

@@ -42,7 +42,8 @@ const char* dtmfName(int event, char* digit)
 
 } // namespace
 
-SipUserAgentManager::SipUserAgentManager()
+SipUserAgentManager::SipUserAgentManager(const SipServices& services)
+    : m_services(services)
 {
     RegistrationState(0);
     ShowStatus("");
@@ -250,13 +251,12 @@ void SipUserAgentManager::StartStream(const char* address, int a, int b, uint16_
     in_addr ip {};
     if (!address || inet_aton(address, &ip) == 0 || mode > 2)
         return;
-    App* app = App::getInstance();
-    app->postEvent(new CallEvent(CallEvent::c_audioStarted, GfString(), 0));
+    App::getInstance()->postEvent(new CallEvent(CallEvent::c_audioStarted, GfString(), 0));
     PHAL* platform = PHALKeeper::getInstance()->phal();
     if (platform && platform->supportsSip()) {
-        if (IRtpStreamManager* media = app->getDspSound())
+        if (IRtpStreamManager* media = m_services.callAudio.get())
             media->startStream(ip.s_addr, a, b, mode, 0, SipUserAgentID);
-    } else if (IntercomInterface* intercom = app->getIntercom()) {
+    } else if (IntercomInterface* intercom = m_services.intercom.get()) {
         intercom->startCall(address, a, b, mode);
     }
 }

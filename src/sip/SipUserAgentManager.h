@@ -3,6 +3,8 @@
 // setup pages. The second base of ZtSipUserAgent.
 #pragma once
 
+#include "sip/SipServices.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,7 +20,7 @@ public:
     // The call id of a direct media call made without SIP.
     static constexpr const char* SipUserAgentID = "SipUserAgentManager::StartStream::Intercom";
 
-    SipUserAgentManager();
+    explicit SipUserAgentManager(const SipServices& services);
     virtual ~SipUserAgentManager() = default;
 
     // 1 when the texts are usable; the settings and the local address are
@@ -69,6 +71,8 @@ public:
     uint16_t sipEnabled() const { return m_sipEnabled; }
 
 protected:
+    const SipServices& services() const { return m_services; }
+
     // The text goes to the master on the port as a command string.
     virtual void send(uint32_t port, const std::string& text);
     virtual void setChannel(uint16_t port, uint16_t channel, bool on);
@@ -80,6 +84,8 @@ protected:
 
 private:
     template <std::size_t N> static void put(char (&field)[N], const char* text);
+
+    SipServices m_services;
 
     char m_scheme[8] {};
     char m_dnsServer[20] {};

@@ -4,7 +4,6 @@
 #include "sip/ZtSipUserAgent.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/IRtpStreamManager.h"
 #include "core/IntercomInterface.h"
 #include "phal/PHAL.h"
@@ -17,6 +16,7 @@
 #include "sip/ztsip_uri.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,13 +53,29 @@ ZtSipUserAgent::AgentLock::~AgentLock()
     ztsip_stack_unlock();
 }
 
-ZtSipUserAgent* ZtSipUserAgent::Instance()
+namespace {
+
+std::atomic<ZtSipUserAgent*> g_instance { nullptr };
+
+} // namespace
+
+ZtSipUserAgent* ZtSipUserAgent::Instance(const SipServices& services)
 {
-    static ZtSipUserAgent* s_instance = new ZtSipUserAgent();
+    static ZtSipUserAgent* s_instance = [&services] {
+        auto* made = new ZtSipUserAgent(services);
+        g_instance.store(made);
+        return made;
+    }();
     return s_instance;
 }
 
-ZtSipUserAgent::ZtSipUserAgent()
+ZtSipUserAgent* ZtSipUserAgent::Instance()
+{
+    return g_instance.load();
+}
+
+ZtSipUserAgent::ZtSipUserAgent(const SipServices& services)
+    : SipUserAgentManager(services)
 {
     for (SipLine& l : m_lines)
         l.reset(voipPort());
@@ -383,7 +399,7 @@ bool ZtSipUserAgent::IsCallActive()
 {
     // The media path knows: a held call carries no stream, a direct media
     // call has no line.
-    IRtpStreamManager* media = App::getInstance()->getDspSound();
+    IRtpStreamManager* media = services().callAudio.get();
     return media && media->isCallActive();
 }
 
@@ -438,7 +454,7 @@ int ZtSipUserAgent::SendDtmf(int event, int volume, int duration)
 {
     if (!IsCallActive())
         return 0;
-    IRtpStreamManager* media = App::getInstance()->getDspSound();
+    IRtpStreamManager* media = services().callAudio.get();
     if (!media) {
         log()->Log(LogCat::Sip, LogLevel::Warn, "ZtSipUserAgent::SendDtmf event %d: no call media path", event);
         return 0;
@@ -449,12 +465,12 @@ int ZtSipUserAgent::SendDtmf(int event, int volume, int duration)
 
 void ZtSipUserAgent::ModifyStream(const char* command, int a, int b, int c, int d, int e)
 {
-    if (IRtpStreamManager* media = App::getInstance()->getDspSound())
+    if (IRtpStreamManager* media = services().callAudio.get())
         media->modifyCommand(command, a, b, c, d, e);
 }
 
 void ZtSipUserAgent::EndIntercomCall()
 {
-    if (IntercomInterface* intercom = App::getInstance()->getIntercom())
+    if (IntercomInterface* intercom = services().intercom.get())
         intercom->endCall();
 }

@@ -41,9 +41,12 @@ public:
     // change or its master reconnects.
     static constexpr uint32_t c_unresolvedRetryMs = 30000;
 
+    // The program's agent, made by the first call over the services given.
+    static ZtSipUserAgent* Instance(const SipServices& services);
+    // The program's agent once made; null before.
     static ZtSipUserAgent* Instance();
     // A fresh agent (tests; the program has the one of Instance).
-    ZtSipUserAgent();
+    explicit ZtSipUserAgent(const SipServices& services);
     ~ZtSipUserAgent() override;
     ZtSipUserAgent(const ZtSipUserAgent&) = delete;
     ZtSipUserAgent& operator=(const ZtSipUserAgent&) = delete;

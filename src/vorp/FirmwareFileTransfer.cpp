@@ -40,8 +40,8 @@ constexpr const char* c_optFsArchive = "/opt/optfs-upgrade.cpio";
 
 } // namespace
 
-FirmwareFileTransfer::FirmwareFileTransfer(VorpBaseDevice* device, bool startThread)
-    : P7VORPFileTransfer(device, startThread)
+FirmwareFileTransfer::FirmwareFileTransfer(VorpBaseDevice* device, ServiceRef<SetupInterface> setup, bool startThread)
+    : P7VORPFileTransfer(device, setup, startThread)
 {
 }
 

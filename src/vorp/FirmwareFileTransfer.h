@@ -28,7 +28,7 @@ public:
     static constexpr const char* c_errorFile = "/opt/qel/error";
     static constexpr long c_commandSeconds = 30;
 
-    explicit FirmwareFileTransfer(VorpBaseDevice* device, bool startThread = true);
+    FirmwareFileTransfer(VorpBaseDevice* device, ServiceRef<SetupInterface> setup, bool startThread = true);
     ~FirmwareFileTransfer() override;
 
     std::string GetUserRoot() override;

@@ -48,9 +48,9 @@ bool isHostName(const std::string& host)
 
 } // namespace
 
-IMXFirmwareTransfer::IMXFirmwareTransfer(
-    VorpBaseDevice* device, PHALInfo* info, bool startThread, ExpansionBoxInterface* box)
-    : P7VORPFileTransfer(device, startThread)
+IMXFirmwareTransfer::IMXFirmwareTransfer(VorpBaseDevice* device, PHALInfo* info, ServiceRef<SetupInterface> setup,
+    bool startThread, ExpansionBoxInterface* box)
+    : P7VORPFileTransfer(device, setup, startThread)
     , m_info(info)
     , m_box(box)
 {

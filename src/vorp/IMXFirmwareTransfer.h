@@ -40,8 +40,8 @@ public:
     using SensorLoader = std::function<SensorLoad(const std::string& path)>;
 
     // box: the expansion box (not owned); null refuses the box's package.
-    IMXFirmwareTransfer(
-        VorpBaseDevice* device, PHALInfo* info, bool startThread = true, ExpansionBoxInterface* box = nullptr);
+    IMXFirmwareTransfer(VorpBaseDevice* device, PHALInfo* info, ServiceRef<SetupInterface> setup,
+        bool startThread = true, ExpansionBoxInterface* box = nullptr);
 
     bool IsValidParentObjectID(uint8_t parent, uint8_t object) override;
     std::string GetFileNameForObject(uint8_t parent, uint8_t object) override;

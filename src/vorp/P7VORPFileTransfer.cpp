@@ -15,8 +15,9 @@ namespace {
 constexpr auto c_timeoutTick = std::chrono::milliseconds(2000);
 }
 
-P7VORPFileTransfer::P7VORPFileTransfer(VorpBaseDevice* device, bool startThread)
+P7VORPFileTransfer::P7VORPFileTransfer(VorpBaseDevice* device, ServiceRef<SetupInterface> setup, bool startThread)
     : VorpFileTransfer(device, this)
+    , m_setup(setup)
     , m_paths("/opt/qel/user/")
     , m_pause([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); })
     , m_uff([this](std::span<const uint8_t> bytes) { return keepImageBytes(bytes); },

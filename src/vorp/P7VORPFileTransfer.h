@@ -20,6 +20,7 @@
 #pragma once
 
 #include "base/NamedThread.h"
+#include "core/ServiceRef.h"
 #include "vorp/VorpFileTransfer.h"
 #include "vorp/VorpFileTransferListener.h"
 #include "vorp/VorpUffParser.h"
@@ -33,12 +34,15 @@
 #include <thread>
 #include <vector>
 
+class SetupInterface;
+
 class P7VORPFileTransfer : public VorpFileTransfer, public VorpFileTransferListener {
 public:
     enum State { Idle = 0, Receiving = 1, Sending = 2, WaitingAck = 3 };
 
     // startThread false: the owner drives checkTimeout itself (tests).
-    explicit P7VORPFileTransfer(VorpBaseDevice* device, bool startThread = true);
+    // setup: the setup pages that show a refused transfer's warning.
+    P7VORPFileTransfer(VorpBaseDevice* device, ServiceRef<SetupInterface> setup, bool startThread = true);
     ~P7VORPFileTransfer() override;
 
     void ProcessFileTransferFile(const VorpFileTransferRequest& request) override;
@@ -162,6 +166,7 @@ private:
     void runTimeout();
     void handleTimeout();
 
+    ServiceRef<SetupInterface> m_setup;
     VorpUserPath m_paths;
     std::recursive_mutex m_mutex;
     int m_state = Idle;

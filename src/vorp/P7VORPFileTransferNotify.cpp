@@ -4,7 +4,6 @@
 // the hook the program installs), and the warning of a refused transfer.
 #include "vorp/P7VORPFileTransfer.h"
 
-#include "core/App.h"
 #include "core/SetupInterface.h"
 #include "event/CommunicationDispatcher.h"
 #include "kv/kvLog.h"
@@ -97,6 +96,6 @@ void P7VORPFileTransfer::FTPError(uint16_t fileType, uint16_t errorCode)
     dispatcher()->ftpError(fileType, errorCode);
     if (m_sendPath == c_manifestPath)
         return;
-    if (SetupInterface* setup = App::getInstance()->getSetup())
+    if (SetupInterface* setup = m_setup.get())
         setup->showWarningMessage(c_transferWarning, 0, true, GfString());
 }

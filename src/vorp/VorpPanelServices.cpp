@@ -20,7 +20,24 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cstring>
+
+namespace {
+
+const std::atomic<TelnetInterface*> g_noConsole { nullptr };
+
+} // namespace
+
+VorpPanelServices::VorpPanelServices(ServiceRef<TelnetInterface> telnet)
+    : m_telnet(telnet)
+{
+}
+
+VorpPanelServices::VorpPanelServices()
+    : VorpPanelServices(ServiceRef<TelnetInterface>(g_noConsole))
+{
+}
 
 ChannelDispatcher* VorpPanelServices::channels()
 {
@@ -201,6 +218,6 @@ void VorpPanelServices::eventLog(uint32_t id, const char* text)
 
 void VorpPanelServices::rotateLoginLog()
 {
-    if (TelnetInterface* telnet = App::getInstance()->getTelnetInterface())
+    if (TelnetInterface* telnet = m_telnet.get())
         telnet->rotateLoginLog();
 }

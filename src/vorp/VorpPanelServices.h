@@ -16,6 +16,7 @@
 // of the manager; the defaults take no lock of their own.
 #pragma once
 
+#include "core/ServiceRef.h"
 #include "vorp/VorpLinkStatistics.h"
 
 #include <cstdint>
@@ -31,6 +32,7 @@ class LocalInfo;
 class PHAL;
 class SleepManager;
 class StringCommandDispatcher;
+class TelnetInterface;
 class WdMonitorClient;
 
 // One device-information record of the platform, as the device announces it.
@@ -52,7 +54,11 @@ public:
     static bool dockAllowsWired(int state) { return state == 1 || state == 8 || state == 32 || state == 64; }
     static constexpr int c_noDockingStation = -1;
 
-    VorpPanelServices() = default;
+    // telnet: the console service whose login log a master's request rotates.
+    explicit VorpPanelServices(ServiceRef<TelnetInterface> telnet);
+    // Over no console: a rotation request does nothing (the setup pages'
+    // tests make them so).
+    VorpPanelServices();
     virtual ~VorpPanelServices() = default;
     VorpPanelServices(const VorpPanelServices&) = delete;
     VorpPanelServices& operator=(const VorpPanelServices&) = delete;
@@ -112,4 +118,7 @@ public:
     virtual void updatePanelInfo() { }
     // The telnet keeper prunes the remote-login log.
     virtual void rotateLoginLog();
+
+private:
+    ServiceRef<TelnetInterface> m_telnet;
 };

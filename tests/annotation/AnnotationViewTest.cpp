@@ -5,6 +5,7 @@
 #include "annotation/AnnotationView.h"
 #include "annotation/Annotation.h"
 #include "base/TimerManager.h"
+#include "core/SetupInterface.h"
 #include "event/CommandData.h"
 #include "event/MouseEvent.h"
 #include "phal/PHALKeeper.h"
@@ -13,6 +14,8 @@
 #include "support/CategoryLogLines.h"
 #include "support/Eventually.h"
 #include "support/FakePhal.h"
+#include "support/ServiceSlot.h"
+#include "ui/PagePanelInterface.h"
 #include "ui/State.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +49,7 @@ class AnnotationButton : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        model = std::make_unique<Annotation>(nullptr, timers);
+        model = std::make_unique<Annotation>(nullptr, setup.ref(), timers);
         for (auto [token, text] : std::initializer_list<std::pair<int, std::string>> { { Model::Left, "0" },
                  { Model::Top, "0" }, { Model::Width, "320" }, { Model::Height, "240" },
                  { Annotation::HostToken, "127.0.0.1" }, { Annotation::PortToken, std::to_string(host.port()) } })
@@ -79,6 +82,8 @@ protected:
     }
 
     TimerManager timers; // never started: the test ticks the timers itself
+    // The views' own: the application's registry holds no setup pages.
+    ServiceSlot<SetupInterface> setup;
     PickerRecord picker;
     Host host;
     std::unique_ptr<Annotation> model;
@@ -164,14 +169,43 @@ TEST_F(AnnotationButton, ThePickerShowsThePenColourAndAChosenColourBecomesThePen
     EXPECT_EQ(picker.shown, std::vector<GfRgb> { 0 }) << "off screen: the default colour again";
 }
 
+// Setup pages with a virtual keyboard of their own name.
+class KeyboardPages : public SetupInterface {
+public:
+    void showSetupPage() override { }
+    GfString getVirtualKeyboardPopupName() override { return "__ownKeyboard"; }
+};
+
+// A panel that keeps the popups shown on it.
+class PopupPanel : public PagePanelInterface {
+public:
+    void attachPopup(const GfString& popup, const GfString&, bool) override { shown.emplace_back(popup.c_str()); }
+    std::vector<std::string> shown;
+};
+
+// The text tool shows the virtual keyboard the setup pages the view was
+// handed name, and the system's own name without them.
+TEST_F(AnnotationButton, TheTextToolShowsTheVirtualKeyboardOfTheSetupPagesItWasHanded)
+{
+    PopupPanel panel;
+    PagePanelInterface::set(&panel);
+    view->annotationInput(398, true);
+    KeyboardPages pages;
+    setup.held = &pages;
+    view->annotationInput(398, true);
+    setup.held = nullptr;
+    PagePanelInterface::set(nullptr);
+    EXPECT_EQ(panel.shown, (std::vector<std::string> { "__keyboardVirtual", "__ownKeyboard" }));
+}
+
 TEST_F(AnnotationButton, WithoutFocusTheLinkStaysShutAndDrawingOffMeansNoLink)
 {
     EXPECT_FALSE(view->isLinkActive());
     EXPECT_FALSE(view->connection().hasSocket());
 
-    Annotation viewer(nullptr);
+    Annotation viewer(nullptr, setup.ref(), timers);
     viewer.setParameter(Annotation::EnableToken, "0", nullptr, 256, 256);
-    AnnotationView noDrawing(&viewer, nullptr, timers);
+    AnnotationView noDrawing(&viewer, nullptr, setup.ref(), timers);
     noDrawing.createControllers();
     EXPECT_EQ(noDrawing.annotationController(), nullptr);
     noDrawing.setFocus(true);

@@ -11,6 +11,7 @@
 #include "event/MouseEvent.h"
 #include "support/AnnotationHost.h"
 #include "support/Eventually.h"
+#include "support/ServiceSlot.h"
 #include "ui/Button.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,9 @@ protected:
     Host host;
     Button button { nullptr };
     RecordingSurface surface;
-    DesktopAnnotation layer { button, timers };
+    // The layer's own: the application's registry holds no setup pages.
+    ServiceSlot<SetupInterface> setup;
+    DesktopAnnotation layer { button, setup.ref(), timers };
 };
 
 TEST_F(DesktopAnnotationTest, DrawingIsOffUnlessTheProjectTurnsItOn)

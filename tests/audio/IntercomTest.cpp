@@ -5,10 +5,13 @@
 #include "audio/Intercom.h"
 #include "ThreadStartLines.h"
 #include "base/Logger.h"
+#include "core/SetupInterface.h"
+#include "settings/LocalInfo.h"
 #include "support/Eventually.h"
 #include "support/LogSink.h"
 #include "support/NetNamespace.h"
 #include "support/RtpTestPeer.h"
+#include "support/ServiceSlot.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +45,37 @@ protected:
         sysroot.write("/dev/dsp", std::string(bytes.begin(), bytes.end()));
     }
 
-    Intercom intercom;
+    // The intercom's own: the application's registry holds no setup pages.
+    ServiceSlot<SetupInterface> setup;
+    Intercom intercom { setup.ref() };
 };
+
+// Setup pages that keep what they were told of the call audio.
+class CallPages : public SetupInterface {
+public:
+    void showSetupPage() override { }
+    void voipStart() override { told.push_back("start"); }
+    void voipEnd() override { told.push_back("end"); }
+    void setupApiRefresh() override { told.push_back("refresh"); }
+    std::vector<std::string> told;
+};
+
+// A call's start and end and its level changes reach the setup pages the
+// intercom was handed.
+TEST_F(IntercomCall, TellsTheSetupPagesItWasHandedOfTheCall)
+{
+    CallPages pages;
+    setup.held = &pages;
+    RtpTestPeer far(c_peer);
+    ASSERT_EQ(intercom.startCall(c_peer, far.port(), freeRtpPort(), 1), 0);
+    LocalInfo* settings = LocalInfo::getInstance();
+    const int volume = settings->getVoipVolume(0);
+    intercom.modifyCommand("SPEAKERLEVEL", 40, 0, 0, 0, 0);
+    settings->setVoipVolume(volume, 0);
+    intercom.endCall();
+    setup.held = nullptr;
+    EXPECT_EQ(pages.told, (std::vector<std::string> { "start", "refresh", "end" }));
+}
 
 TEST_F(IntercomCall, TalkSendsTheDeviceAsUlawFramesEvery20Ms)
 {

@@ -13,6 +13,9 @@
 #include "audio/IMXSipUserAgent.h"
 #include "audio/PanelPosition.h"
 #include "base/nStringVariant.h"
+#include "core/ISipUserAgent.h"
+#include "core/SetupInterface.h"
+#include "core/SoundManagerInterface.h"
 #include "event/PositionEvent.h"
 #include "event/Router.h"
 #include "event/StringCommandDispatcher.h"
@@ -23,6 +26,7 @@
 #include "support/FakePhal.h"
 #include "support/LogSink.h"
 #include "support/RtpTestPeer.h"
+#include "support/ServiceSlot.h"
 #include "support/TempSysRoot.h"
 #include "ui/Panel.h"
 
@@ -31,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -211,7 +216,11 @@ protected:
         return mono;
     }
 
-    IMXSipUserAgent agent;
+    // The call audio's own: the application's registry holds none of them.
+    ServiceSlot<SetupInterface> setup;
+    ServiceSlot<ISipUserAgent> sipAgent;
+    ServiceSlot<SoundManagerInterface> sound;
+    IMXSipUserAgent agent { CallAudioServices { setup.ref(), sipAgent.ref(), sound.ref() } };
 };
 
 class CommandRecorder : public Router {
@@ -247,6 +256,46 @@ TEST_F(SipCall, TheEndOfCallNoticeGoesOnTheProjectsTelephonePort)
     strings->unregisterRouter(&master, 5);
     strings->unregisterRouter(&master, 1);
     EXPECT_EQ(master.lines(), (std::vector<std::string> { "1:^ICE", "5:^ICE" }));
+}
+
+// A sound manager that counts the stops of its sound.
+class StoppedSound : public SoundManagerInterface {
+public:
+    void stopSound() override { ++stops; }
+    std::atomic<int> stops { 0 };
+};
+
+// A SIP user agent that keeps the digits reported to it.
+class DigitAgent : public ISipUserAgent {
+public:
+    void DtmfReceive(bool end, int event, uint32_t, int, int) override
+    {
+        if (end)
+            lastDigit = event;
+    }
+    std::atomic<int> lastDigit { -1 };
+};
+
+// A call's start stops the sound of the sound manager the call audio was
+// handed, and the peer's digits reach the SIP user agent it was handed.
+TEST_F(SipCall, ReachesTheSoundManagerAndTheSipUserAgentItWasHanded)
+{
+    StoppedSound playing;
+    sound.held = &playing;
+    DigitAgent digits;
+    sipAgent.held = &digits;
+    RtpTestPeer far(c_peer);
+    const uint16_t local = freeRtpPort();
+    ASSERT_EQ(agent.startStream(addressOf(c_peer), far.port(), local, 2, 0, "call-1"), 0);
+    EXPECT_EQ(playing.stops, 1);
+    agent.modifyCommand("TALK", 0, 0, 0, 0, 0);
+    EXPECT_TRUE(eventually([&] {
+        far.send("127.0.0.1", local, 101, 10, 8000, 0x42, { 4, 0x8A, 0, 160 });
+        return digits.lastDigit == 4;
+    }));
+    agent.EndStream("call-1");
+    sound.held = nullptr;
+    sipAgent.held = nullptr;
 }
 
 // A second call while one is up ends the first and says so; the speech

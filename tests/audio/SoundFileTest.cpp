@@ -5,7 +5,6 @@
 #include "audio/MP3File.h"
 #include "audio/UlawFile.h"
 #include "audio/WaveFile.h"
-#include "core/App.h"
 #include "core/SoundManagerInterface.h"
 
 #include <gtest/gtest.h>
@@ -83,8 +82,8 @@ void expectPlayed(const Bytes& played, const Bytes& reference, unsigned char sil
 
 class SoundFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { App::getInstance()->setSoundManager(new FilePcmSound); }
-    void TearDown() override { App::getInstance()->setSoundManager(nullptr); }
+    // The players' output, apart from the application's registry.
+    FilePcmSound output;
 
     std::string path(const char* name) const { return alsa.root().path(std::string("/tmp/") + name); }
 
@@ -120,7 +119,7 @@ TEST_P(WavePlayTest, PlaysAsSoxDecodes)
     const std::string reference = path("reference.raw");
     ASSERT_TRUE(AlsaTestRoot::run("sox " + played + " -t raw " + reference));
 
-    WaveFile file(played.c_str());
+    WaveFile file(played.c_str(), output);
     EXPECT_TRUE(file.play(0));
     EXPECT_EQ(file.getChannels(), c.channels);
     EXPECT_EQ(file.getBitsPerSample(), c.bits);
@@ -154,7 +153,7 @@ TEST_P(WaveRefusedTest, NothingPlays)
         wav.resize(wav.size() / 2);
         writeFile(source, wav);
     }
-    WaveFile file(source.c_str());
+    WaveFile file(source.c_str(), output);
     EXPECT_FALSE(file.openFile());
 }
 
@@ -168,9 +167,9 @@ TEST_F(SoundFileTest, GarbageAndMissingFilesAreRefused)
 {
     const std::string garbage = path("garbage.wav");
     writeFile(garbage, Bytes { 'R', 'I', 'F', 'F', 1, 2 });
-    EXPECT_FALSE(WaveFile(garbage.c_str()).play(0));
-    EXPECT_FALSE(WaveFile(path("missing.wav").c_str()).play(0));
-    EXPECT_FALSE(MP3File(path("missing.mp3").c_str()).play(0));
+    EXPECT_FALSE(WaveFile(garbage.c_str(), output).play(0));
+    EXPECT_FALSE(WaveFile(path("missing.wav").c_str(), output).play(0));
+    EXPECT_FALSE(MP3File(path("missing.mp3").c_str(), output).play(0));
 }
 
 // An ID3v2.4 tag with a footer, as tag editors write them; its size (and
@@ -227,7 +226,7 @@ TEST_P(Mp3PlayTest, PlaysAsMpg123Decodes)
     const std::string reference = path("reference.raw");
     ASSERT_TRUE(AlsaTestRoot::run("mpg123 -q --no-gapless -e s16 -O " + reference + " " + plain));
 
-    MP3File file(played.c_str());
+    MP3File file(played.c_str(), output);
     EXPECT_TRUE(file.play(0));
     EXPECT_EQ(file.getSampleRate(), c.rate);
     EXPECT_EQ(file.getChannels(), c.channels);
@@ -244,7 +243,7 @@ TEST_F(SoundFileTest, UlawPlaysEveryByteAndEndsOnAShortFile)
     ASSERT_TRUE(AlsaTestRoot::run("sox -n -r 8000 -c 1 -t ul " + source + " synth 0.5 sine 440"));
     const std::string reference = path("reference.raw");
     ASSERT_TRUE(AlsaTestRoot::run("sox -t ul -r 8000 -c 1 " + source + " -t raw -e signed -b 16 " + reference));
-    UlawFile file(source.c_str());
+    UlawFile file(source.c_str(), output);
     EXPECT_TRUE(file.play(0));
     expectPlayed(alsa.readOut(), AlsaTestRoot::readFile(reference), 0, 0);
 }
@@ -257,12 +256,13 @@ TEST(PcmPeriod, IsAQuarterOfTheLargestBufferAtMost8096Frames)
 
 TEST_F(SoundFileTest, NoDeviceMeansNoPlayAndForceStopWhileClosedDoesNothing)
 {
-    App::getInstance()->setSoundManager(nullptr);
+    // A sound manager without a playback device.
+    SoundManagerInterface none;
     DSPDevice::getInstance()->forceStopSound();
-    EXPECT_FALSE(DSPDevice::getInstance()->openDSP());
+    EXPECT_FALSE(DSPDevice::getInstance()->openDSP(none.getPlaybackDevice(SoundDeviceCurrent)));
     const std::string source = path("tone.wav");
     ASSERT_TRUE(AlsaTestRoot::run("sox -n -r 8000 -c 1 -b 16 " + source + " synth 0.1 sine 440"));
-    EXPECT_FALSE(WaveFile(source.c_str()).play(0));
+    EXPECT_FALSE(WaveFile(source.c_str(), none).play(0));
 }
 
 } // namespace

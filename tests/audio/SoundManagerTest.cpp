@@ -14,6 +14,7 @@
 #include "settings/LocalInfo.h"
 #include "support/Eventually.h"
 #include "support/LogSink.h"
+#include "support/ServiceSlot.h"
 
 #include <gtest/gtest.h>
 
@@ -74,13 +75,12 @@ protected:
         nStringVariant on(1);
         on = StringCommandDispatcher::c_receiveOn;
         strings->receiveCommand(1, &on);
-        manager = new SoundManager();
+        manager = new SoundManager(calls.ref());
         App::getInstance()->setSoundManager(manager);
     }
     void TearDown() override
     {
         App::getInstance()->setSoundManager(nullptr);
-        App::getInstance()->setIntercom(nullptr);
         StringCommandDispatcher::getInstance()->unregisterRouter(&master, 1);
         LocalInfo::getInstance()->setAudioSelect(m_audioSelect);
     }
@@ -101,6 +101,9 @@ protected:
 
     AlsaTestRoot alsa;
     PortOneRecorder master;
+    // The manager's own: the application's registry holds no intercom.
+    FakeCall call;
+    ServiceSlot<IntercomInterface> calls;
     SoundManager* manager = nullptr;
 
 private:
@@ -109,7 +112,8 @@ private:
 
 TEST(SoundManagerWithoutSound, PlaysNothingAndHasNoThread)
 {
-    SoundManager manager(false);
+    const ServiceSlot<IntercomInterface> calls;
+    SoundManager manager(calls.ref(), false);
     EXPECT_FALSE(manager.hasThread());
     EXPECT_EQ(manager.playSound("/nowhere/a.wav"), 0);
 }
@@ -120,7 +124,8 @@ TEST(SoundManagerThread, StartsThroughTheThreadLayerAndSaysItsStack)
     KvLogger* phal = Logger::Instance()->categoryLogger(LogCat::Phal);
     lines.attach(phal);
     {
-        SoundManager manager;
+        const ServiceSlot<IntercomInterface> calls;
+        SoundManager manager(calls.ref());
         EXPECT_TRUE(manager.hasThread());
     }
     lines.detach(phal);
@@ -255,8 +260,7 @@ TEST_F(SoundManagerTest, ASecondRequestCutsTheFirst)
 TEST_F(SoundManagerTest, DuringACallAWavRequestPlaysItsUlawCompanion)
 {
     addInternal("zevraw");
-    FakeCall* call = new FakeCall;
-    App::getInstance()->setIntercom(call);
+    calls.held = &call;
     const std::string companion = alsa.root().path("/opt/sounds/ring.ul");
     ASSERT_TRUE(AlsaTestRoot::run("mkdir -p " + alsa.root().path("/opt/sounds")));
     ASSERT_TRUE(AlsaTestRoot::run("sox -n -r 8000 -c 1 -t ul " + companion + " synth 0.2 sine 440"));
@@ -276,13 +280,12 @@ TEST_F(SoundManagerTest, DuringACallAWavRequestPlaysItsUlawCompanion)
     EXPECT_FALSE(alsa.root().exists("/tmp/out.raw"));
 }
 
-TEST_F(SoundManagerTest, TheIntercomsMicrophoneMuteIsTheApplicationsIntercoms)
+TEST_F(SoundManagerTest, TheIntercomsMicrophoneMuteIsTheOneOfTheIntercomItWasHanded)
 {
     EXPECT_FALSE(manager->isIntercomMicMuted()) << "no intercom";
-    FakeCall* call = new FakeCall;
-    App::getInstance()->setIntercom(call);
+    calls.held = &call;
     EXPECT_FALSE(manager->isIntercomMicMuted());
-    call->muted = true;
+    call.muted = true;
     EXPECT_TRUE(manager->isIntercomMicMuted());
 }
 

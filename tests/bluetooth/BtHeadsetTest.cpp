@@ -12,13 +12,16 @@
 #include "support/BluezPeers.h"
 #include "support/CategoryLogLines.h"
 #include "support/KvTestUtil.h"
+#include "support/ServiceSlot.h"
 
+#include "BtServiceSlots.h"
 #include "FakeBluetoothPage.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -74,9 +77,9 @@ class BtHeadsetTest : public SysRootTest {
 protected:
     void SetUp() override
     {
-        // The application owns its services.
-        App::getInstance()->setSoundManager(soundOwned = new FakeSound);
-        App::getInstance()->setSetup(setupOwned = new FakeSetup);
+        // The machine's own: the application's registry holds neither.
+        slots.sound = &sound;
+        slots.setup = &setup;
         settings->setWaveVolume(50, LocalInfo::BluetoothHeadset);
         settings->setVoipVolume(50, LocalInfo::BluetoothHeadset);
         ASSERT_TRUE(bus.ready());
@@ -88,8 +91,6 @@ protected:
     }
     void TearDown() override
     {
-        App::getInstance()->setSoundManager(nullptr);
-        App::getInstance()->setSetup(nullptr);
         App* app = App::getInstance();
         while (app->queuedEventCount() > 0)
             delete app->getNextEvent();
@@ -111,12 +112,13 @@ protected:
 
     LocalInfo* settings = LocalInfo::getInstance();
     CategoryLogLines log { "debug" };
-    FakeSound* soundOwned = nullptr;
-    FakeSetup* setupOwned = nullptr;
+    FakeSound sound;
+    FakeSetup setup;
+    BtServiceSlots slots;
     bttest::PrivateBus bus { sysroot };
     bttest::MockBluez bluez { bus };
     FakeBluetoothPage page;
-    BtMachine machine { &page };
+    BtMachine machine { &page, slots.services() };
 };
 
 TEST_F(BtHeadsetTest, AConnectedHeadsetIsTheSoundDeviceBtHsUntilItDisconnects)
@@ -125,20 +127,18 @@ TEST_F(BtHeadsetTest, AConnectedHeadsetIsTheSoundDeviceBtHsUntilItDisconnects)
     EXPECT_TRUE(bluez.waitFor(std::string("CALL org.bluez.Headset.Connect ") + c_headset)) << bluez.output();
     ASSERT_TRUE(bluez.command(std::string("prop ") + c_headset + " org.bluez.Headset Connected bool true"));
     ASSERT_TRUE(page.waitFor(std::string("update ") + c_headset + " 1")) << page.text();
-    eventually(
-        [&] { return setupOwned->m_audioRefreshes != 0; }, std::chrono::seconds(10), std::chrono::milliseconds(10));
-    EXPECT_EQ(soundOwned->added(), (std::vector<std::string> { "3 BT HS plug:pulse plug:pulse mixer [] []" }));
-    EXPECT_EQ(setupOwned->m_audioRefreshes, 1);
+    eventually([&] { return setup.m_audioRefreshes != 0; }, std::chrono::seconds(10), std::chrono::milliseconds(10));
+    EXPECT_EQ(sound.added(), (std::vector<std::string> { "3 BT HS plug:pulse plug:pulse mixer [] []" }));
+    EXPECT_EQ(setup.m_audioRefreshes, 1);
 
     ASSERT_TRUE(bluez.command(std::string("prop ") + c_headset + " org.bluez.Headset Connected bool false"));
     ASSERT_TRUE(page.waitFor(std::string("update ") + c_headset + " 0")) << page.text();
-    eventually(
-        [&] { return setupOwned->m_audioRefreshes >= 2; }, std::chrono::seconds(10), std::chrono::milliseconds(10));
-    EXPECT_EQ(soundOwned->removed(), (std::vector<int> { 3 }));
-    EXPECT_EQ(setupOwned->m_audioRefreshes, 2);
+    eventually([&] { return setup.m_audioRefreshes >= 2; }, std::chrono::seconds(10), std::chrono::milliseconds(10));
+    EXPECT_EQ(sound.removed(), (std::vector<int> { 3 }));
+    EXPECT_EQ(setup.m_audioRefreshes, 2);
 
     // A sound device the sound manager refuses is cleaned up; the page still shows the connection.
-    soundOwned->m_accept = false;
+    sound.m_accept = false;
     ASSERT_TRUE(bluez.command(std::string("prop ") + c_headset + " org.bluez.Headset Connected bool true"));
     EXPECT_TRUE(waitLog("BtMachine::headsetServicePropertyChanged  failed to add sound device, cleaning up"));
 }
@@ -151,17 +151,30 @@ protected:
     void SetUp() override
     {
         BtHeadsetTest::SetUp();
-        // Replaces (and deletes) the fake; no sound output, no thread.
-        App::getInstance()->setSoundManager(sound = new SoundManager(false));
+        // In the fake's place; no sound output, no thread.
+        m_program = std::make_unique<SoundManager>(calls.ref(), false);
+        sound = m_program.get();
+        slots.sound = sound;
+    }
+    void TearDown() override
+    {
+        // Gone before the machine, as the program's goes before its pages.
+        slots.sound = nullptr;
+        m_program.reset();
+        BtHeadsetTest::TearDown();
     }
     void connected(bool on, int refreshes)
     {
         ASSERT_TRUE(bluez.command(
             std::string("prop ") + c_headset + " org.bluez.Headset Connected bool " + (on ? "true" : "false")));
-        ASSERT_TRUE(eventually([&] { return setupOwned->m_audioRefreshes == refreshes; })) << log.text();
+        ASSERT_TRUE(eventually([&] { return setup.m_audioRefreshes == refreshes; })) << log.text();
     }
 
     SoundManager* sound = nullptr;
+
+private:
+    ServiceSlot<IntercomInterface> calls;
+    std::unique_ptr<SoundManager> m_program;
 };
 
 TEST_F(BtHeadsetSoundTest, ARepeatedConnectionLeavesTheSoundManagerALiveMixer)
@@ -197,7 +210,7 @@ class BtHeadsetGain : public BtHeadsetTest, public ::testing::WithParamInterface
 TEST_P(BtHeadsetGain, SetsTheVolumeInUse)
 {
     const GainCase& c = GetParam();
-    setupOwned->m_voip = c.voip;
+    setup.m_voip = c.voip;
     headset("SpeakerGain", "uint16", std::to_string(c.gain));
     EXPECT_TRUE(waitLog(c.line)) << log.text();
     EXPECT_EQ(settings->getWaveVolume(LocalInfo::BluetoothHeadset), c.wave);

@@ -2,6 +2,7 @@
 // with and without the daemon, adapters coming and going, the device list,
 // discovery, and the page's requests as the calls BlueZ receives.
 #include "bluetooth/BtMachine.h"
+#include "BtServiceSlots.h"
 #include "FakeBluetoothPage.h"
 #include "support/BluezPeers.h"
 #include "support/CategoryLogLines.h"
@@ -24,17 +25,19 @@ protected:
     CategoryLogLines log { "debug" };
     bttest::PrivateBus bus { sysroot };
     FakeBluetoothPage page;
+    BtServiceSlots slots;
 };
 
 class BtMachineNoBusTest : public SysRootTest {
 protected:
     CategoryLogLines log { "debug" };
     FakeBluetoothPage page;
+    BtServiceSlots slots;
 };
 
 TEST_F(BtMachineNoBusTest, WithoutASystemBusNothingIsSetUp)
 {
-    BtMachine machine(&page);
+    BtMachine machine(&page, slots.services());
     machine.start();
     const std::string lines = log.text();
     EXPECT_NE(lines.find("BtDbusManager::initDispatchAndBus() :: Exception: "), std::string::npos) << lines;
@@ -49,7 +52,7 @@ TEST_F(BtMachineNoBusTest, WithoutASystemBusNothingIsSetUp)
 
 TEST_F(BtMachineTest, WithoutTheDaemonStaysIdleUntilAnAdapterIsAdded)
 {
-    BtMachine machine(&page);
+    BtMachine machine(&page, slots.services());
     machine.start();
     EXPECT_TRUE(waitLog("BtMachine::start()  -- No Adapter found or Bluez service not running")) << log.text();
     EXPECT_FALSE(machine.isStarted());
@@ -82,7 +85,7 @@ TEST_F(BtMachineTest, StartRegistersTheAgentAndListsTheKnownDevices)
     ASSERT_TRUE(bluez.command("device hci0 00:0A:00:00:00:02 input-mouse Mouse paired"));
     ASSERT_TRUE(bluez.command("device hci0 00:0A:00:00:00:03 phone Phone"));
 
-    BtMachine machine(&page);
+    BtMachine machine(&page, slots.services());
     machine.start();
     ASSERT_TRUE(machine.isStarted()) << log.text();
     EXPECT_EQ(machine.deviceCount(), 3u);
@@ -112,7 +115,7 @@ TEST_F(BtMachineTest, FoundDevicesAreShownOnlyWhileDiscovering)
     ASSERT_TRUE(bluez.ready());
     ASSERT_TRUE(bluez.command("adapter hci0"));
     ASSERT_TRUE(bluez.command("device hci0 00:0B:00:00:00:09 input-mouse Known paired"));
-    BtMachine machine(&page);
+    BtMachine machine(&page, slots.services());
     machine.start();
     ASSERT_TRUE(machine.isStarted());
 
@@ -155,7 +158,7 @@ TEST_F(BtMachineTest, AdaptersOtherThanTheOneInUseChangeNothing)
     ASSERT_TRUE(bluez.ready());
     ASSERT_TRUE(bluez.command("adapter hci0"));
     ASSERT_TRUE(bluez.command("device hci0 00:0C:00:00:00:01 input-mouse Mouse paired"));
-    BtMachine machine(&page);
+    BtMachine machine(&page, slots.services());
     machine.start();
     ASSERT_EQ(machine.deviceCount(), 1u);
 
@@ -180,7 +183,7 @@ TEST_F(BtMachineTest, TheDefaultAdapterChangesOnlyWhenBluezConfirmsIt)
     ASSERT_TRUE(bluez.ready());
     ASSERT_TRUE(bluez.command("adapter hci0"));
     ASSERT_TRUE(bluez.command("device hci0 00:0D:00:00:00:01 input-mouse Mouse paired"));
-    BtMachine machine(&page);
+    BtMachine machine(&page, slots.services());
     machine.start();
     ASSERT_EQ(machine.deviceCount(), 1u);
 
@@ -220,7 +223,7 @@ TEST_F(BtMachineTest, DeviceRequestsBecomeBluezCalls)
     ASSERT_TRUE(bluez.command("device hci0 00:0E:00:00:00:01 input-mouse Mouse paired"));
     ASSERT_TRUE(bluez.command("device hci0 00:0E:00:00:00:02 phone Phone paired"));
     ASSERT_TRUE(bluez.command("device hci0 00:0E:00:00:00:03 audio-card Headset paired"));
-    BtMachine machine(&page);
+    BtMachine machine(&page, slots.services());
     machine.start();
     ASSERT_EQ(machine.deviceCount(), 3u);
 
@@ -264,14 +267,14 @@ TEST_F(BtMachineTest, ADeviceThatCannotBeReadFailsTheDisplayButNotTheOthers)
     ASSERT_TRUE(bluez.ready());
     ASSERT_TRUE(bluez.command("adapter hci0"));
     {
-        BtMachine empty(&page);
+        BtMachine empty(&page, slots.services());
         empty.start();
         ASSERT_TRUE(empty.isStarted());
         EXPECT_FALSE(empty.updateDeviceDisplay());
     }
     ASSERT_TRUE(bluez.command("device hci0 00:0F:00:00:00:01 input-mouse Mouse paired"));
     ASSERT_TRUE(bluez.command("device hci0 00:0F:00:00:00:02 input-keyboard Keys paired"));
-    BtMachine machine(&page);
+    BtMachine machine(&page, slots.services());
     machine.start();
     ASSERT_EQ(machine.deviceCount(), 2u) << page.text();
 

@@ -5,6 +5,7 @@
 #include "support/BluezPeers.h"
 #include "support/CategoryLogLines.h"
 
+#include "BtServiceSlots.h"
 #include "FakeBluetoothPage.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,8 @@ protected:
     bttest::PrivateBus bus { sysroot };
     bttest::MockBluez bluez { bus };
     FakeBluetoothPage page;
-    BtMachine machine { &page };
+    BtServiceSlots slots;
+    BtMachine machine { &page, slots.services() };
 };
 
 TEST_F(BtPairingTest, AKeyboardPairsWithThePinFromTheKeypadThenConnectsAndIsTrusted)

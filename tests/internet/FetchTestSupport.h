@@ -9,6 +9,9 @@
 #include "base/EventLogger.h"
 #include "base/TimerManager.h"
 #include "base/nStringVariant.h"
+#include "core/ISipUserAgent.h"
+#include "core/IntercomInterface.h"
+#include "core/MediaManagerInterface.h"
 #include "event/Router.h"
 #include "event/StringCommandDispatcher.h"
 #include "graphics/GfImageCacheManager.h"
@@ -18,6 +21,7 @@
 #include "kv/kvTimeScale.h"
 #include "settings/LocalInfo.h"
 #include "support/Eventually.h"
+#include "support/ServiceSlot.h"
 #include "support/TempSysRoot.h"
 #include "ui/Button.h"
 #include "ui/ModelPanelInterface.h"
@@ -102,6 +106,17 @@ private:
     std::vector<std::string> m_texts;
 };
 
+// The resources' services, apart from the application's registry; they
+// outlive every resource a test leaves behind, and hold nothing between
+// tests.
+inline ServiceSlot<MediaManagerInterface> g_media;
+inline ServiceSlot<IntercomInterface> g_intercom;
+inline ServiceSlot<ISipUserAgent> g_sipUserAgent;
+inline UrlServices urlServices()
+{
+    return { g_media.ref(), g_intercom.ref(), g_sipUserAgent.ref() };
+}
+
 // A clock the refresh timers run on, moved by the test.
 inline std::atomic<uint64_t> g_now { 1000000 };
 inline uint64_t manualClock()
@@ -126,6 +141,9 @@ protected:
         ImageBroker::setClassFactory(nullptr);
         StringCommandDispatcher::getInstance()->unregisterRouter(&master, 1);
         ModelPanelInterface::set(nullptr);
+        g_media.held = nullptr;
+        g_intercom.held = nullptr;
+        g_sipUserAgent.held = nullptr;
         kvTimeScaleSet(1.0);
         GfImageCacheManager::getInstance()->purgeCache(GfImageCacheManager::c_purgeImageRam);
     }
@@ -133,7 +151,7 @@ protected:
     std::shared_ptr<URL> resource(const std::string& name, const std::string& host, const std::string& path,
         const std::string& file, TimerManager& timers = programTimers())
     {
-        std::shared_ptr<URL> url = URL::create(GfString(name.c_str()), timers);
+        std::shared_ptr<URL> url = URL::create(GfString(name.c_str()), urlServices(), timers);
         url->parseXmlToken(URL::Protocol, "http");
         url->parseXmlToken(URL::Host, host.c_str());
         url->parseXmlToken(URL::Path, path.c_str());

@@ -68,7 +68,7 @@ protected:
     std::shared_ptr<URL> load(const std::string& name, uint16_t at, const std::string& path, const std::string& file,
         const std::string& user = "", const std::string& password = "")
     {
-        std::shared_ptr<URL> url = URL::create(GfString(name.c_str()));
+        std::shared_ptr<URL> url = URL::create(GfString(name.c_str()), urlServices(), programTimers());
         url->parseXmlToken(URL::Protocol, "ftp");
         url->parseXmlToken(URL::Host, ("127.0.0.1:" + std::to_string(at)).c_str());
         url->parseXmlToken(URL::Path, path.c_str());

@@ -10,7 +10,6 @@
 #include "support/CommandRecorder.h"
 #include "support/FakePhal.h"
 
-#include "core/App.h"
 #include "core/MediaManagerInterface.h"
 #include "phal/PHALKeeper.h"
 
@@ -420,21 +419,21 @@ protected:
         MotionStream::SetUp();
         const HandOverCase& row = GetParam();
         platform = std::make_unique<MotionPlatform>(row.accelerates);
-        // The application owns its media manager.
-        media = new RecordingMedia(row.active, row.max, row.known);
+        // The resources' own: the application's registry holds none.
+        media = std::make_unique<RecordingMedia>(row.active, row.max, row.known);
         PHALKeeper::getInstance()->setPhal(platform.get());
-        App::getInstance()->setMediaManager(media);
+        g_media.held = media.get();
     }
     // The requests are joined before the platform and the manager go.
     void TearDown() override
     {
         MotionStream::TearDown();
-        App::getInstance()->setMediaManager(nullptr);
+        media.reset();
         PHALKeeper::getInstance()->setPhal(nullptr);
         platform.reset();
     }
     std::unique_ptr<MotionPlatform> platform;
-    RecordingMedia* media = nullptr;
+    std::unique_ptr<RecordingMedia> media;
 };
 
 TEST_P(MotionHandOver, GoesToTheMediaManagerOnlyWhereItCan)

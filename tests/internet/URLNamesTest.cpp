@@ -105,7 +105,7 @@ TEST_F(FetchTest, EncodesTheSixteenCharacters)
 
 TEST_F(FetchTest, ResourceTokensAndModes)
 {
-    std::shared_ptr<URL> url = URL::create("");
+    std::shared_ptr<URL> url = URL::create("", urlServices(), programTimers());
     EXPECT_TRUE(url->parseXmlToken(URL::Name, "cam"));
     EXPECT_TRUE(url->parseXmlToken(URL::Refresh, " 70000x"));
     EXPECT_EQ(url->getRefreshPeriod(), 70000u & 0xFFFF);

@@ -5,7 +5,6 @@
 // its voluntary context switch).
 #include "FetchTestSupport.h"
 
-#include "core/App.h"
 #include "core/ISipUserAgent.h"
 #include "core/IntercomInterface.h"
 #include "phal/PHALKeeper.h"
@@ -19,7 +18,7 @@ namespace {
 
 TEST_F(FetchTest, RetriesDoubleTheirDelayUpToTheLastArmedOne)
 {
-    std::shared_ptr<URL> url = URL::create("cam");
+    std::shared_ptr<URL> url = URL::create("cam", urlServices(), programTimers());
     int expected = URL::c_firstRetryDelayMs;
     for (int failure = 1; failure <= 40; ++failure) {
         url->loaded("cam", false, true, true);
@@ -35,7 +34,7 @@ TEST_F(FetchTest, RetriesDoubleTheirDelayUpToTheLastArmedOne)
 
 TEST_F(FetchTest, LoadingCountStaysAtZeroAndOnceReportsOnce)
 {
-    std::shared_ptr<URL> url = URL::create("cam");
+    std::shared_ptr<URL> url = URL::create("cam", urlServices(), programTimers());
     url->setCompleteMode("once");
     url->decLoadingCount();
     EXPECT_EQ(url->getLoadingCount(), 0);
@@ -81,27 +80,20 @@ protected:
     void SetUp() override
     {
         FetchTest::SetUp();
-        previousApp = App::m_pInstance;
-        app = std::make_unique<App>();
-        App::m_pInstance = app.get();
         PHALKeeper::getInstance()->setPhal(&platform);
-        // The application owns its services.
-        app->setIntercom(intercom = new Intercom);
-        app->setSipUserAgent(sip = new SipAgent);
+        // The resource's own: the application's registry holds neither.
+        g_intercom.held = &intercom;
+        g_sipUserAgent.held = &sip;
     }
     void TearDown() override
     {
         PHALKeeper::getInstance()->setPhal(nullptr);
-        App::m_pInstance = previousApp;
-        app.reset();
         FetchTest::TearDown();
     }
 
     CallPlatform platform;
-    Intercom* intercom = nullptr;
-    SipAgent* sip = nullptr;
-    std::unique_ptr<App> app;
-    App* previousApp = nullptr;
+    Intercom intercom;
+    SipAgent sip;
 };
 
 TEST_P(CallAudio, MotionFramesYieldOnlyToTheOtherCallKind)
@@ -109,12 +101,12 @@ TEST_P(CallAudio, MotionFramesYieldOnlyToTheOtherCallKind)
     const CallAudioRow& row = GetParam();
     platform.sip = row.platformSip;
     platform.intercom = row.platformIntercom;
-    intercom->audio = row.intercomAudio;
-    sip->call = row.sipCall;
-    EXPECT_EQ(URL::callAudioActive(), row.yields);
+    intercom.audio = row.intercomAudio;
+    sip.call = row.sipCall;
+    std::shared_ptr<URL> url = URL::create("cam", urlServices(), programTimers());
+    EXPECT_EQ(url->callAudioActive(), row.yields);
     // A frame that yields gives up the processor: the thread that reports it
     // sleeps once (a voluntary switch); one that does not never blocks.
-    std::shared_ptr<URL> url = URL::create("cam");
     rusage before {};
     rusage after {};
     ASSERT_EQ(::getrusage(RUSAGE_THREAD, &before), 0);

@@ -1,10 +1,10 @@
 // The backlight's running time on a driven clock: every hour counts in full
 // until the panel first sleeps; from then on only the awake time counts.
 #include "base/TimerManager.h"
-#include "core/App.h"
 #include "core/SetupInterface.h"
 #include "matrix/MatrixInputManager.h"
 #include "settings/LocalInfo.h"
+#include "support/ServiceSlot.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +13,14 @@ namespace {
 
 class MatrixBulbTime : public SysRootTest {
 protected:
-    void SetUp() override { App::m_pInstance = &app; }
-    void TearDown() override { App::m_pInstance = nullptr; }
     std::unique_ptr<MatrixInputManager> make()
     {
-        return std::make_unique<MatrixInputManager>(nullptr, settings, true, timers, [this] { return seconds; });
+        return std::make_unique<MatrixInputManager>(
+            nullptr, settings, setup.ref(), true, timers, [this] { return seconds; });
     }
 
-    App app;
+    // The manager's own: the application's registry holds no setup pages.
+    ServiceSlot<SetupInterface> setup;
     TimerManager timers;
     LocalInfo settings;
     int64_t seconds = 10000;
@@ -102,17 +102,20 @@ public:
     int refreshes = 0;
 };
 
-// The setup's information page shows the running time: each update refreshes it.
+// The setup's information page shows the running time: each update
+// refreshes it on the setup pages the manager was handed.
 TEST_F(MatrixBulbTime, EachUpdateRefreshesTheSetupsProjectInformation)
 {
-    auto* setup = new ProjectInfoWatcher; // the application owns it
-    app.setSetup(setup);
+    ProjectInfoWatcher pages;
+    setup.held = &pages;
     auto manager = make();
     seconds += 3600;
     manager->timerDone(MatrixInputManager::c_bulbTimer);
-    EXPECT_EQ(setup->refreshes, 1);
+    EXPECT_EQ(pages.refreshes, 1);
     manager->timerDone(7);
-    EXPECT_EQ(setup->refreshes, 1) << "another timer is no update";
+    EXPECT_EQ(pages.refreshes, 1) << "another timer is no update";
+    manager.reset();
+    setup.held = nullptr;
 }
 
 } // namespace

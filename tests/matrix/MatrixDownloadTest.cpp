@@ -8,6 +8,7 @@
 #include "settings/LocalInfo.h"
 #include "support/Eventually.h"
 #include "support/MatrixSimulator.h"
+#include "support/ServiceSlot.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,8 @@ protected:
     }
 
     App app;
+    // The manager's own setup pages: the application's registry holds none.
+    ServiceSlot<SetupInterface> setup;
     std::unique_ptr<MatrixSimulator> sim;
     std::unique_ptr<MatrixInputHandler> handler;
     LocalInfo settings;
@@ -97,7 +100,7 @@ TEST_P(MatrixPsocRetries, WholeImageFromAddressZero)
 {
     ASSERT_TRUE(sim->command("failblocks " + std::to_string(GetParam().failures)));
     const std::string path = psocFile(1536);
-    EXPECT_EQ(handler->burnPSOCFile(path.c_str(), 2), GetParam().succeeds);
+    EXPECT_EQ(handler->burnPSOCFile(path.c_str(), 2, nullptr), GetParam().succeeds);
     EXPECT_FALSE(handler->downloading());
     if (GetParam().succeeds) {
         EXPECT_EQ(exitLine(), "store exit blocks=192 bytes=12288");
@@ -116,7 +119,7 @@ TEST_F(MatrixDownload, HcsImageIsRoundedAndSplitOverBothWindows)
     handler->setHcs12(true);
     ASSERT_TRUE(sim->command("family hcs12"));
     const std::string path = hcs12File(20000);
-    ASSERT_TRUE(handler->burnPSOCFile(path.c_str(), 1));
+    ASSERT_TRUE(handler->burnPSOCFile(path.c_str(), 1, nullptr));
     EXPECT_EQ(exitLine(), "store exit blocks=313 bytes=20032");
     EXPECT_EQ(handler->downloadSize(), 20032);
 }
@@ -126,7 +129,7 @@ TEST_F(MatrixDownload, HcsSmallImageStaysInTheLowWindow)
     handler->setHcs12(true);
     ASSERT_TRUE(sim->command("family hcs12"));
     const std::string path = hcs12File(16384);
-    ASSERT_TRUE(handler->burnPSOCFile(path.c_str(), 1));
+    ASSERT_TRUE(handler->burnPSOCFile(path.c_str(), 1, nullptr));
     EXPECT_EQ(exitLine(), "store exit blocks=256 bytes=16384");
     EXPECT_EQ(linesStarting("block c"), 0U);
 }
@@ -137,7 +140,7 @@ TEST_F(MatrixDownload, HcsBlockFailureIsNotRetried)
     ASSERT_TRUE(sim->command("family hcs12"));
     ASSERT_TRUE(sim->command("failblocks 1"));
     const std::string path = hcs12File(1000);
-    EXPECT_FALSE(handler->burnPSOCFile(path.c_str(), 1));
+    EXPECT_FALSE(handler->burnPSOCFile(path.c_str(), 1, nullptr));
     EXPECT_EQ(exitLine(), "store exit blocks=0 bytes=0");
 }
 
@@ -162,7 +165,7 @@ TEST_P(MatrixBadFile, RefusedBeforeTheMicrocontrollerIsTouched)
     handler->setHcs12(GetParam().hcs12);
     const std::string path
         = GetParam().hcs12 ? hcs12File(GetParam().lines) : psocFile(GetParam().lines, GetParam().extra);
-    EXPECT_FALSE(handler->burnPSOCFile(path.c_str(), 2));
+    EXPECT_FALSE(handler->burnPSOCFile(path.c_str(), 2, nullptr));
     EXPECT_FALSE(handler->downloading());
     ASSERT_TRUE(sim->command("version 1 2 3 4"));
     EXPECT_EQ(linesStarting("rx short 53"), 0U);
@@ -195,18 +198,15 @@ INSTANTIATE_TEST_SUITE_P(Blocks, MatrixProgress,
 
 TEST_P(MatrixProgress, EachWrittenBlockIsShown)
 {
-    // The application owns its setup pages.
-    auto* pages = new ProgressPages;
-    app.setSetup(pages);
+    ProgressPages pages;
     handler->setHcs12(GetParam().hcs12);
     if (GetParam().hcs12) {
         ASSERT_TRUE(sim->command("family hcs12"));
     }
     ASSERT_TRUE(sim->command("failblocks " + std::to_string(GetParam().failures)));
     const std::string path = GetParam().hcs12 ? hcs12File(GetParam().size) : psocFile(GetParam().size);
-    const bool burnt = handler->burnPSOCFile(path.c_str(), 1);
-    const auto shown = pages->shown;
-    app.setSetup(nullptr);
+    const bool burnt = handler->burnPSOCFile(path.c_str(), 1, &pages);
+    const auto shown = pages.shown;
     ASSERT_TRUE(burnt);
     const uint32_t image = GetParam().image;
     ASSERT_EQ(shown.size(), (image + 63) / 64);
@@ -217,7 +217,7 @@ TEST_P(MatrixProgress, EachWrittenBlockIsShown)
 TEST_F(MatrixDownload, MissingFileLeavesTheLineFree)
 {
     const std::string path = sysroot.path("/tmp/none.hex");
-    EXPECT_FALSE(handler->burnPSOCFile(path.c_str(), 2));
+    EXPECT_FALSE(handler->burnPSOCFile(path.c_str(), 2, nullptr));
     EXPECT_FALSE(handler->downloading());
 }
 
@@ -230,7 +230,7 @@ namespace {
 TEST_F(MatrixDownload, UpgradeStopsAndRestartsTheReadingLoop)
 {
     auto shared = std::shared_ptr<MatrixInputHandler>(std::move(handler));
-    MatrixInputManager manager(shared, settings);
+    MatrixInputManager manager(shared, settings, setup.ref(), false, programTimers());
     shared->startReading();
     // Hardware id 2: the PSoC family, the simulator's default store mode.
     ASSERT_TRUE(sim->command("version 1 0 2 3"));
@@ -259,7 +259,7 @@ TEST_F(MatrixDownload, SendsAndQueriesWaitForNoDownload)
     ASSERT_TRUE(sim->command("ident none"));
     handler->setDownloadTimeScale(0.5);
     const std::string path = psocFile(8);
-    std::thread download([&] { EXPECT_FALSE(handler->burnPSOCFile(path.c_str(), 2)); });
+    std::thread download([&] { EXPECT_FALSE(handler->burnPSOCFile(path.c_str(), 2, nullptr)); });
     ASSERT_TRUE(eventually([&] { return handler->downloading(); }));
     uint8_t packet[6] = { 'i', 0, 1, 0, 0, 0 };
     EXPECT_FALSE(handler->queryPacket(packet));
@@ -275,7 +275,7 @@ TEST_F(MatrixDownload, WrongIdentAnswerFails)
     ASSERT_TRUE(sim->command("ident 0102"));
     handler->setDownloadTimeScale(0.5);
     const std::string path = psocFile(8);
-    EXPECT_FALSE(handler->burnPSOCFile(path.c_str(), 2));
+    EXPECT_FALSE(handler->burnPSOCFile(path.c_str(), 2, nullptr));
     EXPECT_FALSE(handler->downloading());
 }
 

@@ -14,6 +14,7 @@
 #include "support/FakePhal.h"
 #include "support/MatrixSimulator.h"
 #include "support/MemoryNvStore.h"
+#include "support/ServiceSlot.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,9 @@
 #include <utility>
 
 namespace {
+
+// Managers whose setup pages show nothing.
+const ServiceSlot<SetupInterface> noSetup;
 
 using namespace std::chrono_literals;
 
@@ -102,7 +106,7 @@ TEST_F(MatrixLink, PingIsAnsweredWithItsParameters)
 
 TEST_F(MatrixLink, VersionQueryAndStaleReplies)
 {
-    MatrixInputManager manager(handler, settings);
+    MatrixInputManager manager(handler, settings, noSetup.ref(), false, programTimers());
     // Replies nobody asked for sit in the queue ahead of the answer.
     ASSERT_TRUE(sim->command("short x 1"));
     ASSERT_TRUE(sim->command("ext 8401"));
@@ -120,7 +124,7 @@ TEST_F(MatrixLink, VersionQueryAndStaleReplies)
 
 TEST_F(MatrixLink, QueryRetriesTwiceThenFails)
 {
-    MatrixInputManager manager(handler, settings);
+    MatrixInputManager manager(handler, settings, noSetup.ref(), false, programTimers());
     ASSERT_TRUE(sim->command("mute 2"));
     EXPECT_EQ(manager.readVideoDecoder(9), 0);
     ASSERT_TRUE(sim->command("mute 3"));
@@ -133,7 +137,7 @@ TEST_F(MatrixLink, QueryRetriesTwiceThenFails)
 
 TEST_F(MatrixLink, NvRamRoundTrips)
 {
-    MatrixInputManager manager(handler, settings);
+    MatrixInputManager manager(handler, settings, noSetup.ref(), false, programTimers());
     const uint8_t data[] = { 1, 2, 3, 250, 0, 9 };
     ASSERT_TRUE(manager.writeNvRam(1, 10, data, sizeof data));
     EXPECT_EQ(received(), "rx ext 050600010a010203fa0009");
@@ -196,7 +200,7 @@ TEST_F(MatrixLink, OnBatteryTheBacklightIsHeldTo80)
         power.external = row.external;
         board.highCurrent = row.highCurrent;
         settings.setBatDimDisable(row.dimDisable);
-        MatrixInputManager manager(handler, settings);
+        MatrixInputManager manager(handler, settings, noSetup.ref(), false, programTimers());
         EXPECT_EQ(manager.setBackLightIntensity(row.level), 1);
         EXPECT_EQ(received(), row.sent) << row.external << row.dimDisable << row.highCurrent << " " << row.level;
     }
@@ -205,7 +209,7 @@ TEST_F(MatrixLink, OnBatteryTheBacklightIsHeldTo80)
 
 TEST_F(MatrixLink, CommandsGoOutAsFrames)
 {
-    MatrixInputManager manager(handler, settings);
+    MatrixInputManager manager(handler, settings, noSetup.ref(), false, programTimers());
     EXPECT_TRUE(manager.setMicrophoneGain(250));
     EXPECT_EQ(received(), "rx short 4e3200000000");
     EXPECT_TRUE(manager.setMicrophoneGain(100));

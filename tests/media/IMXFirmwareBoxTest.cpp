@@ -7,6 +7,7 @@
 #include "media/CardExpansionBox.h"
 #include "media/CardManager.h"
 #include "settings/LocalInfo.h"
+#include "support/ServiceSlot.h"
 #include "support/TempSysRoot.h"
 #include "support/VideoBoxPeer.h"
 #include "vorp/IMXFirmwareTransfer.h"
@@ -17,6 +18,9 @@
 #include <sys/stat.h>
 
 namespace {
+
+// Installers that show no warning.
+const ServiceSlot<SetupInterface> noSetup;
 
 constexpr int c_waitMs = 30000;
 constexpr uint8_t c_box = IMXFirmwareTransfer::c_boxObject;
@@ -55,7 +59,7 @@ protected:
     CardManager m_cards;
     CardDigitalVideo* m_card = nullptr;
     CardExpansionBox m_expansionBox { &m_cards };
-    IMXFirmwareTransfer m_installer { nullptr, nullptr, false, &m_expansionBox };
+    IMXFirmwareTransfer m_installer { nullptr, nullptr, noSetup.ref(), false, &m_expansionBox };
 };
 
 TEST_F(IMXFirmwareBox, AcceptedOnlyWhileEnabledAndStarted)
@@ -70,9 +74,9 @@ TEST_F(IMXFirmwareBox, AcceptedOnlyWhileEnabledAndStarted)
 
     CardManager idle;
     CardExpansionBox idleBox(&idle);
-    IMXFirmwareTransfer notStarted(nullptr, nullptr, false, &idleBox);
+    IMXFirmwareTransfer notStarted(nullptr, nullptr, noSetup.ref(), false, &idleBox);
     EXPECT_FALSE(notStarted.IsValidParentObjectID(0, c_box));
-    IMXFirmwareTransfer noManager(nullptr, nullptr, false);
+    IMXFirmwareTransfer noManager(nullptr, nullptr, noSetup.ref(), false);
     EXPECT_FALSE(noManager.IsValidParentObjectID(0, c_box));
     // The other objects do not depend on the box.
     EXPECT_TRUE(noManager.IsValidParentObjectID(0, 3));

@@ -1,6 +1,5 @@
 #include "media/IMXGenericDecoder.h"
 #include "MediaTestSupport.h"
-#include "core/App.h"
 #include "core/SoundManagerInterface.h"
 #include "media/CardDigitalVideo.h"
 #include "media/CardManager.h"
@@ -8,6 +7,7 @@
 #include "support/LoopbackPort.h"
 #include "support/ReadmeUdpSender.h"
 #include "support/SenderProcess.h"
+#include "support/ServiceSlot.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +36,9 @@ protected:
 
     std::string tmp(const std::string& name) const { return sysroot.path("/tmp/" + name); }
     GstElement* sink(IMXDecoder& decoder) const { return decoder.getVideoSink(); }
+
+    // The decoders' own: the application's registry holds no sound manager.
+    ServiceSlot<SoundManagerInterface> sound;
 };
 
 TEST_F(GenericDecoder, PlaysAFileClipCountsItsFramesAndEnds)
@@ -47,7 +50,7 @@ TEST_F(GenericDecoder, PlaysAFileClipCountsItsFramesAndEnds)
         tmp("ffmpeg.log"));
     ASSERT_EQ(encoder.wait(), 0) << sysroot.read("/tmp/ffmpeg.log");
 
-    IMXGenericDecoder decoder(("file://" + clip).c_str());
+    IMXGenericDecoder decoder(("file://" + clip).c_str(), sound.ref());
     decoder.setVideoRect(GfRect { 80, 48, 399, 287 });
     decoder.start();
     ASSERT_TRUE(eventually([&] { return decoder.getFrameCount() >= 10; }, 10s));
@@ -81,7 +84,7 @@ TEST_F(GenericDecoder, PlaysTheReadmesMpegTsStreamOverUdp)
     SenderProcess sender(args, tmp("sender.log"));
     ASSERT_TRUE(sender.started());
 
-    IMXGenericDecoder decoder(("udp://127.0.0.1:" + std::to_string(port)).c_str());
+    IMXGenericDecoder decoder(("udp://127.0.0.1:" + std::to_string(port)).c_str(), sound.ref());
     decoder.setVideoRect(GfRect { 0, 0, 319, 239 });
     decoder.start();
     ASSERT_TRUE(eventually([&] { return decoder.getFrameCount() >= 10; }, 15s)) << sysroot.read("/tmp/sender.log");
@@ -107,7 +110,7 @@ class GenericDecoderTuning : public GenericDecoder, public ::testing::WithParamI
 
 TEST_P(GenericDecoderTuning, SinkIsTunedForTheStream)
 {
-    IMXGenericDecoder decoder(GetParam().url);
+    IMXGenericDecoder decoder(GetParam().url, sound.ref());
     EXPECT_EQ(decoder.isBobStream(), GetParam().box);
     decoder.start();
     ASSERT_NE(sink(decoder), nullptr);
@@ -161,7 +164,7 @@ TEST_F(BoxCardDecoder, AVideoOnlyBoxStreamPlaysUnsynchronised)
     ASSERT_TRUE(m_card->isVideoOnly()) << "the card starts with video only";
     for (const char* mode : { "video", "both" }) {
         m_card->setAudioVideoEnable(mode);
-        IMXGenericDecoder decoder("udp://169.254.11.12:5700");
+        IMXGenericDecoder decoder("udp://169.254.11.12:5700", sound.ref());
         EXPECT_EQ(decoder.isBobVideoOnly(), std::string(mode) == "video");
         decoder.start();
         ASSERT_NE(sink(decoder), nullptr);
@@ -197,9 +200,9 @@ private:
 TEST_F(GenericDecoder, HeadsetTakesTheAudioInternalSpeakerLeavesTheDefault)
 {
     for (SoundManagerDeviceType type : { SoundDeviceUsbHeadset, SoundDeviceBtHeadset, SoundDeviceInternal }) {
-        // The application owns its services.
-        App::getInstance()->setSoundManager(new HeadsetSound(type));
-        IMXGenericDecoder decoder("udp://127.0.0.1:9");
+        HeadsetSound headset(type);
+        sound.held = &headset;
+        IMXGenericDecoder decoder("udp://127.0.0.1:9", sound.ref());
         decoder.start();
         GstElement* audio = nullptr;
         g_object_get(decoder.getPipeline(), "audio-sink", &audio, nullptr);
@@ -217,7 +220,7 @@ TEST_F(GenericDecoder, HeadsetTakesTheAudioInternalSpeakerLeavesTheDefault)
         if (audio)
             gst_object_unref(audio);
         decoder.cleanup();
-        App::getInstance()->setSoundManager(nullptr);
+        sound.held = nullptr;
     }
 }
 

@@ -86,7 +86,7 @@ protected:
     // The viewer with its page made and the search paths added.
     std::unique_ptr<DrivenView> makeView(std::vector<std::string> paths = { "/mnt/user_sda1", "/mnt/user_sdb1" })
     {
-        auto view = std::make_unique<DrivenView>(m_host);
+        auto view = std::make_unique<DrivenView>(m_host, programTimers());
         view->createPictureViewPage(800, 480);
         for (const std::string& p : paths)
             view->addSearchPath(GfString(p.c_str()), true);
@@ -325,7 +325,7 @@ TEST_F(PictureViewTest, IdleFrameSavesNothingAndStopsOnATouch)
 
 TEST_F(PictureViewTest, StartsAreRefusedWithoutPageFilesOrWhileRunning)
 {
-    DrivenView bare(m_host);
+    DrivenView bare(m_host, programTimers());
     EXPECT_EQ(bare.startPictureView(1), 1);
     addFile("/mnt/user_sda1/notes.txt");
     auto view = makeView();
@@ -341,7 +341,7 @@ TEST_F(PictureViewTest, StartsAreRefusedWithoutPageFilesOrWhileRunning)
 TEST_F(PictureViewTest, SearchPathsAreAddedOnlyWhenTheyOpen)
 {
     m_root.write("/mnt/user_sda1/a.jpg", "x");
-    DrivenView view(m_host);
+    DrivenView view(m_host, programTimers());
     view.addSearchPath("/mnt/user_sda1", true);
     view.addSearchPath("/mnt/user_none", true);
     view.addSearchPath("/mnt/user_sda1", false);

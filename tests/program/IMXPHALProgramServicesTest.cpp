@@ -160,7 +160,8 @@ public:
     // clock; the application owns it.
     MatrixInputManager* addSensor()
     {
-        auto* sensor = new MatrixInputManager(nullptr, *settings, true, timers, [this] { return sensorSeconds; });
+        auto* sensor = new MatrixInputManager(
+            nullptr, *settings, App::getInstance()->setupRef(), true, timers, [this] { return sensorSeconds; });
         app.setMatrixInterface(sensor);
         return sensor;
     }

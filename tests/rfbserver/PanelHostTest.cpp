@@ -8,6 +8,7 @@
 #include "rfbserver/SrfbPanelHost.h"
 #include "support/FakePhal.h"
 #include "support/MemoryFrameBuffer.h"
+#include "support/ServiceSlot.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ namespace {
 // channel are the program's own, unused here.
 SrfbPanelHost hostOn(App& app)
 {
-    return SrfbPanelHost(*GfGraphic::getInstance(), app, *StringCommandDispatcher::getInstance());
+    return SrfbPanelHost(*GfGraphic::getInstance(), app, app.setupRef(), *StringCommandDispatcher::getInstance());
 }
 
 template <typename E> std::unique_ptr<E> next(App& app)
@@ -73,13 +74,14 @@ public:
 TEST(SrfbPanelHost, TheViewerCountGoesToTheSetupPages)
 {
     App app;
-    // The application owns its setup pages.
-    auto* setup = new CountingSetup;
-    app.setSetup(setup);
-    SrfbPanelHost host = hostOn(app);
+    // The host's own: the application's registry holds no setup pages.
+    CountingSetup setup;
+    ServiceSlot<SetupInterface> pages;
+    pages.held = &setup;
+    SrfbPanelHost host(*GfGraphic::getInstance(), app, pages.ref(), *StringCommandDispatcher::getInstance());
     host.connectCount(2);
     host.connectCount(0);
-    EXPECT_EQ(setup->counts, (std::vector<int> { 2, 0 }));
+    EXPECT_EQ(setup.counts, (std::vector<int> { 2, 0 }));
 }
 
 TEST(SrfbPanelHost, WithoutSetupPagesTheViewerCountGoesNowhere)

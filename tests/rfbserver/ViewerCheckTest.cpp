@@ -337,7 +337,8 @@ protected:
     GfGraphic* m_graphic = GfGraphic::getInstance();
     SceneView m_view;
     TimerManager m_timers;
-    SrfbPanelHost m_host { *GfGraphic::getInstance(), m_app, *StringCommandDispatcher::getInstance() };
+    SrfbPanelHost m_host { *GfGraphic::getInstance(), m_app, m_app.setupRef(),
+        *StringCommandDispatcher::getInstance() };
     uint16_t m_port = freePort();
     std::unique_ptr<SrfbServer> m_server;
 };

@@ -1,7 +1,7 @@
 // The user agent's ring hooks over a recording sound manager and the stack's
 // timer list on a driven clock.
 #include "sip/SipCallHooks.h"
-#include "core/App.h"
+#include "SipServiceSlots.h"
 #include "core/SoundManagerInterface.h"
 #include "sip/ztapp.h"
 #include "sip/ztsip_dialog.h"
@@ -42,19 +42,19 @@ protected:
     {
         ztsip_module_init();
         ztsip_tmr_set_clock(drivenClock);
-        // The registry owns its sound manager.
-        App::getInstance()->setSoundManager(&sound);
-        SipCallHooks::install();
+        slots.sound = &sound;
+        SipCallHooks::install(slots.services());
     }
     void TearDown() override
     {
         ztapp_ringer_stop(&dialog);
         ztapp_set_hooks(nullptr);
-        App::getInstance()->setSoundManager(nullptr);
         ztsip_tmr_set_clock(nullptr);
     }
 
-    RecordingSound& sound = *new RecordingSound;
+    RecordingSound sound;
+    // The hooks' own: the application's registry holds no sound manager.
+    SipServiceSlots slots;
     ztsip_dialog dialog {};
 };
 

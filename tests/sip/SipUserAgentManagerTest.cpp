@@ -2,6 +2,7 @@
 // master: what each string holds, the escaping of the caller's fields, the
 // one report per telephone event, the line state, the Refer-To split.
 #include "sip/SipUserAgentManager.h"
+#include "SipServiceSlots.h"
 #include "settings/LocalRecord.h"
 #include "sip/SipCallHooks.h"
 #include "sip/SipPanelHost.h"
@@ -16,8 +17,15 @@
 
 namespace {
 
+// The reports here reach no service.
+const SipServiceSlots c_noServices;
+
 class RecordingManager : public SipUserAgentManager {
 public:
+    RecordingManager()
+        : SipUserAgentManager(c_noServices.services())
+    {
+    }
     struct Sent {
         uint32_t port;
         std::string text;

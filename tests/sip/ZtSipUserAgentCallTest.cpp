@@ -1,6 +1,7 @@
 // The user agent with its service, inside a network namespace of its own
 // (the service takes port 5060 of the panel's address, here 127.0.0.1 of
 // the namespace's loopback): what it logs of each message it sends.
+#include "SipServiceSlots.h"
 #include "SipUdpPeer.h"
 
 #include "core/App.h"
@@ -102,6 +103,7 @@ protected:
 
     NetNamespace ns;
     SipPhal phal;
+    SipServiceSlots slots;
 
 private:
     PHAL* m_previous = nullptr;
@@ -115,7 +117,7 @@ TEST_F(ZtSipUserAgentCall, EachSendIsLoggedWithItsStatusContactAndDialog)
         SipUdpPeer proxy;
         useProxy(proxy);
         CategoryLogLines lines("sip");
-        ZtSipUserAgent agent;
+        ZtSipUserAgent agent { slots.services() };
         agent.ConfigUpdate();
         ASSERT_NE(agent.service(), nullptr) << lines.text();
 
@@ -167,7 +169,7 @@ TEST_P(ZtSipUserAgentResolver, NameServerOfTheLine)
         SipUdpPeer proxy;
         useProxy(proxy);
         CategoryLogLines lines("sip");
-        ZtSipUserAgent agent;
+        ZtSipUserAgent agent { slots.services() };
         agent.ConfigUpdate();
         EXPECT_STREQ(agent.dnsServer(), row.dnsServer);
         EXPECT_EQ(agent.service() != nullptr, row.started);
@@ -192,13 +194,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, ZtSipUserAgentResolver,
 TEST_F(ZtSipUserAgentCall, ADirectMediaCallLeavesTheLineAsItRegistered)
 {
     StreamRecorder media;
-    IRtpStreamManager* previous = App::getInstance()->getDspSound();
-    App::getInstance()->setDspSound(&media);
+    slots.callAudio = &media;
     bool entered = ns.run([&] {
         SipUdpPeer proxy;
         useProxy(proxy);
         CategoryLogLines lines("sip");
-        ZtSipUserAgent agent;
+        ZtSipUserAgent agent { slots.services() };
         agent.ConfigUpdate();
         ASSERT_NE(agent.service(), nullptr) << lines.text();
         LocalInfo::getInstance()->setSipUserName(GfString("renamed"));
@@ -219,6 +220,5 @@ TEST_F(ZtSipUserAgentCall, ADirectMediaCallLeavesTheLineAsItRegistered)
         EXPECT_EQ(invite.find("renamed"), std::string::npos) << invite;
         agent.shutdown();
     });
-    App::getInstance()->setDspSound(previous);
     EXPECT_TRUE(entered);
 }

@@ -2,7 +2,7 @@
 // what it asks of the call media path and what it logs of what the stack
 // hands over.
 #include "sip/ZtSipUserAgent.h"
-#include "core/App.h"
+#include "SipServiceSlots.h"
 #include "core/IRtpStreamManager.h"
 #include "sip/ztsip_dialog.h"
 #include "sip/ztsip_msg.h"
@@ -33,17 +33,11 @@ public:
 
 class ZtSipUserAgentTest : public SysRootTest {
 protected:
-    void SetUp() override
-    {
-        m_previous = App::getInstance()->getDspSound();
-        App::getInstance()->setDspSound(&media);
-    }
-    void TearDown() override { App::getInstance()->setDspSound(m_previous); }
+    void SetUp() override { slots.callAudio = &media; }
 
     MediaPath media;
-
-private:
-    IRtpStreamManager* m_previous = nullptr;
+    // The agent's own: the application's registry holds no call audio.
+    SipServiceSlots slots;
 };
 
 } // namespace
@@ -51,7 +45,7 @@ private:
 TEST_F(ZtSipUserAgentTest, ThePollThreadIsSpawnedByItsName)
 {
     {
-        ZtSipUserAgent agent;
+        ZtSipUserAgent agent { slots.services() };
     }
     EXPECT_NE(sysroot.read("/var/log/threads.log").find("Spawned Thread [ZtSipUserAgent]"), std::string::npos)
         << "spawned through the thread table, which gives it its priority and stack";
@@ -59,7 +53,7 @@ TEST_F(ZtSipUserAgentTest, ThePollThreadIsSpawnedByItsName)
 
 TEST_F(ZtSipUserAgentTest, ACallIsActiveWhenTheCallMediaPathCarriesOne)
 {
-    ZtSipUserAgent agent;
+    ZtSipUserAgent agent { slots.services() };
     // A direct media call has no line; a held call keeps its line but no
     // stream.
     media.active = true;
@@ -88,7 +82,7 @@ class ZtSipUserAgentReceived : public ZtSipUserAgentTest, public ::testing::With
 TEST_P(ZtSipUserAgentReceived, IsLogged)
 {
     const ReceivedRow& row = GetParam();
-    ZtSipUserAgent agent;
+    ZtSipUserAgent agent { slots.services() };
     CategoryLogLines lines("sip");
     ztsip_msg* message = ZTSIP_MsgCreate(1);
     ASSERT_NE(message, nullptr);

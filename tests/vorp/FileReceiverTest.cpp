@@ -191,7 +191,8 @@ TEST(FileReceiverInstall, AnImageReceivedInItsOwnPlaceStaysThere)
     };
     TempSysRoot sysroot;
     sysroot.write("/opt/qel/user/Tempfile.dat", "image");
-    InPlace receiver(nullptr, false);
+    const ServiceSlot<SetupInterface> setup;
+    InPlace receiver(nullptr, setup.ref(), false);
     EXPECT_EQ(receiver.PostProcessFirmwareTransferDiskFile(0, 0, "/opt/qel/user/Tempfile.dat"), 1);
     EXPECT_EQ(sysroot.read("/opt/qel/user/Tempfile.dat"), "image");
 }
@@ -462,18 +463,12 @@ protected:
     {
         phal.m_sleep = &sleep;
         PHALKeeper::getInstance()->setPhal(&phal);
-        // The application owns its services.
-        setup = new WarningSetup;
-        App::getInstance()->setSetup(setup);
+        setup.held = &pages;
     }
-    void TearDown() override
-    {
-        App::getInstance()->setSetup(nullptr);
-        PHALKeeper::getInstance()->setPhal(nullptr);
-    }
+    void TearDown() override { PHALKeeper::getInstance()->setPhal(nullptr); }
     CountingSleep sleep;
     FakePhal phal;
-    WarningSetup* setup = nullptr;
+    WarningSetup pages;
 };
 
 TEST_F(FileReceiverServices, ASendHoldsSleepUntilEveryKindOfEnd)
@@ -506,22 +501,22 @@ TEST_F(FileReceiverServices, RefusalsWarnOnThePanelExceptForTheManifest)
 {
     send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(1400).text("missing").bytes());
     EXPECT_TRUE(reply().isNak(VorpFt::NakOpen));
-    EXPECT_EQ(setup->warnings, (std::vector<int> { 16 }));
+    EXPECT_EQ(pages.warnings, (std::vector<int> { 16 }));
     // A manifest the panel does not have is refused without a warning.
     send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(1400).text("QELPanel/manifest.leq").bytes());
     EXPECT_TRUE(reply().isNak(VorpFt::NakOpen));
-    EXPECT_EQ(setup->warnings, (std::vector<int> { 16 }));
+    EXPECT_EQ(pages.warnings, (std::vector<int> { 16 }));
     sysroot.write("/opt/qel/user/QELPanel/manifest.leq", "m");
     send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(1400).text("QELPanel/manifest.leq").bytes());
     reply();
     clock.advance(50000);
     receiver.checkTimeout();
     EXPECT_TRUE(reply().isNak(VorpFt::NakTimeout));
-    EXPECT_EQ(setup->warnings, (std::vector<int> { 16 }));
+    EXPECT_EQ(pages.warnings, (std::vector<int> { 16 }));
     // Codes 2, 3 and 16 never warn.
     send(VorpFt::Directory, VorpFt::Dir_Create, FtBytes().text("QELPanel").bytes());
     EXPECT_TRUE(reply().isNak(VorpFt::NakDirExists));
-    EXPECT_EQ(setup->warnings, (std::vector<int> { 16 }));
+    EXPECT_EQ(pages.warnings, (std::vector<int> { 16 }));
 }
 
 struct PaceRow {

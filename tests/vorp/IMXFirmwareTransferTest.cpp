@@ -3,6 +3,7 @@
 #include "vorp/IMXFirmwareTransfer.h"
 #include "base/Logger.h"
 #include "support/LogSink.h"
+#include "support/ServiceSlot.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace {
+
+// Installers that show no warning.
+const ServiceSlot<SetupInterface> noSetup;
 
 struct ObjectRow {
     const char* name;
@@ -25,7 +29,7 @@ class IMXFirmwareObjects : public ::testing::TestWithParam<ObjectRow> { };
 
 TEST_P(IMXFirmwareObjects, MapToTheirUpgradeFile)
 {
-    IMXFirmwareTransfer installer(nullptr, nullptr, false);
+    IMXFirmwareTransfer installer(nullptr, nullptr, noSetup.ref(), false);
     const ObjectRow& row = GetParam();
     EXPECT_EQ(installer.IsValidParentObjectID(row.parent, row.object), row.file != nullptr);
     EXPECT_EQ(installer.GetFileNameForObject(row.parent, row.object), row.file ? row.file : "");
@@ -61,7 +65,7 @@ class IMXFirmwareSensor : public SysRootTest, public ::testing::WithParamInterfa
 TEST_P(IMXFirmwareSensor, TheLoaderTakesTheSensorBoardsFile)
 {
     const LoaderRow& row = GetParam();
-    IMXFirmwareTransfer installer(nullptr, nullptr, false);
+    IMXFirmwareTransfer installer(nullptr, nullptr, noSetup.ref(), false);
     std::vector<std::string> loaded;
     installer.setSensorLoader([&](const std::string& path) {
         loaded.push_back(path);
@@ -105,7 +109,7 @@ class IMXFirmwareLines : public SysRootTest, public ::testing::WithParamInterfac
 
 TEST_P(IMXFirmwareLines, EachStepIsLogged)
 {
-    IMXFirmwareTransfer installer(nullptr, nullptr, false);
+    IMXFirmwareTransfer installer(nullptr, nullptr, noSetup.ref(), false);
     sysroot.write("/opt/upgrade/.fw.tmp", "image");
     LogSink sink;
     KvLogger* log = Logger::Instance()->categoryLogger(LogCat::VorpFileTransfer);

@@ -1,8 +1,11 @@
 // The program's own panel services where they reach the machine: under a
 // system root the clock is recorded, not set, and the watchdog client
-// talks to the root's FIFO only.
+// talks to the root's FIFO only; the login log rotates on the console they
+// were handed.
+#include "support/ServiceSlot.h"
 #include "support/TempSysRoot.h"
 
+#include "core/TelnetInterface.h"
 #include "kv/WdMonitorClient.h"
 #include "kv/kvHost.h"
 #include "kv/kvHostAction.h"
@@ -19,10 +22,28 @@
 
 namespace {
 
+// A console that counts the rotations of its login log.
+class RotatingConsole : public TelnetInterface {
+public:
+    void rotateLoginLog() override { ++rotations; }
+    int rotations = 0;
+};
+
 class PanelServices : public SysRootTest {
 protected:
-    VorpPanelServices services;
+    // The services' own: the application's registry holds no console.
+    ServiceSlot<TelnetInterface> console;
+    VorpPanelServices services { console.ref() };
 };
+
+TEST_F(PanelServices, TheLoginLogRotatesOnTheConsoleTheyWereHanded)
+{
+    services.rotateLoginLog();
+    RotatingConsole rotating;
+    console.held = &rotating;
+    services.rotateLoginLog();
+    EXPECT_EQ(rotating.rotations, 1);
+}
 
 TEST_F(PanelServices, TheMastersClockIsRecordedNotSet)
 {

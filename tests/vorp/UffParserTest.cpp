@@ -259,7 +259,7 @@ protected:
     FirmwareFixture()
         : clock(5000)
         , device(10, &stack)
-        , receiver(&device, false)
+        , receiver(&device, setup.ref(), false)
     {
         mkdir(sysroot.path("/opt/qel/user").c_str(), 0755);
         mkdir(sysroot.path("/opt/upgrade").c_str(), 0755);
@@ -303,6 +303,7 @@ protected:
     FakeClock clock;
     FakeDeviceStack stack;
     TestDevice device;
+    ServiceSlot<SetupInterface> setup;
     Receiver receiver;
     std::vector<int> pauses;
 };

@@ -6,6 +6,7 @@
 #include "VorpFakeClock.h"
 #include "VorpTestDevice.h"
 
+#include "support/ServiceSlot.h"
 #include "support/TempSysRoot.h"
 
 #include "vorp/P7VORPFileTransfer.h"
@@ -71,7 +72,7 @@ protected:
     FileTransferFixture()
         : clock(1000000)
         , device(10, &stack)
-        , receiver(&device, false)
+        , receiver(&device, setup.ref(), false)
     {
         receiver.setPause([this](int ms) { pauses.push_back(ms); });
         mkdir(sysroot.path("/opt/qel/user").c_str(), 0755);
@@ -118,6 +119,8 @@ protected:
     FakeClock clock;
     FakeDeviceStack stack;
     TestDevice device;
+    // The receiver's own setup pages: the application's registry holds none.
+    ServiceSlot<SetupInterface> setup;
     TestFileReceiver receiver;
     std::vector<int> pauses;
 };

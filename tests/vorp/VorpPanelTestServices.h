@@ -15,6 +15,7 @@
 #include "kv/WdMonitorClient.h"
 #include "settings/LocalInfo.h"
 #include "support/Eventually.h"
+#include "support/ServiceSlot.h"
 #include "vorp/VorpPanelServices.h"
 
 #include <chrono>
@@ -135,10 +136,15 @@ private:
     CallLog& m_log;
 };
 
+// The services below record the login log's rotation themselves: their
+// base is handed no console.
+inline const ServiceSlot<TelnetInterface> c_noTelnet;
+
 class TestPanelServices : public VorpPanelServices {
 public:
     TestPanelServices()
-        : levelDispatcher(channelDispatcher)
+        : VorpPanelServices(c_noTelnet.ref())
+        , levelDispatcher(channelDispatcher)
         , com(log)
     {
         com.subscribe(communicationDispatcher);
