@@ -3,7 +3,6 @@
 // output). The file is 10 s of 44.1 kHz stereo made with sox and lame in a
 // temporary folder; ALSA reads only the folder's own configuration.
 #include "audio/MP3File.h"
-#include "core/App.h"
 #include "core/SoundManagerInterface.h"
 
 #include <alsa/asoundlib.h>
@@ -52,7 +51,6 @@ const std::string& mp3File()
             + " sine 440 sine 550 vol 0.5 >/dev/null 2>&1 && lame --quiet '" + wav + "' '" + mp3 + "'";
         if (std::system(make.c_str()) != 0)
             return std::string();
-        App::getInstance()->setSoundManager(new NullPcmSound);
         return mp3;
     }();
     return file;
@@ -65,8 +63,9 @@ void BM_Mp3FilePlay(benchmark::State& state)
         state.SkipWithError("no test file (sox, lame)");
         return;
     }
+    NullPcmSound output;
     for (auto _ : state) {
-        MP3File player(file.c_str());
+        MP3File player(file.c_str(), output);
         if (!player.play(0))
             state.SkipWithError("play failed");
     }

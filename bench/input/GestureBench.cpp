@@ -2,6 +2,7 @@
 // downward line and a circle of 37 points, reduction and network included),
 // the network's forward pass against libfann's on the same weights, and the
 // cold-start training of the gesture network.
+#include "base/TimerInterface.h"
 #include "event/Event.h"
 #include "event/MouseEvent.h"
 #include "input/Gesture.h"
@@ -41,7 +42,7 @@ std::unique_ptr<Gesture> recogniser(int64_t& now)
         saver.setWeights(weights());
         saver.saveWeights(path);
     }
-    auto gesture = std::make_unique<Gesture>(20, std::make_unique<GestureNet>(path), 480);
+    auto gesture = std::make_unique<Gesture>(20, std::make_unique<GestureNet>(path), 480, programTimers());
     std::filesystem::remove(path);
     gesture->setClock([&now] { return now; });
     gesture->setPoster([](Event* event) { delete event; });

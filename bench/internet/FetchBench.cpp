@@ -5,6 +5,7 @@
 // multi interface fetching the same sixteen files in parallel, each decoded by
 // the same image factory and drawn the same way.
 #include "support/HttpPeers.h"
+#include "support/ServiceSlot.h"
 
 #include "base/Logger.h"
 #include "base/TimerManager.h"
@@ -15,6 +16,7 @@
 #include "graphics/GfPainter.h"
 #include "internet/ImageBroker.h"
 #include "internet/URL.h"
+#include "internet/UrlServices.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -101,10 +103,16 @@ void BM_FetchDecodeDraw_zev(benchmark::State& state)
         return;
     }
     TimerManager::instance()->startThreads();
+    // No media manager, intercom or call: a fetch goes to the picture alone.
+    static const ServiceSlot<MediaManagerInterface> media;
+    static const ServiceSlot<IntercomInterface> intercom;
+    static const ServiceSlot<ISipUserAgent> sipUserAgent;
+    const UrlServices services { media.ref(), intercom.ref(), sipUserAgent.ref() };
     std::vector<std::shared_ptr<URL>> urls;
     const std::string host = "127.0.0.1:" + std::to_string(server().nginx->port());
     for (int i = 0; i < c_images; ++i) {
-        std::shared_ptr<URL> url = URL::create(GfString(("cam" + std::to_string(i)).c_str()));
+        std::shared_ptr<URL> url
+            = URL::create(GfString(("cam" + std::to_string(i)).c_str()), services, *TimerManager::instance());
         url->parseXmlToken(URL::Protocol, "http");
         url->parseXmlToken(URL::Host, host.c_str());
         url->parseXmlToken(URL::Path, "cams");

@@ -124,7 +124,7 @@ void BM_PsocDownload(benchmark::State& state)
             out << std::hex << (i & 0xFF) << " 1 2 3 4 5 6 ff\n";
     }
     for (auto _ : state)
-        if (!link.handler->burnPSOCFile(path.c_str(), 2))
+        if (!link.handler->burnPSOCFile(path.c_str(), 2, nullptr))
             state.SkipWithError("download failed");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 12288);
 }

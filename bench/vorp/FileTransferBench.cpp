@@ -265,7 +265,8 @@ public:
 
     BenchRoot root;
     BenchDevice device;
-    P7VORPFileTransfer receiver { &device };
+    std::atomic<SetupInterface*> setup { nullptr }; // no setup pages to show progress on
+    P7VORPFileTransfer receiver { &device, ServiceRef<SetupInterface>(setup) };
 
 private:
     LoopMaster m_master;

@@ -11,6 +11,7 @@
 #include "audio/SpeechMedia.h"
 #include "base/Logger.h"
 #include "support/LogSink.h"
+#include "support/ServiceSlot.h"
 #include "support/TempSysRoot.h"
 
 #include <alsa/asoundlib.h>
@@ -204,7 +205,10 @@ TEST_F(MediaImageSession, HoldsTheProcesssImageAndACallWithoutItDoesNotStart)
     ASSERT_EQ(error, 0) << "the session gave its image back";
     EXPECT_EQ(IMXMediaMgr::getInstance(), nullptr);
     {
-        IMXSipUserAgent calls;
+        ServiceSlot<SetupInterface> setup;
+        ServiceSlot<ISipUserAgent> sipAgent;
+        ServiceSlot<SoundManagerInterface> sound;
+        IMXSipUserAgent calls { CallAudioServices { setup.ref(), sipAgent.ref(), sound.ref() } };
         EXPECT_EQ(calls.mediaManager(), nullptr);
         EXPECT_EQ(calls.startCall("127.0.0.2", 40000, 40002, 2), -1);
         calls.endCall();
