@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
@@ -230,8 +231,10 @@ void BM_StartupFirstPage(benchmark::State& state, const char* project)
     options.root = roots().root(project);
     options.gstRegistry = roots().registry();
     // The first start in a fresh root also moves the project into place: not
-    // the start measured here.
-    runStartup(options);
+    // the start measured here. Once per root, not once per repetition.
+    static std::set<std::string> s_settled;
+    if (s_settled.insert(options.root).second)
+        runStartup(options);
     for (auto _ : state) {
         StartupFigures figures = runStartup(options);
         if (!figures.firstFlip) {
@@ -285,6 +288,11 @@ void BM_HelpGoal(benchmark::State& state)
 // benchmark's minimum time, which left one start as the figure: each start
 // row is repeated and its median reported.
 constexpr int c_startRepetitions = 5;
+// The rows of a fixed number of starts are one start a repetition, so that
+// their figure is the median start rather than the mean, which one slow start
+// of a loaded machine drags up; the console shows the aggregates alone.
+constexpr int c_firstPageStarts = 7;
+constexpr int c_helpStarts = 31;
 
 BENCHMARK_CAPTURE(BM_Startup, demo, "demo")
     ->Repetitions(c_startRepetitions)
@@ -298,9 +306,19 @@ BENCHMARK_CAPTURE(BM_Startup, file3mb, "file3mb")
     ->Repetitions(c_startRepetitions)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StartupFirstPage, demo, "demo")->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartupFirstPage, demo, "demo")
+    ->Iterations(1)
+    ->Repetitions(c_firstPageStarts)
+    ->DisplayAggregatesOnly()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPageGoal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Help)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Help)
+    ->Iterations(1)
+    ->Repetitions(c_helpStarts)
+    ->DisplayAggregatesOnly()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HelpGoal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 // The large projects only where the figures mean something: an optimised
 // build without sanitizers (tools/bench).

@@ -23,6 +23,12 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+extern char** environ;
+
 namespace {
 
 std::string s_root;
@@ -31,6 +37,36 @@ void removeRoot()
 {
     std::error_code ignored;
     std::filesystem::remove_all(s_root, ignored);
+}
+
+// An end that runs no exit handler (a signal, a kill from outside) would
+// leave the folder behind: a shell of its own session waits for the end of
+// a pipe that only this process holds, which comes however it ends, and
+// then removes the folder.
+void removeWhenGone(const std::string& folder)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    std::string shell = "/bin/sh";
+    std::string option = "-c";
+    std::string script = "cat >/dev/null; rm -rf -- \"$0\"";
+    std::string path = folder;
+    char* argv[] = { shell.data(), option.data(), script.data(), path.data(), nullptr };
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, argv[0], &actions, &attributes, argv, environ) != 0)
+        ::close(ends[1]);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[0]);
 }
 
 // The device file lives under the system root tools/test provides, or for a
@@ -45,6 +81,7 @@ std::string prepareDevice(int width, int height)
             std::abort();
         s_root = dir;
         std::atexit(removeRoot);
+        removeWhenGone(s_root);
         ::setenv("P7_SYSROOT", s_root.c_str(), 1);
     }
     const std::string device = kvSysPath("/dev/fb0");
@@ -57,8 +94,7 @@ std::string prepareDevice(int width, int height)
 }
 
 // False when the vsync pass has made no flip for c_flipWaitSeconds: a flip
-// lost is then a reported error rather than a run that never ends (and, cut
-// short from outside, leaves its folder behind).
+// lost is then a reported error rather than a run that never ends.
 constexpr int c_flipWaitSeconds = 20;
 
 bool waitFlips(const IMXC2dFrameBuffer& fb, unsigned count)

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 std::unique_ptr<FbEmulatedDevice> FbEmulatedDevice::create(int fd, const std::string& path)
@@ -11,11 +11,16 @@ std::unique_ptr<FbEmulatedDevice> FbEmulatedDevice::create(int fd, const std::st
     const std::string statePath = FbEmulatedState::pathFor(path);
     FbEmulatedState state = FbEmulatedState::fresh();
     const bool known = state.load(statePath);
-    struct stat info { };
-    if (::fstat(fd, &info) != 0)
-        return nullptr;
-    if (static_cast<uint64_t>(info.st_size) < state.memoryLength && ::ftruncate(fd, state.memoryLength) != 0)
-        return nullptr;
+    // The memory's blocks are taken now, the file grown to it if shorter: a
+    // shared mapping over a hole gets its block at the first write, and on a
+    // file system without room that write ends the process with SIGBUS. So
+    // a full file system refuses the device here (ENOSPC) instead.
+    if (state.memoryLength > 0) {
+        if (const int error = ::posix_fallocate(fd, 0, static_cast<off_t>(state.memoryLength)); error != 0) {
+            errno = error;
+            return nullptr;
+        }
+    }
     // What an earlier opener drew is not this one's screen: it is not at
     // rest before this opener's own first finished pass.
     const bool resting = state.pending == 0;

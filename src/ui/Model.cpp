@@ -1,6 +1,7 @@
 #include "ui/Model.h"
 
 #include "base/Logger.h"
+#include "base/ObjectPool.h"
 #include "core/App.h"
 #include "event/AddressDispatcher.h"
 #include "event/ChannelDispatcher.h"
@@ -28,6 +29,16 @@ Model::Model(Model* parent)
     : m_parent(parent)
     , m_modelMutex(makeKvMutex())
 {
+}
+
+void* Model::operator new(std::size_t size)
+{
+    return pooledNew(size);
+}
+
+void Model::operator delete(void* block, std::size_t size) noexcept
+{
+    pooledDelete(block, size);
 }
 
 Model::~Model()

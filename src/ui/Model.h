@@ -33,6 +33,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -86,6 +87,10 @@ public:
 
     explicit Model(Model* parent);
     ~Model() override;
+    // From the model objects' pool (ObjectPool): a project load makes them
+    // by the hundred thousand.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
     Model(const Model&) = delete;
     // The states leave their resources; the most derived part's destructor
     // calls it before its own part goes, so that a fetch completing on its

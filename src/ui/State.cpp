@@ -1,6 +1,7 @@
 #include "ui/State.h"
 
 #include "base/Logger.h"
+#include "base/ObjectPool.h"
 #include "base/UrlRedaction.h"
 #include "core/App.h"
 #include "core/MediaManagerInterface.h"
@@ -83,6 +84,16 @@ bool firstUnknownFont(uint32_t font)
 State::State(Model* owner)
     : m_owner(owner)
 {
+}
+
+void* State::operator new(std::size_t size)
+{
+    return pooledNew(size);
+}
+
+void State::operator delete(void* block, std::size_t size) noexcept
+{
+    pooledDelete(block, size);
 }
 
 State::~State()

@@ -21,6 +21,7 @@
 #include "xml/XmlScale.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -82,6 +83,10 @@ public:
 
     explicit State(Model* owner);
     virtual ~State();
+    // From the model objects' pool (ObjectPool): a project load makes them
+    // by the hundred thousand.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
