@@ -89,8 +89,9 @@ TEST_F(FbEmulatedDeviceRoom, OpensOnlyWhereTheFileSystemHoldsItsMemory)
             GTEST_SKIP() << opened.reason;
         EXPECT_EQ(opened.device, c.opens) << c.room;
         EXPECT_EQ(opened.written, c.opens) << c.room;
-        if (!c.opens)
+        if (!c.opens) {
             EXPECT_EQ(opened.error, ENOSPC) << c.room;
+        }
     }
 }
 
