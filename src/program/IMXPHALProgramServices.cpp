@@ -137,7 +137,7 @@ void IMXPHALProgramServices::createInputManager()
         app.setMatrixInterface(new IMXInputManagerBoard(*PHALKeeper::getInstance(), m_settings));
 }
 
-InputManager* IMXPHALProgramServices::getInputManager()
+InputManagerHandle* IMXPHALProgramServices::getInputManager()
 {
     return m_inputManager.get();
 }
