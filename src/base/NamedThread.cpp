@@ -9,10 +9,31 @@
 
 namespace {
 
+// The system's name of a thread holds at most 15 characters.
+std::string shortName(const char* name)
+{
+    return std::string(name ? name : "").substr(0, 15);
+}
+
 int runBody(KvArg body, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
 {
     std::unique_ptr<std::function<void()>> run(reinterpret_cast<std::function<void()>*>(body));
     (*run)();
+    return 0;
+}
+
+// A detached thread names itself: its handle may be gone by the time the
+// spawner would.
+struct DetachedStart {
+    std::function<void()> body;
+    std::string name;
+};
+
+int runDetached(KvArg start, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
+{
+    std::unique_ptr<DetachedStart> run(reinterpret_cast<DetachedStart*>(start));
+    pthread_setname_np(pthread_self(), run->name.c_str());
+    run->body();
     return 0;
 }
 
@@ -32,9 +53,17 @@ NamedThread::NamedThread(const char* name, const char* optionName, int category,
         delete run;
         return;
     }
-    // The system's name of a thread holds at most 15 characters.
-    const std::string shortName = std::string(name ? name : "").substr(0, 15);
-    pthread_setname_np(static_cast<pthread_t>(m_tid), shortName.c_str());
+    pthread_setname_np(static_cast<pthread_t>(m_tid), shortName(name).c_str());
+}
+
+KvTid NamedThread::startDetached(const char* name, const char* optionName, int category, std::function<void()> body)
+{
+    auto* run = new DetachedStart { std::move(body), shortName(name) };
+    const KvTid tid = ThreadInfo::instance()->spawnThread(
+        name, category, runDetached, reinterpret_cast<KvArg>(run), 0, 0, optionName);
+    if (tid == KV_NO_THREAD)
+        delete run;
+    return tid;
 }
 
 NamedThread::NamedThread(NamedThread&& other) noexcept

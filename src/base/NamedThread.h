@@ -1,9 +1,11 @@
-// A joinable thread started by its name. The thread option table gives the
-// priority and the stack size (at least 64 KiB); a row without a stack figure
-// (0) runs on the platform's default stack, as the layer's detached threads
-// do. The start is logged "Started thread[...]" with the thread's id and the
-// stack size the thread really got; the system's thread name is set to it
-// (cut to 15 characters). The handle joins the thread when it is destroyed.
+// A thread started by its name: joinable, or detached (startDetached) where
+// nobody waits for it (it ends on its own, or never). The thread option table
+// gives the priority and the stack size (at least 64 KiB); a row without a
+// stack figure (0) runs on the platform's default stack, as the layer's
+// detached threads do. The start is logged "Started thread[...]" with the
+// thread's id and the stack size the thread really got; the system's thread
+// name is set to it (cut to 15 characters). The handle of a joinable thread
+// joins it when it is destroyed.
 #pragma once
 
 #include "kv/kvThread.h"
@@ -19,6 +21,12 @@ public:
     // The same for a thread whose own name is not its row's (one row serves
     // a numbered family of threads).
     NamedThread(const char* name, const char* optionName, int category, std::function<void()> body);
+    // Starts body on a detached thread with its row's priority (optionName
+    // null: the row of its name). A detached thread runs on the platform's
+    // default stack whatever its row's figure, as the layer gives it, and the
+    // start line says so. Its id, valid while it runs; KV_NO_THREAD when the
+    // spawn failed.
+    static KvTid startDetached(const char* name, const char* optionName, int category, std::function<void()> body);
     ~NamedThread() { join(); }
     NamedThread(NamedThread&& other) noexcept;
     // Joins the thread it held before it takes other's.

@@ -170,9 +170,11 @@ void ThreadInfo::logStarted(const char* name, KvTid tid, int priority, size_t st
         name, tid, priority, static_cast<int>(stackSize));
 }
 
-KvTid ThreadInfo::spawnThread(const char* name, int category, KvThreadEntry entry, KvArg a0, KvArg a1, KvArg a2) const
+KvTid ThreadInfo::spawnThread(
+    const char* name, int category, KvThreadEntry entry, KvArg a0, KvArg a1, KvArg a2, const char* optionName) const
 {
-    const ThreadOption& option = getOption(name ? name : "");
+    const char* row = optionName ? optionName : name;
+    const ThreadOption& option = getOption(row ? row : "");
     KvTid tid = kvThreadSpawn(name, option.priority(), static_cast<int>(option.stackSize()), entry, a0, a1, a2);
     logStarted(name, tid, option.priority(), defaultStackSize(), category);
     return tid;

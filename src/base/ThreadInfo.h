@@ -38,12 +38,12 @@ public:
     // Every entry in name order on the phal category at Info level.
     void dumpThreadInfo() const;
 
-    // Spawns (or starts) a detached thread with the option of its name and
-    // logs "Started thread[...]" on the caller's category at Info level with
-    // its id and the stack it runs on: the platform's default, whatever the
-    // option's figure.
-    KvTid spawnThread(
-        const char* name, int category, KvThreadEntry entry, KvArg a0 = 0, KvArg a1 = 0, KvArg a2 = 0) const;
+    // Spawns (or starts) a detached thread with the option of its name (or of
+    // optionName) and logs "Started thread[...]" on the caller's category at
+    // Info level with its id and the stack it runs on: the platform's
+    // default, whatever the option's figure.
+    KvTid spawnThread(const char* name, int category, KvThreadEntry entry, KvArg a0 = 0, KvArg a1 = 0, KvArg a2 = 0,
+        const char* optionName = nullptr) const;
     void startThread(CKvThread& thread, const char* name, int category) const;
     // The same with a thread its owner joins (kvThreadJoin, or NamedThread
     // that does it) to know it has ended. The option's stack figure is set (at

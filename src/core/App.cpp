@@ -55,8 +55,7 @@ App::App()
     if (!m_queueMutex || !m_eventSem || !m_exitSem)
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Fatal, "App::App cannot create the event queue's locks");
     m_startup = m_neutralStartup.get();
-    const ThreadOption& option = ThreadInfo::instance()->getOption("PanelLevel");
-    m_levelPool = std::make_unique<LevelThreadPool>(option.priority(), static_cast<int>(option.stackSize()));
+    m_levelPool = std::make_unique<LevelThreadPool>();
     m_previousRegistry = EventHandlerRegistry::set(this);
 }
 

@@ -8,8 +8,8 @@ void levelThreadFunction(LevelTask* controller)
         controller->run();
 }
 
-LevelThreadPool::LevelThreadPool(int priority, int stackSize, int flags)
-    : WorkerPool({ c_threadName, c_minThreads, c_maxThreads, c_maxItemsPerWorker, priority, stackSize, flags })
+LevelThreadPool::LevelThreadPool(int flags)
+    : WorkerPool({ c_threadName, c_minThreads, c_maxThreads, c_maxItemsPerWorker, c_optionName, LogCat::Misc, flags })
 {
     if (!startMinimum())
         Logger::Instance()->Log(

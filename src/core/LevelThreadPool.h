@@ -6,8 +6,10 @@
 // maximum; beyond that the controller waits in the pending queue for the next
 // worker to finish (it is never dropped silently) and a warning is logged.
 //
-// Lock: the pool mutex guards the idle list, the pending queue and the counts.
-// It is never held while a job runs, while a worker waits, or while logging.
+// The workers take the priority of the "PanelLevel" thread option.
+//
+// Lock: the pool mutex guards the idle list, the pending queue and the counts
+// (WorkerPool).
 #pragma once
 
 #include "core/LevelTask.h"
@@ -22,9 +24,10 @@ public:
     static constexpr int c_minThreads = 1;
     static constexpr int c_maxItemsPerWorker = -1; // no limit
     static constexpr const char* c_threadName = "LevelThreadPool";
+    static constexpr const char* c_optionName = "PanelLevel";
     static constexpr int c_defaultFlags = QueueWhenBusy | NoDuplicates | KeepIdle;
 
-    LevelThreadPool(int priority, int stackSize, int flags = c_defaultFlags);
+    explicit LevelThreadPool(int flags = c_defaultFlags);
     // Asks every worker to end once its job is done and waits until all have
     // gone; controllers still pending are not run.
     ~LevelThreadPool();

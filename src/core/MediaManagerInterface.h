@@ -2,13 +2,12 @@
 // The application's registry holds it (App::getMediaManager / App::setMediaManager); the
 // subsystem that provides it adds the operations its users call.
 //
-// A stream is named by its address; the state is the visual state that shows
-// it (opaque here).
+// A stream is named by its address; the target is the visual state that
+// shows it (opaque here).
 #pragma once
 
 #include "base/GfString.h"
-
-class State;
+#include "core/MediaTarget.h"
 
 class MediaManagerInterface {
 public:
@@ -27,25 +26,25 @@ public:
         (void)address;
         return false;
     }
-    virtual bool isPlaying(const GfString& address, State* state)
+    virtual bool isPlaying(const GfString& address, MediaTarget* state)
     {
         (void)address;
         (void)state;
         return false;
     }
-    virtual void start(const GfString& address, State* state)
+    virtual void start(const GfString& address, MediaTarget* state)
     {
         (void)address;
         (void)state;
     }
-    virtual void stop(const GfString& address, State* state)
+    virtual void stop(const GfString& address, MediaTarget* state)
     {
         (void)address;
         (void)state;
     }
     // Renews the picture or snapshot of the address that the state shows,
     // when the manager holds one.
-    virtual void renewSnapshot(const GfString& address, State* state)
+    virtual void renewSnapshot(const GfString& address, MediaTarget* state)
     {
         (void)address;
         (void)state;
@@ -55,15 +54,15 @@ public:
     // state: the newest subscriber wins. user and password may be null; the
     // password is never logged.
     virtual void subscribe(
-        const GfString& address, State* state, const char* user = nullptr, const char* password = nullptr)
+        const GfString& address, MediaTarget* state, const char* user = nullptr, const char* password = nullptr)
     {
         (void)address, (void)state, (void)user, (void)password;
     }
-    virtual void unsubscribe(const GfString& address, State* state) { (void)address, (void)state; }
+    virtual void unsubscribe(const GfString& address, MediaTarget* state) { (void)address, (void)state; }
     // The window follows the state's button.
-    virtual void update(const GfString& address, State* state) { (void)address, (void)state; }
+    virtual void update(const GfString& address, MediaTarget* state) { (void)address, (void)state; }
     // The address is subscribed for this state.
-    virtual bool subscribed(const GfString& address, State* state)
+    virtual bool subscribed(const GfString& address, MediaTarget* state)
     {
         (void)address;
         (void)state;

@@ -4,11 +4,12 @@
 // (both events remember one signal until it is waited for).
 //
 // The worker owns itself: it deletes its wrapper when it ends, and then tells
-// the pool, which is the last thing it touches.
+// the pool, which is the last thing it touches. So its thread is detached:
+// nobody joins it.
 #pragma once
 
+#include "base/NamedThread.h"
 #include "kv/KvEvent.h"
-#include "kv/kvThread.h"
 
 template <class T> class ThreadWrapper {
 public:
@@ -41,18 +42,11 @@ public:
     ThreadWrapper(const ThreadWrapper&) = delete;
     ThreadWrapper& operator=(const ThreadWrapper&) = delete;
 
-    // Starts the thread; on failure the wrapper is still the caller's to delete.
-    bool start(const char* name, int priority, int stackSize)
+    // Starts the thread with the option row optionName (null: the row of its
+    // name); on failure the wrapper is still the caller's to delete.
+    bool start(const char* name, const char* optionName, int category)
     {
-        m_tid = kvThreadSpawn(
-            name, priority, stackSize, &ThreadWrapper::ThreadRoutingFunction, reinterpret_cast<KvArg>(this));
-        return m_tid != KV_NO_THREAD;
-    }
-
-    static int ThreadRoutingFunction(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
-    {
-        reinterpret_cast<ThreadWrapper*>(self)->loop();
-        return 0;
+        return NamedThread::startDetached(name, optionName, category, [this] { loop(); }) != KV_NO_THREAD;
     }
 
     // For the pool: the item under its lock in getWork, or after waitParked.
@@ -96,5 +90,4 @@ private:
     KvEvent m_go;
     int m_processed = 0;
     bool m_stop = false;
-    KvTid m_tid = KV_NO_THREAD;
 };

@@ -1,26 +1,10 @@
 // Remote display and annotation (the VNC connection manager), registered by the platform's initialisation.
-// The application's registry holds it (App::getVirtualPcAnnotate / App::setVirtualPcAnnotate); the
-// subsystem that provides it adds the operations its users call.
+// The application's registry holds it (App::getVirtualPcAnnotate / App::setVirtualPcAnnotate); what its
+// users call is declared in their own layers (the page reader's RemoteButtonFactory), and the subsystem
+// that provides it implements those too.
 #pragma once
-
-class Button;
-class Model;
 
 class VirtualPcAnnotateInterface {
 public:
     virtual ~VirtualPcAnnotateInterface() = default;
-
-    // The page reader's factory of the "virtualPC" and "annotation" buttons:
-    // the new element through out (owned by the caller), parent its page. The
-    // defaults make nothing, so without a provider those buttons are dropped.
-    virtual void createVirtualPc(Button** out, Model* parent)
-    {
-        (void)out;
-        (void)parent;
-    }
-    virtual void createAnnotation(Button** out, Model* parent)
-    {
-        (void)out;
-        (void)parent;
-    }
 };

@@ -7,9 +7,10 @@
 // end when they find the queue empty unless KeepIdle is set.
 //
 // Lock: the pool mutex guards the idle list, the pending queue and the counts.
-// It is never held while an item runs, while queue waits for a worker, or
-// while logging. A subclass calls startMinimum() last in its constructor and
-// shutdown() first in its destructor, so no worker meets it half-built.
+// It is never held while an item runs or while queue waits for a worker; a
+// worker is started under it (with its start line), so that the counts and
+// the threads agree, and otherwise the pool logs nothing under it. A subclass calls startMinimum() last in its
+// constructor and shutdown() first in its destructor, so no worker meets it half-built.
 #pragma once
 
 #include "core/ThreadWrapper.h"
@@ -35,8 +36,8 @@ public:
         int minThreads;
         int maxThreads; // -1: no limit
         int maxItemsPerWorker; // -1: no limit
-        int priority;
-        int stackSize;
+        const char* optionName; // the workers' thread option row; null: threadName's
+        int category; // of the workers' start lines
         int flags;
     };
     // What queue did with an item.
@@ -183,7 +184,7 @@ private:
         auto* worker = new Worker(this);
         ++m_threadCount;
         ++m_alive;
-        if (worker->start(m_config.threadName, m_config.priority, m_config.stackSize))
+        if (worker->start(m_config.threadName, m_config.optionName, m_config.category))
             return true;
         --m_threadCount;
         --m_alive;

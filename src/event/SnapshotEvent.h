@@ -3,17 +3,16 @@
 // borrowed: elements live as long as the project.
 #pragma once
 
+#include "event/AddressElement.h"
 #include "event/Event.h"
-
-class Model;
 
 class SnapshotEvent : public Event {
 public:
-    SnapshotEvent(EventType type, uint32_t state, uint8_t snapshot, Model* model = nullptr)
+    SnapshotEvent(EventType type, uint32_t state, uint8_t snapshot, AddressElement* element = nullptr)
         : Event(type)
         , m_state(state)
         , m_snapshot(snapshot)
-        , m_model(model)
+        , m_element(element)
     {
     }
 
@@ -22,10 +21,10 @@ public:
     // 0 when the media manager reported a snapshot failure.
     uint8_t getSnapshot() const { return m_snapshot; }
     // The element whose state it is; null when the poster did not say.
-    Model* getModel() const { return m_model; }
+    AddressElement* getElement() const { return m_element; }
 
 private:
     uint32_t m_state;
     uint8_t m_snapshot;
-    Model* m_model;
+    AddressElement* m_element;
 };

@@ -12,6 +12,7 @@
 
 #include "graphics/GfBuffer.h"
 #include "graphics/GfRect.h"
+#include "phal/FrameBufferHandle.h"
 
 #include <cstdint>
 
@@ -33,8 +34,12 @@ struct EglImageDescription {
     void* physicalAddress() const { return words[3]; }
 };
 
-class GfFrameBuffer : public GfBuffer {
+class GfFrameBuffer : public GfBuffer, public FrameBufferHandle {
 public:
+    // The frame buffer behind the platform's handle (PHAL::resizeFrameBuffer);
+    // null for none.
+    static GfFrameBuffer* of(FrameBufferHandle* handle) { return static_cast<GfFrameBuffer*>(handle); }
+
     GfFrameBuffer() = default;
 
     // Calls connectScreen with the same arguments.

@@ -84,7 +84,7 @@ void GfGraphic::init(bool)
     m_frameBuffer = nullptr;
 
     PHAL* phal = PHALKeeper::getInstance()->phal();
-    GfFrameBuffer* frameBuffer = phal != nullptr ? phal->resizeFrameBuffer() : nullptr;
+    GfFrameBuffer* frameBuffer = phal != nullptr ? GfFrameBuffer::of(phal->resizeFrameBuffer()) : nullptr;
     if (frameBuffer != nullptr) {
         m_width = frameBuffer->getWidth();
         m_height = frameBuffer->getHeight();

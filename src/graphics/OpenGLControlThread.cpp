@@ -40,7 +40,7 @@ int platformFrameRate()
 GfFrameBuffer* platformFrameBuffer()
 {
     PHAL* phal = PHALKeeper::getInstance()->phal();
-    return phal != nullptr ? phal->getOpenGLFrameBuffer() : nullptr;
+    return phal != nullptr ? GfFrameBuffer::of(phal->getOpenGLFrameBuffer()) : nullptr;
 }
 
 template <class T> void put(char* to, std::size_t at, T value)

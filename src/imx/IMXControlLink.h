@@ -5,9 +5,9 @@
 // platform never deletes it: the link lives until the process ends.
 #pragma once
 
-#include <cstdint>
+#include "phal/VorpManagerHandle.h"
 
-class VORPManager;
+#include <cstdint>
 
 class IMXControlLink {
 public:
@@ -21,7 +21,7 @@ public:
     virtual ~IMXControlLink() = default;
 
     // The manager itself, for PHAL::getVorpManager; may be null.
-    virtual VORPManager* getVorpManager() = 0;
+    virtual VorpManagerHandle* getVorpManager() = 0;
     // Sets the enabled flag of the transports of the mask.
     virtual void setTransportsEnabled(uint32_t mask, bool enabled) = 0;
     // As above; disabling first takes the device offline and disconnects each

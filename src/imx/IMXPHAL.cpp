@@ -272,7 +272,7 @@ PHALInfo* IMXPHAL::getPhalInfo()
     return m_pInfo.get();
 }
 
-InputManager* IMXPHAL::getInputManager()
+InputManagerHandle* IMXPHAL::getInputManager()
 {
     return m_services->getInputManager();
 }
@@ -287,7 +287,7 @@ SleepManager* IMXPHAL::getSleepManager()
     return m_pSleepManager.get();
 }
 
-VORPManager* IMXPHAL::getVorpManager()
+VorpManagerHandle* IMXPHAL::getVorpManager()
 {
     IMXControlLink* link = m_pVorpManager.load();
     return link ? link->getVorpManager() : nullptr;

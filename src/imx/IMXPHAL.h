@@ -76,11 +76,11 @@ public:
 
     // Services.
     PHALInfo* getPhalInfo() override;
-    InputManager* getInputManager() override;
+    InputManagerHandle* getInputManager() override;
     PHALVideoRGB* getPhalVideo() override { return m_pVideo.get(); }
     NvData* getNvData() override { return m_pNvData.get(); }
     PowerManager* getPowerManager() override { return m_pPowerManager.get(); }
-    VORPManager* getVorpManager() override;
+    VorpManagerHandle* getVorpManager() override;
     Resolution* getResolution() override;
     SleepManager* getSleepManager() override;
     IMXControlLink* getControlLink() const { return m_pVorpManager.load(); }
@@ -153,8 +153,8 @@ public:
     int setDisplayRotation(int degrees) override;
     void updateScreenResolution(int* width, int* height, int* refresh) override;
     void verifyTouchResolution(int* width, int* height) override;
-    GfFrameBuffer* resizeFrameBuffer() override;
-    GfFrameBuffer* getOpenGLFrameBuffer() override;
+    FrameBufferHandle* resizeFrameBuffer() override;
+    FrameBufferHandle* getOpenGLFrameBuffer() override;
     void enableDisableTouch(bool enable) override;
     int getScreenSizeCode() override;
     uint64_t getUserStorageSize() override;

@@ -310,7 +310,7 @@ void IMXPHAL::verifyTouchResolution(int* width, int* height)
         *height = row.touchHeight;
 }
 
-GfFrameBuffer* IMXPHAL::resizeFrameBuffer()
+FrameBufferHandle* IMXPHAL::resizeFrameBuffer()
 {
     if (m_pFrameBuffer) {
         m_pFrameBuffer.reset();
@@ -322,7 +322,7 @@ GfFrameBuffer* IMXPHAL::resizeFrameBuffer()
     return m_pFrameBuffer.get();
 }
 
-GfFrameBuffer* IMXPHAL::getOpenGLFrameBuffer()
+FrameBufferHandle* IMXPHAL::getOpenGLFrameBuffer()
 {
     return m_pFrameBuffer.get();
 }

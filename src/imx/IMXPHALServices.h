@@ -16,12 +16,12 @@
 #include "base/GfString.h"
 #include "imx/IMXSensorLink.h"
 #include "imx/IMXSignalServices.h"
+#include "phal/InputManagerHandle.h"
 
 #include <cstdint>
 #include <memory>
 
 class IMXControlLink;
-class InputManager;
 class PHALInfo;
 class PHALVideoRGB;
 
@@ -43,7 +43,7 @@ public:
     virtual void createRemoteDesktop() { }
     virtual void createInputManager() { }
     // The input manager made above, for PHAL::getInputManager.
-    virtual InputManager* getInputManager() { return nullptr; }
+    virtual InputManagerHandle* getInputManager() { return nullptr; }
     virtual std::unique_ptr<PHALVideoRGB> createVideo();
     virtual void registerMediaManager() { }
     virtual void createSetup() { }

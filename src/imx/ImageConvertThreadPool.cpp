@@ -23,7 +23,7 @@ void c2dSetImageConvertFunction(C2dImageConvertFunction convert)
 }
 
 ImageConvertThreadPool::ImageConvertThreadPool(WorkFunction work, int flags)
-    : WorkerPool({ c_threadName, c_minThreads, c_maxThreads, c_maxJobsPerWorker, -1, -1, flags })
+    : WorkerPool({ c_threadName, c_minThreads, c_maxThreads, c_maxJobsPerWorker, nullptr, LogCat::Phal, flags })
     , m_work(work)
 {
     if (!startMinimum())

@@ -8,8 +8,6 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 
-#include <pthread.h>
-
 IMXInputManager::IMXInputManager(ChannelDispatcher* virtualKeys)
     : InputManager(virtualKeys)
     , m_wrangler(this)
@@ -23,14 +21,13 @@ IMXInputManager::~IMXInputManager()
     // The readers post into the application: they end before the manager.
     m_usb.stop();
     m_wrangler.stop();
-    if (m_wranglerThread.joinable())
-        m_wranglerThread.join();
+    m_wranglerThread.join();
 }
 
 void IMXInputManager::startTouch(CalibratedTouchHandler* handler)
 {
     InputManager::startTouch(handler);
-    if (handler != nullptr || m_wranglerThread.joinable())
+    if (handler != nullptr || m_wranglerThread.started())
         return;
     startDevices();
     m_usb.startScanDevicesThread();
@@ -45,8 +42,7 @@ void IMXInputManager::startDevices()
     m_wrangler.registerUsbExceptions(m_usb);
     if (m_wrangler.deviceCount() == 0)
         return;
-    m_wranglerThread = std::thread([this] { m_wrangler.manage(); });
-    ::pthread_setname_np(m_wranglerThread.native_handle(), "DeviceWrangler");
+    m_wranglerThread = NamedThread("DeviceWrangler", LogCat::Input, [this] { m_wrangler.manage(); });
 }
 
 void IMXInputManager::startCalibration()

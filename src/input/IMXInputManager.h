@@ -11,13 +11,13 @@
 // its state, 'P' the position switch.
 #pragma once
 
+#include "base/NamedThread.h"
 #include "input/DeviceWrangler.h"
 #include "input/InputManager.h"
 #include "input/InputPacketSink.h"
 #include "input/USBInputManager.h"
 
 #include <functional>
-#include <thread>
 
 class HotPlugActions;
 
@@ -55,5 +55,5 @@ private:
     DeviceWrangler m_wrangler;
     HotPlugActions* m_hotPlug = nullptr;
     std::function<void()> m_placeTargets;
-    std::thread m_wranglerThread;
+    NamedThread m_wranglerThread;
 };

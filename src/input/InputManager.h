@@ -16,6 +16,7 @@
 #include "input/SocketTouchServer.h"
 #include "input/VirtualKeyboardHandler.h"
 #include "kv/kvThread.h"
+#include "phal/InputManagerHandle.h"
 
 #include <atomic>
 #include <functional>
@@ -25,8 +26,12 @@
 class ChannelDispatcher;
 class StringCommandDispatcher;
 
-class InputManager : public EventHandler {
+class InputManager : public EventHandler, public InputManagerHandle {
 public:
+    // The input manager behind the platform's handle (PHAL::getInputManager);
+    // null for none.
+    static InputManager* of(InputManagerHandle* handle) { return static_cast<InputManager*>(handle); }
+
     static constexpr uint32_t c_touchMask = 0x1CE; // pointer and touch press, release, move
     static constexpr const char* c_touchDevice = "/dev/input/event0";
 

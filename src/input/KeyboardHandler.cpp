@@ -313,7 +313,7 @@ void KeyboardHandler::handleKeyEvent(KeyboardEvent& event)
         if (m_hotkeyAction) {
             m_hotkeyAction(pending);
         } else if (PHAL* phal = PHALKeeper::getInstance()->phal()) {
-            if (InputManager* manager = phal->getInputManager()) {
+            if (InputManager* manager = InputManager::of(phal->getInputManager())) {
                 manager->setMouseMode(pending == 0 ? 1 : 2, pending);
                 manager->setKeyboardMode(pending == 0 ? 1 : 2, pending);
             }

@@ -20,7 +20,7 @@ MouseHandler::ScreenSize g_panelSize;
 InputManager* platformInput()
 {
     PHAL* phal = PHALKeeper::getInstance()->phal();
-    return phal ? phal->getInputManager() : nullptr;
+    return phal ? InputManager::of(phal->getInputManager()) : nullptr;
 }
 
 } // namespace

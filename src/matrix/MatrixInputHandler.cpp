@@ -36,10 +36,10 @@ MatrixInputHandler::~MatrixInputHandler()
 void MatrixInputHandler::startReading()
 {
     std::lock_guard<std::mutex> lock(m_readerLock);
-    if (m_reader.joinable())
+    if (m_reader.started())
         return;
     clearStopRequest();
-    m_reader = std::thread([this] {
+    m_reader = NamedThread(c_readerName, LogCat::Input, [this] {
         while (readData()) { }
         if (!stopRequested())
             Logger::Instance()->Log(LogCat::Input, LogLevel::Error, "MatrixInputHandler: the line failed");
@@ -49,7 +49,7 @@ void MatrixInputHandler::startReading()
 void MatrixInputHandler::stopReading()
 {
     std::lock_guard<std::mutex> lock(m_readerLock);
-    if (!m_reader.joinable())
+    if (!m_reader.started())
         return;
     requestStop();
     m_reader.join();

@@ -17,6 +17,7 @@
 // while another is taken or while calling out.
 #pragma once
 
+#include "base/NamedThread.h"
 #include "input/CalibratedTouchHandler.h"
 #include "matrix/MatrixFrame.h"
 #include "matrix/MatrixFrameDecoder.h"
@@ -28,7 +29,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class MatrixProtocolParser;
@@ -57,11 +57,12 @@ public:
 
     bool lineOpen() const { return touchFd() >= 0 && isOpened(); }
 
-    // The reading loop on a thread of its own ("SensorLinkThread" of the
-    // platform), stopped and joined by stopReading (and the destructor).
+    // The reading loop on a thread of its own ("SensorLinkThread"), stopped
+    // and joined by stopReading (and the destructor).
+    static constexpr const char* c_readerName = "SensorLinkThread";
     void startReading();
     void stopReading();
-    bool reading() const { return m_reader.joinable(); }
+    bool reading() const { return m_reader.started(); }
 
     // One read step of the reading loop: false when the line failed or a
     // stop was asked.
@@ -157,5 +158,5 @@ private:
     std::atomic<bool> m_touchedOnWake { false };
     MatrixFrameDecoder m_decoder;
     std::mutex m_readerLock;
-    std::thread m_reader;
+    NamedThread m_reader;
 };

@@ -1,6 +1,7 @@
 #include "media/IMXCameraManager.h"
 
 #include "base/Logger.h"
+#include "base/NamedThread.h"
 #include "kv/KvSem.h"
 #include "kv/KvSystemStream.h"
 #include "kv/kvTask.h"
@@ -208,8 +209,10 @@ KvTid IMXCameraManager::startCapture()
         return 0;
     }
     setState(CameraState::CAPTURING);
+    // Detached: the capture ends on its own when the state leaves capturing,
+    // and gives the token back as its last step.
     const KvTid thread
-        = kvThreadSpawn("cThreadCameraCapture", -1, -1, &IMXCameraManager::capture, reinterpret_cast<KvArg>(this));
+        = NamedThread::startDetached("cThreadCameraCapture", nullptr, LogCat::Phal, [this] { captureLoop(); });
     if (thread == KV_NO_THREAD) {
         log()->Log(LogCat::Phal, LogLevel::Error, "IMXCameraManager::startCapture the capture thread could not start");
         m_state.store(CameraState::CAMERROR);
@@ -218,12 +221,6 @@ KvTid IMXCameraManager::startCapture()
     }
     m_captureThread.store(thread);
     return thread;
-}
-
-int IMXCameraManager::capture(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
-{
-    reinterpret_cast<IMXCameraManager*>(self)->captureLoop();
-    return 0;
 }
 
 void IMXCameraManager::captureLoop()

@@ -99,7 +99,6 @@ private:
     bool sendSetting(int index, int value, const char* operation, int (*send)(unsigned, int));
     void printConfig(unsigned mask);
     unsigned captureMask() const;
-    static int capture(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
     void captureLoop();
     static void frameCallback(unsigned device, unsigned length, char* data, unsigned long stamp, void* receiver);
 

@@ -150,35 +150,40 @@ void IMXGstMediaManager::queue(
     }
 }
 
-void IMXGstMediaManager::subscribe(const GfString& address, State* state, const char* user, const char* password)
+void IMXGstMediaManager::subscribe(const GfString& address, MediaTarget* target, const char* user, const char* password)
 {
+    State* state = State::of(target);
     Logger::Instance()->Print("IMXGstMediaManager::subscribe server[%s], state[%p], user[%s]",
         redactUrl(address).c_str(), static_cast<void*>(state), user ? user : "");
     queue(GSTMediaManagerMsg::CmdSubscribe, address, state, user, password);
 }
 
-void IMXGstMediaManager::unsubscribe(const GfString& address, State* state)
+void IMXGstMediaManager::unsubscribe(const GfString& address, MediaTarget* target)
 {
+    State* state = State::of(target);
     Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag, "IMXGstMediaManager::unsubscribe Unsubscribing URL %s",
         redactUrl(address).c_str());
     queue(GSTMediaManagerMsg::CmdUnsubscribe, address, state);
 }
 
-void IMXGstMediaManager::start(const GfString& address, State* state)
+void IMXGstMediaManager::start(const GfString& address, MediaTarget* target)
 {
+    State* state = State::of(target);
     Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag, "Requesting start of %s stream, state=[%p]",
         redactUrl(address).c_str(), static_cast<void*>(state));
     queue(GSTMediaManagerMsg::CmdStart, address, state);
 }
 
-void IMXGstMediaManager::stop(const GfString& address, State* state)
+void IMXGstMediaManager::stop(const GfString& address, MediaTarget* target)
 {
+    State* state = State::of(target);
     Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag, "Requesting stop of stream %s", redactUrl(address).c_str());
     queue(GSTMediaManagerMsg::CmdStop, address, state);
 }
 
-void IMXGstMediaManager::update(const GfString& address, State* state)
+void IMXGstMediaManager::update(const GfString& address, MediaTarget* target)
 {
+    State* state = State::of(target);
     Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag, "Updating decoder: %s", redactUrl(address).c_str());
     queue(GSTMediaManagerMsg::CmdUpdate, address, state);
 }
@@ -229,15 +234,17 @@ bool IMXGstMediaManager::subscribed(const GfString& address)
     return m_decoders.count(address) != 0;
 }
 
-bool IMXGstMediaManager::subscribed(const GfString& address, State* state)
+bool IMXGstMediaManager::subscribed(const GfString& address, MediaTarget* target)
 {
+    State* state = State::of(target);
     KvMutexLocker locker(m_lock.get());
     auto registered = m_decoderStateMap.find(address);
     return m_decoders.count(address) != 0 && registered != m_decoderStateMap.end() && registered->second == state;
 }
 
-bool IMXGstMediaManager::isPlaying(const GfString& address, State* state)
+bool IMXGstMediaManager::isPlaying(const GfString& address, MediaTarget* target)
 {
+    State* state = State::of(target);
     KvMutexLocker locker(m_lock.get());
     IMXDecoder* decoder = decoderOf(address);
     if (!decoder)

@@ -31,6 +31,7 @@ class CameraSourceFactory;
 class KvCLIPrinter;
 class IMXDecoder;
 class SoundManagerInterface;
+class State;
 
 class IMXGstMediaManager : public TimerInterface, public MediaManagerInterface, public EventHandler {
 public:
@@ -51,15 +52,15 @@ public:
     // MediaManagerInterface.
     bool acceptsAddress(const GfString& address) override { return isStreamUrl(address); }
     bool isStreamUrl(const GfString& address) override;
-    void subscribe(
-        const GfString& address, State* state, const char* user = nullptr, const char* password = nullptr) override;
-    void unsubscribe(const GfString& address, State* state) override;
-    void start(const GfString& address, State* state) override;
-    void stop(const GfString& address, State* state) override;
-    void update(const GfString& address, State* state) override;
+    void subscribe(const GfString& address, MediaTarget* target, const char* user = nullptr,
+        const char* password = nullptr) override;
+    void unsubscribe(const GfString& address, MediaTarget* target) override;
+    void start(const GfString& address, MediaTarget* target) override;
+    void stop(const GfString& address, MediaTarget* target) override;
+    void update(const GfString& address, MediaTarget* target) override;
     bool subscribed(const GfString& address) override;
-    bool subscribed(const GfString& address, State* state) override;
-    bool isPlaying(const GfString& address, State* state) override;
+    bool subscribed(const GfString& address, MediaTarget* target) override;
+    bool isPlaying(const GfString& address, MediaTarget* target) override;
     int getNumActiveDecoders() override { return static_cast<int>(m_entryCount.load()); }
     void muteVideo(const GfString& address, bool mute) override;
     void muteAudio(const GfString& address, bool mute) override;

@@ -18,7 +18,9 @@
 // resolution object, the power and video-input objects); their classes live
 // beside this one. What the platform needs from the layers above it (sound
 // manager, settings, panel, video box, drawing engine) it reaches through
-// PhalHost.
+// PhalHost. What it hands out of the layers above it (the input manager, the
+// control-link manager, the frame buffer) it names by handles of its own;
+// the library of each converts the handle back.
 //
 // Threads and locks: the platform thread runs run() from startThread until
 // stopThread; m_interfaceMutex guards the interface list's look-ups and the
@@ -30,7 +32,10 @@
 #include "base/GfString.h"
 #include "kv/KvLockPtr.h"
 #include "kv/kvThread.h"
+#include "phal/FrameBufferHandle.h"
+#include "phal/InputManagerHandle.h"
 #include "phal/NetworkInterface.h"
+#include "phal/VorpManagerHandle.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,15 +43,12 @@
 #include <vector>
 
 class PHALInfo;
-class InputManager;
 class PHALVideoRGB;
 class NvData;
 class PowerManager;
 class DockingStation;
-class VORPManager;
 class Resolution;
 class SleepManager;
-class GfFrameBuffer;
 struct MeshInterfaceInfo;
 
 class PHAL {
@@ -65,12 +67,12 @@ public:
 
     // Services.
     virtual PHALInfo* getPhalInfo() = 0;
-    virtual InputManager* getInputManager() = 0;
+    virtual InputManagerHandle* getInputManager() = 0;
     virtual PHALVideoRGB* getPhalVideo() = 0;
     virtual NvData* getNvData() = 0;
     virtual PowerManager* getPowerManager() = 0;
     virtual DockingStation* getDockingStation() { return nullptr; }
-    virtual VORPManager* getVorpManager() = 0;
+    virtual VorpManagerHandle* getVorpManager() = 0;
     virtual Resolution* getResolution() = 0;
     virtual SleepManager* getSleepManager() = 0;
 
@@ -111,8 +113,8 @@ public:
     virtual bool xmlPayloadCapability() { return false; }
 
     // Screen.
-    virtual GfFrameBuffer* resizeFrameBuffer() = 0;
-    virtual GfFrameBuffer* getOpenGLFrameBuffer() { return nullptr; }
+    virtual FrameBufferHandle* resizeFrameBuffer() = 0;
+    virtual FrameBufferHandle* getOpenGLFrameBuffer() { return nullptr; }
     virtual void screenOn() = 0;
     virtual void screenOff(bool backlightOnly) = 0;
     virtual void updateScreenResolution(int* width, int* height, int* refresh) = 0;

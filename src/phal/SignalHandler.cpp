@@ -1,6 +1,7 @@
 #include "phal/SignalHandler.h"
 
 #include "base/Logger.h"
+#include "base/NamedThread.h"
 #include "phal/SignalEventHandler.h"
 
 #include <cerrno>
@@ -39,15 +40,11 @@ SignalHandler::SignalHandler()
     s_wakeFd = fds[1];
     sigemptyset(&m_registered);
     m_signalFd = signalfd(-1, &m_registered, SFD_CLOEXEC | SFD_NONBLOCK);
-    m_thread = std::thread([this] { dispatchLoop(); });
+    // Detached: the instance and its thread live to the end of the program.
+    NamedThread::startDetached("SignalHandler", nullptr, LogCat::Phal, [this] { dispatchLoop(); });
 }
 
-SignalHandler::~SignalHandler()
-{
-    // Never reached in the program (the instance lives to the end).
-    if (m_thread.joinable())
-        m_thread.detach();
-}
+SignalHandler::~SignalHandler() = default;
 
 void SignalHandler::onSignal(int signum)
 {
@@ -63,7 +60,6 @@ void SignalHandler::onSignal(int signum)
 
 void SignalHandler::dispatchLoop()
 {
-    pthread_setname_np(pthread_self(), "SignalHandler");
     // Signals go to other threads: this one must be free to dispatch.
     sigset_t all;
     sigfillset(&all);

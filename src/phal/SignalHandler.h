@@ -20,7 +20,6 @@
 #include <atomic>
 #include <csignal>
 #include <mutex>
-#include <thread>
 
 class SignalEventHandler;
 
@@ -62,5 +61,4 @@ private:
     int m_signalFd = -1;
     std::mutex m_maskMutex;
     sigset_t m_registered;
-    std::thread m_thread;
 };

@@ -139,7 +139,7 @@ void IMXPHALProgramServices::createInputManager()
         app.setMatrixInterface(new IMXInputManagerBoard(*PHALKeeper::getInstance(), m_settings));
 }
 
-InputManager* IMXPHALProgramServices::getInputManager()
+InputManagerHandle* IMXPHALProgramServices::getInputManager()
 {
     return m_inputManager.get();
 }

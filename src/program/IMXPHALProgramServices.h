@@ -63,7 +63,7 @@ public:
     // The touch, keyboard and mouse input of the panel; touch starts later,
     // once the screen is set up.
     void createInputManager() override;
-    InputManager* getInputManager() override;
+    InputManagerHandle* getInputManager() override;
     void startTouch() override;
     // The sensor microcontroller's line with its reading thread; its
     // MatrixInterface goes to App. Null (and logged) when the line is absent.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "imx/IMXControlLink.h"
+#include "vorp/VORPManager.h"
 
 class IMXPHALVorpLink : public IMXControlLink {
 public:

@@ -27,7 +27,7 @@ constexpr uint32_t c_copyText = 42;
 InputManager* inputManager()
 {
     PHAL* phal = PHALKeeper::getInstance()->phal();
-    InputManager* input = phal != nullptr ? phal->getInputManager() : nullptr;
+    InputManager* input = phal != nullptr ? InputManager::of(phal->getInputManager()) : nullptr;
     if (input == nullptr)
         Logger::Instance()->Log(
             LogCat::Command, LogLevel::Warn, "ProgramCommandPanelHost: ^SKT: no input manager on this panel; dropped");
@@ -39,7 +39,7 @@ InputManager* inputManager()
 std::optional<in_addr_t> connectedMaster()
 {
     PHAL* phal = PHALKeeper::getInstance()->phal();
-    VORPManager* link = phal != nullptr ? phal->getVorpManager() : nullptr;
+    VORPManager* link = phal != nullptr ? VORPManager::of(phal->getVorpManager()) : nullptr;
     VorpStack* stack = link != nullptr ? link->getStack() : nullptr;
     const char* text = stack != nullptr ? stack->getMasterIp() : nullptr;
     in_addr address {};

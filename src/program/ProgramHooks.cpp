@@ -41,7 +41,7 @@ public:
     void meshSettingsChanged() override
     {
         PHAL* phal = PHALKeeper::getInstance()->phal();
-        if (VORPManager* link = phal ? phal->getVorpManager() : nullptr)
+        if (VORPManager* link = phal ? VORPManager::of(phal->getVorpManager()) : nullptr)
             link->updateTransportSettings(VORPManager::MeshBit);
     }
 };

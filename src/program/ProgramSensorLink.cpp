@@ -21,14 +21,13 @@ ProgramSensorLink::ProgramSensorLink(std::shared_ptr<IMXSensorInputHandler> hand
     , m_settings(settings)
 {
     m_handler->startReading();
-    m_filters = std::thread([this] { initFilters(); });
+    m_filters = NamedThread("SensorFilters", LogCat::Input, [this] { initFilters(); });
 }
 
 ProgramSensorLink::~ProgramSensorLink()
 {
     m_stopping.store(true);
-    if (m_filters.joinable())
-        m_filters.join();
+    m_filters.join();
     m_handler->stopReading();
 }
 

@@ -5,12 +5,12 @@
 // object.
 #pragma once
 
+#include "base/NamedThread.h"
 #include "imx/IMXSensorLink.h"
 #include "matrix/IMXSensorInputHandler.h"
 
 #include <atomic>
 #include <memory>
-#include <thread>
 
 class LocalInfo;
 
@@ -36,5 +36,5 @@ private:
     static constexpr int c_stepMs = 50;
 
     std::atomic<bool> m_stopping { false };
-    std::thread m_filters;
+    NamedThread m_filters;
 };

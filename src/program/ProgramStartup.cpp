@@ -122,7 +122,7 @@ void ProgramStartup::setSafeMode(int value)
 void ProgramStartup::setupPassThrough()
 {
     PHAL* platform = PHALKeeper::getInstance()->phal();
-    if (InputManager* input = platform ? platform->getInputManager() : nullptr) {
+    if (InputManager* input = platform ? InputManager::of(platform->getInputManager()) : nullptr) {
         // The command language's key codes, for the whole run.
         static const KeyCodeMap keyCodes;
         input->setupPassThrough(&keyCodes, StringCommandDispatcher::getInstance());
@@ -190,7 +190,7 @@ void ProgramStartup::installPanel(Panel* panel)
     if (panel)
         panel->setCalibrationCheck([] {
             PHAL* platform = PHALKeeper::getInstance()->phal();
-            InputManager* input = platform ? platform->getInputManager() : nullptr;
+            InputManager* input = platform ? InputManager::of(platform->getInputManager()) : nullptr;
             return input == nullptr || input->isCalibrated();
         });
     // A SIP call or an intercom session keeps the display awake.

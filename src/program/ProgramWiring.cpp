@@ -27,7 +27,7 @@ namespace {
 InputManager* inputManager()
 {
     PHAL* platform = PHALKeeper::getInstance()->phal();
-    return platform ? platform->getInputManager() : nullptr;
+    return platform ? InputManager::of(platform->getInputManager()) : nullptr;
 }
 
 bool hasGroup(CommandParser::GroupSlot slot)

@@ -13,6 +13,7 @@
 #include "core/VirtualPcAnnotateInterface.h"
 #include "event/Router.h"
 #include "kv/KvLockPtr.h"
+#include "ui/RemoteButtonFactory.h"
 
 #include <atomic>
 #include <cstdint>
@@ -27,7 +28,7 @@ struct VpcEntry;
 
 class ChannelDispatcher;
 
-class VpcManager : public Router, public VirtualPcAnnotateInterface {
+class VpcManager : public Router, public VirtualPcAnnotateInterface, public RemoteButtonFactory {
 public:
     static constexpr long c_cycleMs = 5000;
 

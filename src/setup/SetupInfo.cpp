@@ -125,7 +125,7 @@ void SetupInfo::storageBytes(int64_t& freeBytes, int64_t& totalBytes)
 int64_t SetupInfo::bulbSeconds()
 {
     PHAL* phal = platform();
-    InputManager* input = phal ? phal->getInputManager() : nullptr;
+    InputManager* input = phal ? InputManager::of(phal->getInputManager()) : nullptr;
     return input ? input->getLampHours() : 0;
 }
 

@@ -138,7 +138,7 @@ bool SetupPanelHost::leaveSetupPages()
 void SetupPanelHost::cancelCalibration()
 {
     PHAL* phal = platform();
-    if (InputManager* input = phal ? phal->getInputManager() : nullptr)
+    if (InputManager* input = phal ? InputManager::of(phal->getInputManager()) : nullptr)
         input->cancelCalibration();
 }
 
@@ -163,7 +163,7 @@ void SetupPanelHost::shutdown()
 InputManager* SetupPanelHost::inputManager()
 {
     PHAL* phal = platform();
-    return phal ? phal->getInputManager() : nullptr;
+    return phal ? InputManager::of(phal->getInputManager()) : nullptr;
 }
 
 void SetupPanelHost::startCalibration()

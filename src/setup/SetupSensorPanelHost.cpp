@@ -115,7 +115,7 @@ void SetupSensorPanelHost::playSingleBeep()
 void SetupSensorPanelHost::startCalibration()
 {
     PHAL* phal = platform();
-    if (InputManager* input = phal ? phal->getInputManager() : nullptr)
+    if (InputManager* input = phal ? InputManager::of(phal->getInputManager()) : nullptr)
         input->startCalibration();
 }
 

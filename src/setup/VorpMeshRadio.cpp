@@ -13,7 +13,7 @@ namespace {
 VORPManager* manager()
 {
     PHAL* phal = PHALKeeper::getInstance()->phal();
-    return phal ? phal->getVorpManager() : nullptr;
+    return phal ? VORPManager::of(phal->getVorpManager()) : nullptr;
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 VORPManager* VorpSetupMasterLink::manager()
 {
     PHAL* phal = PHALKeeper::getInstance()->phal();
-    return phal ? phal->getVorpManager() : nullptr;
+    return phal ? VORPManager::of(phal->getVorpManager()) : nullptr;
 }
 
 bool VorpSetupMasterLink::hasManager()

@@ -12,7 +12,7 @@ namespace {
 void platformLed(int id, int onTime, int offTime, int repeat, int state)
 {
     PHAL* phal = PHALKeeper::getInstance()->phal();
-    if (InputManager* input = phal ? phal->getInputManager() : nullptr)
+    if (InputManager* input = phal ? InputManager::of(phal->getInputManager()) : nullptr)
         input->controlLED(id, onTime, offTime, repeat, state);
 }
 

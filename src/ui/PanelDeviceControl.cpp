@@ -73,14 +73,15 @@ bool PanelDeviceControl::executePowerCommand(CommandData& data)
             setup->setupApiUpdatePanelInfo();
         return true;
     case 146: {
-        if (PHAL* phal = platform(); phal != nullptr && phal->getInputManager() != nullptr)
-            phal->getInputManager()->cancelCalibration();
+        PHAL* phal = platform();
+        if (InputManager* input = phal != nullptr ? InputManager::of(phal->getInputManager()) : nullptr)
+            input->cancelCalibration();
         m_parts.pages.flipToPage(GfString("__setup"), true, true, GfString(), 0, 15, false);
         return true;
     }
     case 147: {
         PHAL* phal = platform();
-        InputManager* input = phal != nullptr ? phal->getInputManager() : nullptr;
+        InputManager* input = phal != nullptr ? InputManager::of(phal->getInputManager()) : nullptr;
         if (input == nullptr) {
             unavailable(data.id, "input manager");
         } else if (phal->isTaveloS()) {

@@ -54,9 +54,10 @@ void PanelInput::navigationFocusEvent(Event* event)
         return;
     }
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "Panel::event NavigationFocus: 0x%lX %s focus",
-        reinterpret_cast<unsigned long>(focus->getModel()), focus->getGot() ? "got" : "lost");
-    if (focus->getGot() != 0 && focus->getModel() != nullptr) {
-        m_parts.focus.setNavFocusPage(dynamic_cast<Page*>(focus->getModel()->getParent()));
+        reinterpret_cast<unsigned long>(focus->getElement()), focus->getGot() ? "got" : "lost");
+    auto* model = dynamic_cast<Model*>(focus->getElement());
+    if (focus->getGot() != 0 && model != nullptr) {
+        m_parts.focus.setNavFocusPage(dynamic_cast<Page*>(model->getParent()));
     }
 }
 
@@ -123,7 +124,7 @@ void PanelInput::snapshotEvent(Event* event)
     }
     Logger::Instance()->Log(
         LogCat::Input, LogLevel::Diag, "Panel::event() Event::Snapshot: state=%u", snapshot->getState());
-    Model* model = snapshot->getModel();
+    auto* model = dynamic_cast<Model*>(snapshot->getElement());
     View* view = model != nullptr ? dynamic_cast<View*>(model->getView()) : nullptr;
     if (view == nullptr) {
         Logger::Instance()->Log(LogCat::Input, LogLevel::Warn,

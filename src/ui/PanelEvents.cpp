@@ -44,7 +44,7 @@ constexpr uint16_t c_cradleReleaseRight = 130;
 InputManager* inputManager()
 {
     PHAL* phal = PHALKeeper::getInstance()->phal();
-    return phal != nullptr ? phal->getInputManager() : nullptr;
+    return phal != nullptr ? InputManager::of(phal->getInputManager()) : nullptr;
 }
 
 bool mouseActsAsTouch()

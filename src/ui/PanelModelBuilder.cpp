@@ -2,7 +2,6 @@
 
 #include "base/Logger.h"
 #include "core/App.h"
-#include "core/VirtualPcAnnotateInterface.h"
 #include "ui/Bargraph.h"
 #include "ui/Button.h"
 #include "ui/DigitalVideo.h"
@@ -11,6 +10,7 @@
 #include "ui/ListBox.h"
 #include "ui/MultiStateBargraph.h"
 #include "ui/MultiStateButton.h"
+#include "ui/RemoteButtonFactory.h"
 #include "ui/State.h"
 #include "ui/SubpageViewerButton.h"
 #include "ui/TextArea.h"
@@ -67,8 +67,8 @@ std::unique_ptr<Button> PanelModelBuilder::createButton(PanelButtonType type, Mo
     case PanelButtonType::VirtualPc:
     case PanelButtonType::Annotation: {
         // The remote-display layer makes these; without it they are dropped.
-        VirtualPcAnnotateInterface* remote
-            = App::m_pInstance != nullptr ? App::m_pInstance->getVirtualPcAnnotate() : nullptr;
+        RemoteButtonFactory* remote
+            = App::m_pInstance != nullptr ? RemoteButtonFactory::of(App::m_pInstance->getVirtualPcAnnotate()) : nullptr;
         if (remote == nullptr)
             return nullptr;
         Button* made = nullptr;

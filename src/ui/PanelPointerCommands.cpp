@@ -38,7 +38,7 @@ PHAL* platform()
 InputManager* inputManager()
 {
     PHAL* phal = platform();
-    return phal != nullptr ? phal->getInputManager() : nullptr;
+    return phal != nullptr ? InputManager::of(phal->getInputManager()) : nullptr;
 }
 
 // The mouse router's channels of buttons 0 to 3.

@@ -181,7 +181,7 @@ void cameraStatus()
 void lampHours()
 {
     PHAL* phal = platform();
-    InputManager* input = phal != nullptr ? phal->getInputManager() : nullptr;
+    InputManager* input = phal != nullptr ? InputManager::of(phal->getInputManager()) : nullptr;
     if (input == nullptr) {
         log()->Log(
             LogCat::Command, LogLevel::Warn, "Panel::executeCommand ?LMP: no input manager on this panel; dropped");

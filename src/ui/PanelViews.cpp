@@ -41,7 +41,7 @@ void Panel::checkCalibration()
         return;
     Logger::Instance()->Log(
         LogCat::Page, LogLevel::Error, "Panel::init() Could not read calibration settings from NvRAM");
-    if (InputManager* input = phal->getInputManager())
+    if (InputManager* input = InputManager::of(phal->getInputManager()))
         input->showLostCalibrationWarning();
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "core/MediaTarget.h"
 #include "graphics/GfRect.h"
 #include "graphics/GfRgb.h"
 #include "kv/KvLockPtr.h"
@@ -32,8 +33,11 @@ class MediaManagerInterface;
 class URLInterface;
 struct KvMutex;
 
-class State {
+class State : public MediaTarget {
 public:
+    // The state behind the media manager's target; null for none.
+    static State* of(MediaTarget* target) { return static_cast<State*>(target); }
+
     // Token ids of the state tag table.
     enum Token : int {
         BorderStyle = 2,

@@ -22,6 +22,7 @@
 // its own; the stack, transports and device guard themselves.
 #pragma once
 
+#include "phal/VorpManagerHandle.h"
 #include "vorp/VorpTransportListener.h"
 
 #include <atomic>
@@ -40,8 +41,12 @@ class VorpZigBeeInterface;
 class VorpZigBeeTransport;
 struct KvLogger;
 
-class VORPManager : public VorpTransportListener {
+class VORPManager : public VorpTransportListener, public VorpManagerHandle {
 public:
+    // The manager behind the platform's handle (PHAL::getVorpManager); null
+    // for none.
+    static VORPManager* of(VorpManagerHandle* handle) { return static_cast<VORPManager*>(handle); }
+
     enum TransportBit : uint32_t { UsbBit = 1, EthernetBit = 2, WirelessBit = 4, MeshBit = 8, AllBits = 15 };
     static constexpr uint8_t c_usbPriority = 60;
     static constexpr uint8_t c_ethernetPriority = 50;

@@ -75,6 +75,29 @@ INSTANTIATE_TEST_SUITE_P(Rows, NamedThreadStack,
         StackRow { "NamedThreadWithSmallFigure", 10000, 65536 }, StackRow { "NamedThreadWithoutFigure", 0, 1 << 20 }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A detached thread takes its row's priority, runs on the platform's default
+// stack whatever the row's figure (the line says which), names itself and
+// ends on its own.
+TEST_F(NamedThreadTest, ADetachedThreadTakesItsRowsPriorityAndNamesItself)
+{
+    ThreadInfo::instance()->setOption("NamedDetachedRow", 120, 200000);
+    LineCollector lines;
+    std::promise<std::pair<Seen, std::string>> seen;
+    const KvTid tid = NamedThread::startDetached("NamedThreadDetached", "NamedDetachedRow", LogCat::Misc, [&] {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        seen.set_value({ seenByItself(), name });
+    });
+    ASSERT_NE(tid, KV_NO_THREAD);
+    const auto [real, name] = seen.get_future().get();
+    EXPECT_EQ(real.tid, tid);
+    EXPECT_EQ(name, "NamedThreadDeta");
+    EXPECT_GT(real.stack, 1u << 20);
+    EXPECT_THAT(lines.with("Started thread"),
+        testing::ElementsAre(testing::HasSubstr("(zev.misc/info) Started thread[NamedThreadDetached], tid["
+            + std::to_string(tid) + "], priority[120], stack size[" + std::to_string(real.stack) + "]")));
+}
+
 // Each body is let go only just before its handle goes: without the join the
 // handle would be gone before the body has come to its end.
 TEST_F(NamedThreadTest, JoinsTheThreadWhenTheHandleGoesOrIsReplaced)

@@ -2,6 +2,11 @@
 
 #include "core/LevelThreadPool.h"
 
+#include "base/ThreadInfo.h"
+#include "support/LineCollector.h"
+#include "support/StartedThreadLine.h"
+
+#include <pthread.h>
 #include <set>
 
 namespace {
@@ -29,6 +34,22 @@ public:
     QuickController() { released.store(true); }
 };
 
+// A controller that notes the size of the stack it runs on.
+class StackController : public LevelTask {
+public:
+    void run() override
+    {
+        pthread_attr_t attr;
+        size_t size = 0;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            pthread_attr_getstacksize(&attr, &size);
+            pthread_attr_destroy(&attr);
+        }
+        stack.store(size);
+    }
+    std::atomic<size_t> stack { 0 };
+};
+
 class LevelPool : public SysRootTest {
 protected:
     bool parked(int workers)
@@ -36,7 +57,7 @@ protected:
         return eventually([&] { return pool->idleCount() == workers; });
     }
 
-    std::unique_ptr<LevelThreadPool> pool = std::make_unique<LevelThreadPool>(-1, 0);
+    std::unique_ptr<LevelThreadPool> pool = std::make_unique<LevelThreadPool>();
 };
 
 TEST_F(LevelPool, StartsWithOneParkedWorkerThatTakesTheFirstPress)
@@ -48,6 +69,31 @@ TEST_F(LevelPool, StartsWithOneParkedWorkerThatTakesTheFirstPress)
     ASSERT_TRUE(eventually([&] { return controller.runs.load() == 1; }));
     EXPECT_EQ(pool->threadCount(), 1);
     ASSERT_TRUE(parked(1));
+}
+
+// A worker's thread is started detached (it ends itself) with the priority
+// of the panel's level row, on the default stack, and its line says so.
+TEST_F(LevelPool, WorkersStartWithThePanelLevelRowAndSayWhatTheyGot)
+{
+    pool.reset();
+    ThreadInfo::instance()->setOption(LevelThreadPool::c_optionName, 130, 120000);
+    Logger::Instance()->Enable("misc");
+    LineCollector lines;
+    pool = std::make_unique<LevelThreadPool>();
+    ASSERT_TRUE(parked(1));
+    const std::vector<std::string> started = lines.with("Started thread[LevelThreadPool]");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(startedThreadsName(started, LevelThreadPool::c_threadName), "LevelThreadPool");
+    StackController controller;
+    pool->queue(&controller);
+    ASSERT_TRUE(eventually([&] { return controller.stack.load() != 0; }));
+    EXPECT_GT(controller.stack.load(), 120000u);
+    EXPECT_NE(started.front().find("], priority[130], stack size[" + std::to_string(controller.stack.load()) + "]"),
+        std::string::npos)
+        << started.front();
+    pool.reset();
+    ThreadInfo::instance()->setOption(LevelThreadPool::c_optionName, -1, 0);
+    Logger::Instance()->Disable("misc");
 }
 
 TEST_F(LevelPool, SecondPressWhileTheFirstRunsStartsASecondWorker)

@@ -80,7 +80,7 @@ TEST_F(Stress, LevelPoolRunsEveryControllerOnce)
     constexpr int perQueuer = 1000;
     std::vector<CountingController> controllers(queuers * perQueuer);
     {
-        LevelThreadPool pool(-1, 0);
+        LevelThreadPool pool;
         std::vector<std::thread> threads;
         for (int q = 0; q < queuers; ++q)
             threads.emplace_back([&, q] {

@@ -97,6 +97,10 @@ TEST_F(ZevSensorLink, TheMicrocontrollersFramesReachThePanelAndTheMaster)
         << skipped(sim) << output();
     EXPECT_TRUE(sim.waitLine("rx short 510000000000", std::chrono::milliseconds(testDeadlineMs(10000)), &line))
         << output();
+    // The line is read, and the filters sent, on threads started by their
+    // names, as the hard buttons' wrangler started before them.
+    for (const char* name : { "SensorLinkThread", "SensorFilters", "DeviceWrangler" })
+        EXPECT_NE(output().find(std::string("Started thread[") + name + "], tid["), std::string::npos) << name;
 
     ASSERT_TRUE(sim.command("short C 0 " + std::to_string(c_irChannel) + " 1"));
     ASSERT_TRUE(waitMaster("log=rx:InputChannelON_DM", testDeadlineMs(10000))) << output();

@@ -257,6 +257,9 @@ TEST_F(ZevStartup, StartsInOrderAndEndsOnSigterm)
     EXPECT_EQ(sysroot.read("/proc/progress"), "100");
     EXPECT_EQ(sysroot.read("/tmp/UmData.bin"), c_CounterZero);
     EXPECT_FALSE(has("Run flag"));
+    // Threads that used to start by hand say so like every other.
+    for (const char* name : { "SignalHandler", "LevelThreadPool" })
+        EXPECT_TRUE(has(std::string("Started thread[") + name + "], tid[")) << name;
 }
 
 // The libraries of features a start does not use are opened when the feature

@@ -352,19 +352,22 @@ public:
         , m_known(known)
     {
     }
-    bool subscribed(const GfString&, State*) override { return m_known; }
-    bool isPlaying(const GfString&, State*) override { return false; }
+    bool subscribed(const GfString&, MediaTarget*) override { return m_known; }
+    bool isPlaying(const GfString&, MediaTarget*) override { return false; }
     int getNumActiveDecoders() override { return m_active; }
     int getMaxDecoders() override { return m_max; }
-    void subscribe(const GfString& address, State* state, const char* user, const char* password) override
+    void subscribe(const GfString& address, MediaTarget* target, const char* user, const char* password) override
     {
-        note(
-            "subscribe " + std::string(address) + " " + (user ? user : "-") + " " + (password ? password : "-"), state);
+        note("subscribe " + std::string(address) + " " + (user ? user : "-") + " " + (password ? password : "-"),
+            State::of(target));
     }
-    void start(const GfString& address, State* state) override { note("start " + std::string(address), state); }
-    void unsubscribe(const GfString& address, State* state) override
+    void start(const GfString& address, MediaTarget* target) override
     {
-        note("unsubscribe " + std::string(address), state);
+        note("start " + std::string(address), State::of(target));
+    }
+    void unsubscribe(const GfString& address, MediaTarget* target) override
+    {
+        note("unsubscribe " + std::string(address), State::of(target));
     }
     std::vector<std::pair<std::string, State*>> calls()
     {

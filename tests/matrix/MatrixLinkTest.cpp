@@ -12,9 +12,11 @@
 #include "support/CategoryLogLines.h"
 #include "support/Eventually.h"
 #include "support/FakePhal.h"
+#include "support/LineCollector.h"
 #include "support/MatrixSimulator.h"
 #include "support/MemoryNvStore.h"
 #include "support/ServiceSlot.h"
+#include "support/StartedThreadLine.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +85,25 @@ TEST_F(MatrixLink, UnsolicitedFramesPostEvents)
     EXPECT_EQ(takePosted(app, 4),
         (std::vector<Posted> { { Event::LightSensor, 90, 500 }, { Event::ExtButtonPress, 5, 1 },
             { Event::SensorButton, 1, 1 }, { Event::Nfc, 1, 2, "hi" } }));
+}
+
+// The handler's own reading loop runs on a thread of its name, which its
+// start line names, until stopReading joins it.
+TEST_F(MatrixLink, ReadingRunsOnItsOwnNamedThread)
+{
+    handler->requestStop();
+    reader.join();
+    Logger::Instance()->Enable("input");
+    LineCollector lines;
+    handler->startReading();
+    ASSERT_TRUE(handler->reading());
+    // The system's name holds 15 characters.
+    EXPECT_EQ(startedThreadsName(lines.lines(), MatrixInputHandler::c_readerName), "SensorLinkThrea");
+    ASSERT_TRUE(sim->command("short E 1"));
+    EXPECT_EQ(takePosted(app, 1), (std::vector<Posted> { { Event::SensorButton, 1, 1 } }));
+    handler->stopReading();
+    EXPECT_FALSE(handler->reading());
+    Logger::Instance()->Disable("input");
 }
 
 TEST_F(MatrixLink, BrokenFramesAreDroppedAndTheNextOneCounts)

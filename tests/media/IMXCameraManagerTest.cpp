@@ -1,8 +1,10 @@
 #include "media/IMXCameraManager.h"
 #include "MediaTestSupport.h"
+#include "base/Logger.h"
 #include "media/CameraFrameReceiver.h"
 #include "platform/QicKit.h"
 #include "support/LogSink.h"
+#include "support/StartedThreadLine.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -415,11 +417,19 @@ TEST_F(CameraManager, CaptureHandsBothStreamsToTheReceiver)
 {
     ASSERT_EQ(camera->setEncoder(&receiver), 0);
     EXPECT_EQ(camera->getState(), CameraState::IDLE);
-    ASSERT_NE(camera->startCapture(), 0u);
+    Logger::Instance()->Enable("phal");
+    LogSink lines;
+    lines.attach(kvLogGetLogger("zev.phal"));
+    const KvTid capture = camera->startCapture();
+    ASSERT_NE(capture, 0u);
     EXPECT_EQ(camera->getState(), CameraState::CAPTURING);
     // A second start finds it capturing and starts no thread.
     EXPECT_EQ(camera->startCapture(), 0u);
     ASSERT_TRUE(eventually([&] { return receiver.yuv.load() >= 2; }, 30s));
+    // The capture thread (detached) is the one its start line names.
+    EXPECT_EQ(startedThreadsName(lines.lines(), "cThreadCameraCapture"), "cThreadCameraCa");
+    EXPECT_EQ(lines.count("Started thread[cThreadCameraCapture], tid[" + std::to_string(capture) + "]"), 1);
+    lines.detach(kvLogGetLogger("zev.phal"));
     camera->enableh264Capture();
     ASSERT_TRUE(eventually([&] { return receiver.h264.load() >= 5; }, 30s));
     EXPECT_EQ(receiver.wrong.load(), 0);
@@ -435,6 +445,7 @@ TEST_F(CameraManager, CaptureHandsBothStreamsToTheReceiver)
     camera->releaseCamera(true);
     EXPECT_EQ(receiver.yuv.load(), yuv);
     EXPECT_EQ(receiver.h264.load(), h264);
+    Logger::Instance()->Disable("phal");
 }
 
 TEST_F(CameraManager, ProfileChangeWhileCapturingKeepsTheThread)

@@ -3,6 +3,7 @@
 #include "phal/SignalEventHandler.h"
 #include "support/Eventually.h"
 #include "support/LineCollector.h"
+#include "support/StartedThreadLine.h"
 #include "support/TestDeadline.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,27 @@ TEST(SignalHandler, TheHandlerRunsOnTheDispatchThreadNotInTheSignal)
     EXPECT_EQ(handler.m_last.load(), SIGUSR2);
     EXPECT_FALSE(pthread_equal(handler.m_thread, pthread_self()));
     signals->unregisterHandler(SIGUSR2);
+}
+
+// The first use makes the instance and starts its dispatch thread (each test
+// runs in a process of its own): the handler runs on the thread its start
+// line names.
+TEST(SignalHandler, TheDispatchThreadIsTheOneItsStartLineNames)
+{
+    TestDeadline deadline(20);
+    Logger::Instance()->Enable("phal");
+    LineCollector lines;
+    CountingHandler handler("usr2");
+    SignalHandler* signals = SignalHandler::getInstance();
+    signals->registerHandler(SIGUSR2, &handler);
+    deliver(SIGUSR2);
+    signals->unregisterHandler(SIGUSR2);
+    EXPECT_EQ(startedThreadsName(lines.lines(), "SignalHandler"), "SignalHandler");
+    const std::vector<std::string> started = lines.with("Started thread[SignalHandler], tid[");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_NE(
+        started.front().find("tid[" + std::to_string(static_cast<KvTid>(handler.m_thread)) + "]"), std::string::npos);
+    Logger::Instance()->Disable("phal");
 }
 
 TEST(SignalHandler, ASecondRegistrationReplacesAndReturnsTheFirst)

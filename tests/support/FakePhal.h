@@ -15,15 +15,15 @@ class SleepManager;
 class FakePhal : public PHAL {
 public:
     PHALInfo* getPhalInfo() override { return m_info; }
-    InputManager* getInputManager() override { return nullptr; }
+    InputManagerHandle* getInputManager() override { return nullptr; }
     PHALVideoRGB* getPhalVideo() override { return nullptr; }
     NvData* getNvData() override { return m_nv; }
     PowerManager* getPowerManager() override { return m_power; }
-    VORPManager* getVorpManager() override { return nullptr; }
+    VorpManagerHandle* getVorpManager() override { return nullptr; }
     Resolution* getResolution() override { return nullptr; }
     SleepManager* getSleepManager() override { return m_sleep; }
     bool supportsSound() override { return true; }
-    GfFrameBuffer* resizeFrameBuffer() override { return nullptr; }
+    FrameBufferHandle* resizeFrameBuffer() override { return nullptr; }
     void screenOn() override { }
     void screenOff(bool) override { }
     void updateScreenResolution(int* width, int* height, int* refresh) override

@@ -70,7 +70,7 @@ public:
         : m_log(log)
     {
     }
-    VORPManager* getVorpManager() override { return nullptr; }
+    VorpManagerHandle* getVorpManager() override { return nullptr; }
     void setTransportsEnabled(uint32_t mask, bool enabled) override
     {
         m_log.add("link.setTransportsEnabled " + std::to_string(mask) + " " + std::to_string(enabled));

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Runs tools/check-layers --methods on small trees written for each case.
+"""Runs tools/check-layers --methods (or --names) on small trees written for
+each case.
 
   CheckLayersTest.py CHECKER CASE
 
@@ -138,6 +139,40 @@ CASES = {
         "holds": [],
         "lacks": ["src/", "Event"],
     },
+    # A lower library's header that names a class of a higher one ahead.
+    "NameOfAHigherLibrary": {
+        "mode": "--names",
+        "files": {
+            "src/ui/Model.h": "class Model {\npublic:\n    int id;\n};\n",
+            "src/event/SnapshotEvent.h": (
+                "// class Model;\nclass Model;\n\nclass SnapshotEvent {\n    Model* m_model;\n};\n"
+            ),
+        },
+        "status": 1,
+        "holds": ["src/event/SnapshotEvent.h:2: event names Model ahead, a class of ui (src/ui/Model.h)"],
+        "lacks": [],
+        "once": "names Model",
+    },
+    # Names of the library itself or below, a name a lower library declares
+    # too, friends, enumerations, nested names and names nobody declares.
+    "NamesOfItsOwnOrBelow": {
+        "mode": "--names",
+        "files": {
+            "src/event/Event.h": "class Event {\n};\n",
+            "src/ui/Event.h": "namespace ui {\nclass Event {\n};\n}\n",
+            "src/ui/Panel.h": "class Panel {\n};\n",
+            "src/ui/Mode.h": "class Mode {\n};\n",
+            "src/ui/Slot.h": "struct Slot {\n};\n",
+            "src/core/App.h": (
+                "class Event;\nclass AppStartup;\nenum class Mode;\n\nclass App {\n    friend class Panel;\n"
+                "    struct Slot;\n};\n"
+            ),
+            "src/core/AppStartup.h": "class AppStartup {\n};\n",
+        },
+        "status": 0,
+        "holds": [],
+        "lacks": ["src/"],
+    },
 }
 
 
@@ -150,7 +185,8 @@ def main():
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text)
-        run = subprocess.run([sys.executable, checker, "--methods", top], capture_output=True, text=True, timeout=60)
+        mode = case.get("mode", "--methods")
+        run = subprocess.run([sys.executable, checker, mode, top], capture_output=True, text=True, timeout=60)
     output = run.stdout
     failures = []
     if run.returncode != case["status"]:

@@ -209,7 +209,7 @@ TEST_F(ButtonFeedback, TheNavigationFocusPutsTheButtonInState1WhateverItsFeedbac
         std::unique_ptr<Event> event(App::getInstance()->getNextEvent());
         auto* focus = dynamic_cast<NavigationFocusEvent*>(event.get());
         ASSERT_NE(focus, nullptr);
-        EXPECT_EQ(focus->getModel(), button.get());
+        EXPECT_EQ(focus->getElement(), button.get());
         EXPECT_EQ(focus->getGot(), got);
     }
 }

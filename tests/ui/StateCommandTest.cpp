@@ -35,7 +35,7 @@ public:
 class FakeMedia : public MediaManagerInterface {
 public:
     bool acceptsAddress(const GfString& address) override { return address.rfind("rtsp://", 0) == 0; }
-    void stop(const GfString& address, State*) override { stopped.emplace_back(address); }
+    void stop(const GfString& address, MediaTarget*) override { stopped.emplace_back(address); }
 
     std::vector<std::string> stopped;
 };

@@ -31,7 +31,7 @@ void step(const std::string& text)
 
 class PrintingLink : public IMXControlLink {
 public:
-    VORPManager* getVorpManager() override { return nullptr; }
+    VorpManagerHandle* getVorpManager() override { return nullptr; }
     void setTransportsEnabled(uint32_t mask, bool enabled) override
     {
         step("transports " + std::to_string(mask) + (enabled ? " on" : " off"));
