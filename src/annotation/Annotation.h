@@ -11,7 +11,7 @@
 #include "annotation/AnnotationColorPicker.h"
 #include "base/GfString.h"
 #include "event/Router.h"
-#include "ui/Button.h"
+#include "ui/widgets/Button.h"
 
 #include <cstdint>
 #include <memory>

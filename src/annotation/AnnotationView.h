@@ -14,7 +14,7 @@
 #include "base/TimerInterface.h"
 #include "graphics/GfRect.h"
 #include "graphics/GfRgb.h"
-#include "ui/ButtonView.h"
+#include "ui/views/ButtonView.h"
 
 #include <atomic>
 #include <cstdint>

@@ -9,7 +9,7 @@
 
 #include "annotation/AnnotationColorPicker.h"
 #include "base/TimerInterface.h"
-#include "ui/AnnotationLayer.h"
+#include "ui/widgets/AnnotationLayer.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "annotation/AnnotationView.h"
-#include "ui/AnnotationLayer.h"
+#include "ui/widgets/AnnotationLayer.h"
 
 #include <atomic>
 

@@ -29,7 +29,7 @@
 #include "base/GfString.h"
 #include "base/TimerInterface.h"
 #include "kv/KvLockPtr.h"
-#include "ui/URLInterface.h"
+#include "ui/panel/URLInterface.h"
 
 #include <atomic>
 #include <cstdint>

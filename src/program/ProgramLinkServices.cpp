@@ -1,6 +1,6 @@
 #include "program/ProgramLinkServices.h"
 
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
 #include "vorp/VorpPanelServices.h"
 
 namespace {

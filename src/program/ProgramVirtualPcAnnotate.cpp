@@ -3,7 +3,7 @@
 #include "annotation/Annotation.h"
 #include "annotation/DesktopAnnotation.h"
 #include "program/ProgramPenColorPicker.h"
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
 
 void ProgramVirtualPcAnnotate::createAnnotation(Button** out, Model* parent)
 {

@@ -9,9 +9,9 @@
 #include "rfbclient/RfbBuffer.h"
 #include "rfbclient/VirtualPcController.h"
 #include "rfbclient/VpcManager.h"
-#include "ui/KeyboardRouter.h"
-#include "ui/SetupPopupNames.h"
-#include "ui/ViewPanelInterface.h"
+#include "ui/panel/KeyboardRouter.h"
+#include "ui/panel/SetupPopupNames.h"
+#include "ui/views/ViewPanelInterface.h"
 
 #include <cstdlib>
 #include <string>

@@ -26,9 +26,9 @@
 #pragma once
 
 #include "base/GfString.h"
-#include "kv/IpConfig.h"
-#include "kv/kvNetDns.h"
-#include "kv/kvNetWirelessOpts.h"
+#include "kv/net/IpConfig.h"
+#include "kv/net/kvNetDns.h"
+#include "kv/net/kvNetWirelessOpts.h"
 #include "setup/MasterConnection.h"
 #include "setup/SetupMasterLink.h"
 #include "setup/SetupPageManager.h"

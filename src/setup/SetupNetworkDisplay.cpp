@@ -3,7 +3,7 @@
 #include "setup/SetupNetwork.h"
 
 #include "base/Logger.h"
-#include "kv/kvMacAddress.h"
+#include "kv/net/kvMacAddress.h"
 #include "phal/NetworkInterface.h"
 #include "phal/PHAL.h"
 #include "settings/LocalInfo.h"

@@ -8,7 +8,7 @@
 #include "core/App.h"
 #include "core/SetupInterface.h"
 #include "kv/kvFd.h"
-#include "kv/kvNetDiag.h"
+#include "kv/net/kvNetDiag.h"
 #include "telnet/TelnetHost.h"
 
 #include <cctype>

@@ -13,7 +13,7 @@
 #include "support/CategoryLogLines.h"
 #include "support/Eventually.h"
 #include "support/FakePhal.h"
-#include "ui/State.h"
+#include "ui/widgets/State.h"
 
 #include <gtest/gtest.h>
 

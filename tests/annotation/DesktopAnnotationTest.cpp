@@ -11,7 +11,7 @@
 #include "event/MouseEvent.h"
 #include "support/AnnotationHost.h"
 #include "support/Eventually.h"
-#include "ui/Button.h"
+#include "ui/widgets/Button.h"
 
 #include <gtest/gtest.h>
 

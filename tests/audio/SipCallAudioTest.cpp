@@ -24,7 +24,7 @@
 #include "support/LogSink.h"
 #include "support/RtpTestPeer.h"
 #include "support/TempSysRoot.h"
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
 
 #include <alsa/asoundlib.h>
 #include <arpa/inet.h>

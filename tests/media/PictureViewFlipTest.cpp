@@ -8,10 +8,10 @@
 #include "media/PictureViewHost.h"
 #include "settings/LocalInfo.h"
 #include "support/TempSysRoot.h"
-#include "ui/Button.h"
-#include "ui/Page.h"
-#include "ui/Panel.h"
-#include "ui/State.h"
+#include "ui/panel/Page.h"
+#include "ui/panel/Panel.h"
+#include "ui/widgets/Button.h"
+#include "ui/widgets/State.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include "base/TimerManager.h"
 #include "event/Event.h"
 #include "event/StringCommandDispatcher.h"
-#include "ui/Page.h"
-#include "ui/PagePanelInterface.h"
-#include "ui/Popup.h"
-#include "ui/PopupViewInterface.h"
+#include "ui/panel/Page.h"
+#include "ui/panel/PagePanelInterface.h"
+#include "ui/panel/Popup.h"
+#include "ui/views/PopupViewInterface.h"
 
 #include <atomic>
 #include <memory>

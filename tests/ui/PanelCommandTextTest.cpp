@@ -30,7 +30,7 @@
 #include "support/CategoryLogLines.h"
 #include "support/FakePhal.h"
 #include "support/MemoryFrameBuffer.h"
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
 #include "xml/PanelSetupId.h"
 #include "xml/XmlDataPaths.h"
 

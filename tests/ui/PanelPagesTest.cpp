@@ -10,9 +10,9 @@
 #include "settings/LocalInfo.h"
 #include "support/FakePhal.h"
 #include "support/LineCollector.h"
-#include "ui/DynamicImageInterface.h"
-#include "ui/Panel.h"
-#include "ui/View.h"
+#include "ui/panel/DynamicImageInterface.h"
+#include "ui/panel/Panel.h"
+#include "ui/views/View.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 // The telephone event a "^PHN-DTMF," value names, and the SIP page reloaded
 // after each "^PHN-SETUP-" word.
-#include "ui/PanelPhoneCommands.h"
+#include "ui/panel/PanelPhoneCommands.h"
 
 #include "core/App.h"
 #include "core/ISipUserAgent.h"

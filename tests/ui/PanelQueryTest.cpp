@@ -15,8 +15,8 @@
 #include "settings/LocalKeys.h"
 #include "support/CategoryLogLines.h"
 #include "support/FakePhal.h"
-#include "ui/Panel.h"
-#include "ui/QueryReply.h"
+#include "ui/panel/Panel.h"
+#include "ui/panel/QueryReply.h"
 
 #include <gtest/gtest.h>
 

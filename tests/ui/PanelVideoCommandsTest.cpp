@@ -16,7 +16,7 @@
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "support/FakePhal.h"
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include "loader/XmlProjectParser.h"
 #include "settings/LocalInfo.h"
 #include "support/CategoryLogLines.h"
-#include "ui/PageView.h"
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
+#include "ui/views/PageView.h"
 
 namespace {
 
