@@ -159,6 +159,9 @@ void ProgramStartup::showPowerUpPopups()
 void ProgramStartup::installPanel(Panel* panel)
 {
     m_panel = panel;
+    // Views of the application's slots: a service registered later in the
+    // start (the setup pages, the telephone) is the panel's too.
+    panel->setServices(panelServicesOf(*App::getInstance()));
     m_loader->setTargets(&panel->loadTargets());
     PagePanelInterface::set(panel);
     ModelPanelInterface::set(panel);

@@ -72,6 +72,7 @@ protected:
         viewer->createPictureViewPage(800, 480);
         viewer->addSearchPath("/mnt/user_sda1", true);
         App::getInstance()->setPictureView(viewer);
+        panel.setServices(panelServicesOf(*App::getInstance()));
         panel.flip("Start", true, true);
         panel.flip("Home", true, true);
     }

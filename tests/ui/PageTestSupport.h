@@ -24,6 +24,7 @@ namespace pagetest {
 
 class RecordingPagePanel : public PagePanelInterface {
 public:
+    const PanelServices& services() const override { return app.get(); }
     void flipToPage(const GfString& name, bool pushPrevious, bool, const GfString& effect, uint32_t direction,
         uint32_t time, bool) override
     {
@@ -86,6 +87,7 @@ public:
     std::atomic<Popup*> focus { nullptr };
     std::vector<Event::EventType> postedTypes;
     std::vector<std::string> calls;
+    uitest::AppServices app;
 
 private:
     void record(std::string call)

@@ -81,6 +81,7 @@ protected:
         PHALKeeper::getInstance()->setPhal(&phal);
         sound = new RecordingSound;
         App::getInstance()->setSoundManager(sound);
+        panel.setServices(panelServicesOf(*App::getInstance()));
         LocalInfo* settings = LocalInfo::getInstance();
         m_wave = settings->getWaveVolume(2);
         m_mute = settings->getWaveVolumeMute(2);

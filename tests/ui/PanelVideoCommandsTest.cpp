@@ -108,6 +108,7 @@ protected:
         m_previousPhal = PHALKeeper::getInstance()->phal();
         PHALKeeper::getInstance()->setPhal(&phal);
         App* app = App::getInstance();
+        panel.setServices(panelServicesOf(*app));
         m_preview = LocalInfo::getInstance()->get(&LocalRecord::picViewPreviewEnable);
         app->setVideocom(new RecordingVideocom(videoCalls));
         viewer = new RecordingViewer(viewerCalls);

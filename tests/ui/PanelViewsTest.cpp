@@ -249,6 +249,7 @@ TEST_F(PanelViewsTest, AFlipStopsTheSoundUnlessTouchesBeep)
 {
     auto* sound = new StoppingSoundManager; // the application's from here
     App::getInstance()->setSoundManager(sound);
+    panel.setServices(panelServicesOf(*App::getInstance()));
     const uint16_t beep = LocalInfo::getInstance()->get(&LocalRecord::singleBeep);
     for (const char* name : { "Home", "Away", "Back" })
         panel.pageStore().addPage(makePage(name));

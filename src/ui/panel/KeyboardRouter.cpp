@@ -96,7 +96,7 @@ void KeyboardRouter::sendButtonText(uint16_t address, const char* text)
 
 bool KeyboardRouter::isPrivatePopup(const GfString& popup) const
 {
-    SetupInterface& names = setupPopupNames();
+    SetupInterface& names = setupPopupNames(m_keyboard.services().setup);
     for (GfString name : { names.getPrivateKeypadPopupName(), names.getPrivateKeyboardPopupName() }) {
         if (name == popup)
             return true;

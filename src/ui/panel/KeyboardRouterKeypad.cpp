@@ -3,6 +3,7 @@
 // pending under the cursor (typed, then the cursor steps back onto it) until
 // the confirmation timer or the next key moves past it.
 #include "ui/panel/KeyboardRouter.h"
+#include "ui/panel/PanelKeyboard.h"
 
 #include "base/Logger.h"
 #include "core/App.h"
@@ -103,7 +104,7 @@ GfString KeyboardRouter::multiTapName(const GfString& group)
 
 GfString KeyboardRouter::decodeExternalKeypress(uint16_t channel, bool press)
 {
-    SetupInterface& names = setupPopupNames();
+    SetupInterface& names = setupPopupNames(m_keyboard.services().setup);
     for (const PopupMode& mode : c_popupModes) {
         GfString popup = (names.*mode.name)();
         m_store.resolvePopupName(popup);
@@ -140,7 +141,7 @@ void KeyboardRouter::pulse(uint16_t channel)
 
 GfString KeyboardRouter::shownKeyboardPopup()
 {
-    SetupInterface& names = setupPopupNames();
+    SetupInterface& names = setupPopupNames(m_keyboard.services().setup);
     for (auto name : c_closeOrder) {
         GfString popup = (names.*name)();
         m_store.resolvePopupName(popup);

@@ -1,7 +1,6 @@
 #include "ui/panel/PageFlipCommand.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/SetupInterface.h"
 #include "ui/panel/PagePanelInterface.h"
 #include "xml/XmlParser.h"
@@ -27,7 +26,7 @@ GfString translated(const GfString& name)
 {
     if (name.size() < 2 || name[0] != '_' || name[1] != '_')
         return name;
-    SetupInterface* setup = App::getInstance()->getSetup();
+    SetupInterface* setup = PagePanelInterface::get()->services().setup.get();
     const GfString other = setup ? setup->translateSystemName(name) : GfString();
     return other.empty() ? name : other;
 }

@@ -24,6 +24,11 @@ void PagePanelInterface::set(PagePanelInterface* panel)
     g_panel.store(panel);
 }
 
+const PanelServices& PagePanelInterface::services() const
+{
+    return noPanelServices();
+}
+
 bool PagePanelInterface::pageTrack()
 {
     return LocalInfo::getInstance()->snapshot().pageTrack != 0;

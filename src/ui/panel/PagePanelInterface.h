@@ -3,7 +3,7 @@
 // input, the popup report mode and the event queue. The Panel implements it
 // and installs it once at start-up (set); without one, flips and popup
 // operations by name do nothing, there is no current page, the report mode
-// is 0 and the settings decide the notify strings.
+// is 0, the settings decide the notify strings and there are no services.
 //
 // Lock order of pages and popups (every path keeps it, so no two threads
 // wait for each other):
@@ -19,6 +19,7 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "ui/panel/PanelServices.h"
 
 #include <cstdint>
 
@@ -63,6 +64,8 @@ public:
     virtual void detachPopupAnywhere(const GfString& popup, bool notify) { (void)popup, (void)notify; }
 
     virtual Page* currentPage() { return nullptr; }
+    // The application's services as the panel was handed them.
+    virtual const PanelServices& services() const;
     // "^PUN": 0 no popup reports, 1 user popups and "_" ones, 2 all.
     virtual int popupReportMode() { return 0; }
     // The "pageTrack" setting: notify strings are sent when it is non-zero.

@@ -3,7 +3,6 @@
 // current page.
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
-#include "core/App.h"
 #include "core/SoundManagerInterface.h"
 #include "event/StringCommandDispatcher.h"
 #include "graphics/GfGraphic.h"
@@ -23,7 +22,7 @@ using PageMutexLock = KvHeld<&Page::takePageMutex, &Page::givePageMutex>;
 
 void playPopupSound(Popup* popup)
 {
-    SoundManagerInterface* sound = App::getInstance()->getSoundManager();
+    SoundManagerInterface* sound = PagePanelInterface::get()->services().soundManager.get();
     State* state = popup->getCurrentState();
     if (sound && state && state->getSound() != 0)
         sound->playSoundById(static_cast<int>(state->getSound()), popup->getCurrentStateIndex());

@@ -57,9 +57,9 @@ Panel* Panel::Instance()
 Panel::Panel(TimerManager& timers)
     : EventHandler(Join::Later)
     , m_power(m_platformPower, m_setup, timers)
-    , m_views(m_store, *this, m_keyboard, timers)
+    , m_views(m_store, *this, m_keyboard, m_services, timers)
     , m_input({ m_setup, m_power, m_platformPower, m_focus, m_keyboard, m_store, *this, m_transitions,
-                  m_loadTargets.passcode() },
+                  m_loadTargets.passcode(), m_services },
           timers)
 {
     m_platformPower.onResourceRefresh = [this](bool suspend) { m_resources.suspendAll(suspend); };

@@ -22,6 +22,7 @@
 #include "ui/panel/PanelPlatformPower.h"
 #include "ui/panel/PanelPower.h"
 #include "ui/panel/PanelResources.h"
+#include "ui/panel/PanelServices.h"
 #include "ui/panel/PanelSetup.h"
 #include "ui/panel/PanelViewLink.h"
 #include "ui/widgets/ModelPanelInterface.h"
@@ -70,6 +71,14 @@ public:
     PanelViewLink& views() { return m_views; }
     PanelLoadTargets& loadTargets() { return m_loadTargets; }
     Passcode* passcode() { return m_loadTargets.passcode(); }
+
+    // The application's services, handed over by the panel's maker before
+    // the project loads and before other threads reach the panel; the parts
+    // keep the panel's set and read it at each use.
+    void setServices(const PanelServices& services) { m_services = services; }
+    // PagePanelInterface and ModelPanelInterface: the pages' and the
+    // element models' way to the same set.
+    const PanelServices& services() const override { return m_services; }
 
     // Start-up, once every page and popup is in: the power-up page (or
     // "__setup", or the first page by name) becomes current.
@@ -181,24 +190,27 @@ private:
     // Joins the application's event handlers, when there is an application.
     void joinEventLoop();
 
+    // Before the parts: each keeps a reference to it.
+    PanelServices m_services;
     PanelSetup m_setup;
-    PanelPlatformPower m_platformPower;
+    PanelPlatformPower m_platformPower { m_services };
     PanelPower m_power;
     std::function<void()> m_restart = restartProgram;
     PanelResources m_resources;
     PanelPageStore m_store;
     PageFlipper<Page> m_flipper { m_store.pages(), *this };
     // After the pages: the buttons it owns go before them.
-    PanelLoadTargets m_loadTargets { m_setup, m_resources, m_store, m_input };
+    PanelLoadTargets m_loadTargets { m_setup, m_resources, m_store, m_input, m_services };
     std::function<bool()> m_calibrationCheck;
     PanelViewLink m_views;
     PanelFocus m_focus { *this };
     std::function<bool()> m_lowMemory = heapLowMemory;
     // After the focus: it leaves the dispatchers before the focus goes.
-    PanelDispatchLinks m_links { m_store, *this };
+    PanelDispatchLinks m_links { m_store, *this, m_services };
     PanelKeyboard m_keyboard { m_store, *this, m_focus, m_views };
     PageTransitions m_transitions;
     // The hit delays stop before the pages go.
     PanelInput m_input;
-    PanelDeviceControl m_device { { m_setup, m_power, m_input, m_keyboard, m_views, m_store, *this, *this } };
+    PanelDeviceControl m_device { { m_setup, m_power, m_input, m_keyboard, m_views, m_store, *this, *this,
+        m_services } };
 };

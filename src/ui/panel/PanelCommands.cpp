@@ -14,8 +14,9 @@ void Panel::executeCommand(CommandData& data)
     Logger* log = Logger::Instance();
     log->Log(LogCat::Command, LogLevel::Diag, "Panel::executeCommand type=%d", static_cast<int>(data.id));
     if (executePageCommand(data) || executeKeyboardCommand(data) || executeDeviceCommand(data)
-        || executeQueryCommand(data) || PanelStoreCommands(*passcode()).execute(data) || executeResourceCommand(data)
-        || PanelPhoneCommands().execute(data) || PanelVideoCommands().execute(data))
+        || executeQueryCommand(data) || PanelStoreCommands(*passcode(), m_services).execute(data)
+        || executeResourceCommand(data) || PanelPhoneCommands(m_services).execute(data)
+        || PanelVideoCommands(m_services).execute(data))
         return;
     log->Log(LogCat::Command, LogLevel::Diag, "Panel::executeCommand unhandled command %d", static_cast<int>(data.id));
 }

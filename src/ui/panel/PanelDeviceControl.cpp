@@ -5,7 +5,6 @@
 #include "ui/panel/PanelDeviceControl.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/SetupInterface.h"
 #include "event/CmdDeviceRecords.h"
 #include "event/CommandData.h"
@@ -69,7 +68,7 @@ bool PanelDeviceControl::executePowerCommand(CommandData& data)
     case 142:
         setPanelInfoText(data.id == 141 ? 2 : 3, data.record<CmdTextRecord>().text);
         // The setup pages' information page shows the texts.
-        if (SetupInterface* setup = App::getInstance()->getSetup())
+        if (SetupInterface* setup = m_parts.services.setup.get())
             setup->setupApiUpdatePanelInfo();
         return true;
     case 146: {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "ui/panel/PanelServices.h"
 
 #include <array>
 #include <atomic>
@@ -38,6 +39,7 @@ public:
         PanelPageStore& store;
         PanelPageControl& pages;
         ModelPanelInterface& screen;
+        const PanelServices& services;
     };
 
     explicit PanelDeviceControl(const Parts& parts)

@@ -14,7 +14,7 @@ void PanelDispatchLinks::channelInput(uint16_t, uint16_t channel, int state, VOR
     if (state == 0) {
         return;
     }
-    SetupInterface& names = setupPopupNames();
+    SetupInterface& names = setupPopupNames(m_services.setup);
     GfString popup;
     switch (channel) {
     case c_keyboardChannel:

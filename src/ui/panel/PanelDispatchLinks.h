@@ -6,6 +6,7 @@
 
 #include "event/Router.h"
 #include "event/ShownParentsInterface.h"
+#include "ui/panel/PanelServices.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,9 +20,11 @@ public:
     static constexpr uint16_t c_keypadChannel = 75;
     static constexpr uint16_t c_virtualKeyboardChannel = 78;
 
-    PanelDispatchLinks(PanelPageStore& store, PanelPageControl& pages)
+    // The popup names are the setup pages' (services).
+    PanelDispatchLinks(PanelPageStore& store, PanelPageControl& pages, const PanelServices& services)
         : m_store(store)
         , m_pages(pages)
+        , m_services(services)
     {
     }
     ~PanelDispatchLinks() override;
@@ -32,5 +35,6 @@ public:
 private:
     PanelPageStore& m_store;
     PanelPageControl& m_pages;
+    const PanelServices& m_services;
     std::atomic<bool> m_connected { false };
 };

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/panel/PanelLift.h"
+#include "ui/panel/PanelServices.h"
 #include "ui/panel/PanelTouchHost.h"
 #include "ui/panel/TouchRouter.h"
 
@@ -44,6 +45,7 @@ public:
         PanelPageControl& pages;
         PageTransitions& transitions;
         Passcode* passcode;
+        const PanelServices& services;
     };
 
     PanelInput(const Parts& parts, TimerManager& timers);

@@ -24,12 +24,12 @@ Logger* log()
     return Logger::Instance();
 }
 
-IntercomInterface* intercom()
+IntercomInterface* intercom(const PanelServices& services)
 {
     PHAL* phal = PHALKeeper::getInstance()->phal();
     if (phal == nullptr || !phal->supportsSip())
         return nullptr;
-    return App::getInstance()->getIntercom();
+    return services.intercom.get();
 }
 
 void postCall(uint32_t state, const char* caller)
@@ -45,13 +45,13 @@ bool PanelDeviceControl::executeIntercomCommand(CommandData& data)
     case 189: {
         CmdIntercomRecord& call = data.record<CmdIntercomRecord>();
         call.address[CommandData::c_textSize - 1] = '\0';
-        if (IntercomInterface* calls = intercom())
+        if (IntercomInterface* calls = intercom(m_parts.services))
             calls->startCall(call.address, call.values[0], call.values[1], call.values[2]);
         return true;
     }
     case 190:
         log()->Print("INTERCOM END----------------");
-        if (IntercomInterface* calls = intercom()) {
+        if (IntercomInterface* calls = intercom(m_parts.services)) {
             calls->endCall();
             m_parts.power.noteUserActivity();
         }
@@ -59,11 +59,11 @@ bool PanelDeviceControl::executeIntercomCommand(CommandData& data)
     case 191: {
         CmdIntercomModeRecord& mode = data.record<CmdIntercomModeRecord>();
         mode.name[sizeof mode.name - 1] = '\0';
-        IntercomInterface* calls = intercom();
+        IntercomInterface* calls = intercom(m_parts.services);
         if (calls != nullptr && calls->isCallEstablished())
             calls->modifyCommand(
                 mode.name, mode.values[0], mode.values[1], mode.values[2], mode.values[3], mode.values[4]);
-        else if (IRtpStreamManager* media = calls != nullptr ? App::getInstance()->getDspSound() : nullptr)
+        else if (IRtpStreamManager* media = calls != nullptr ? m_parts.services.callAudio.get() : nullptr)
             // The telephone's call: its media path takes the command.
             media->modifyCommand(
                 mode.name, mode.values[0], mode.values[1], mode.values[2], mode.values[3], mode.values[4]);

@@ -86,6 +86,11 @@ bool PanelKeyboard::textFieldHasFocus() const
     return focus != nullptr && focus->isTextArea();
 }
 
+const PanelServices& PanelKeyboard::services() const
+{
+    return m_views.services();
+}
+
 Model* PanelKeyboard::field(const GfString& popupName) const
 {
     const Popup* popup = m_store.getPopup(popupName);

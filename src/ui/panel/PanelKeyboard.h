@@ -60,6 +60,8 @@ public:
     bool textFieldHasFocus() const;
     // The entry button of a keyboard popup (port 0, address 5); null when none.
     Model* field(const GfString& popup) const;
+    // The panel's services, as its views have them.
+    const PanelServices& services() const;
 
 private:
     struct RouterDeleter {

@@ -43,7 +43,7 @@ constexpr PopupName c_closedByReset[] = {
 
 bool Panel::executeKeyboardCommand(CommandData& data)
 {
-    SetupInterface& names = setupPopupNames();
+    SetupInterface& names = setupPopupNames(m_services.setup);
     const auto resolved = [&](PopupName name) {
         GfString popup = (names.*name)();
         m_store.resolvePopupName(popup);

@@ -22,11 +22,13 @@ class PanelLoadTargets final : public ProjectPanelReceiver, public XmlLoadTarget
 public:
     // The settings, resources and pages go to their parts; the external
     // buttons to the input's manager.
-    PanelLoadTargets(PanelSetup& setup, PanelResources& resources, PanelPageStore& store, PanelInput& input)
+    PanelLoadTargets(PanelSetup& setup, PanelResources& resources, PanelPageStore& store, PanelInput& input,
+        const PanelServices& services)
         : m_setup(setup)
         , m_resources(resources)
         , m_input(input)
         , m_pageSink(store, *this)
+        , m_pageBuilder(m_pageSink, services)
     {
     }
     PanelLoadTargets(const PanelLoadTargets&) = delete;
@@ -48,6 +50,6 @@ private:
     PanelResources& m_resources;
     PanelInput& m_input;
     PanelPageSink m_pageSink;
-    PanelModelBuilder m_pageBuilder { m_pageSink };
+    PanelModelBuilder m_pageBuilder;
     std::unique_ptr<Passcode> m_passcode = std::make_unique<Passcode>();
 };

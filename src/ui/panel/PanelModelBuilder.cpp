@@ -1,7 +1,6 @@
 #include "ui/panel/PanelModelBuilder.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/VirtualPcAnnotateInterface.h"
 #include "ui/subpages/SubpageViewerButton.h"
 #include "ui/widgets/Bargraph.h"
@@ -29,8 +28,9 @@ void apply(Target& target, const std::vector<XmlElementRecord>& elements, GfFixe
 
 } // namespace
 
-PanelModelBuilder::PanelModelBuilder(PageModelSink& sink)
+PanelModelBuilder::PanelModelBuilder(PageModelSink& sink, const PanelServices& services)
     : m_sink(sink)
+    , m_services(services)
 {
 }
 
@@ -67,8 +67,7 @@ std::unique_ptr<Button> PanelModelBuilder::createButton(PanelButtonType type, Mo
     case PanelButtonType::VirtualPc:
     case PanelButtonType::Annotation: {
         // The remote-display layer makes these; without it they are dropped.
-        VirtualPcAnnotateInterface* remote
-            = App::m_pInstance != nullptr ? App::m_pInstance->getVirtualPcAnnotate() : nullptr;
+        VirtualPcAnnotateInterface* remote = m_services.virtualPcAnnotate.get();
         if (remote == nullptr)
             return nullptr;
         Button* made = nullptr;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "loader/PanelModelFactory.h"
+#include "ui/panel/PanelServices.h"
 
 #include <memory>
 #include <vector>
@@ -35,8 +36,10 @@ public:
 
 class PanelModelBuilder : public PanelModelFactory {
 public:
-    // The sink is not owned.
-    explicit PanelModelBuilder(PageModelSink& sink);
+    // The sink is not owned. The remote-desktop and annotation buttons are
+    // made by the remote-display layer of the services (the panel's set,
+    // kept); without one they are dropped.
+    explicit PanelModelBuilder(PageModelSink& sink, const PanelServices& services = noPanelServices());
     ~PanelModelBuilder() override;
 
     void beginPage(PanelPageKind kind) override;
@@ -56,6 +59,7 @@ protected:
 
 private:
     PageModelSink& m_sink;
+    const PanelServices& m_services;
     Model* m_page = nullptr;
     std::vector<std::unique_ptr<Model>> m_buttons;
     std::vector<std::unique_ptr<Model>> m_extraButtons;

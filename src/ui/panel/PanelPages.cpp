@@ -54,14 +54,14 @@ Page* Panel::currentPage()
 void Panel::leavingPage()
 {
     // Its stop flips back to the page it was started from.
-    if (PictureViewInterface* viewer = App::getInstance()->getPictureView(); viewer && viewer->isRunning())
+    if (PictureViewInterface* viewer = m_services.pictureView.get(); viewer && viewer->isRunning())
         viewer->stopPictureView();
 }
 
 void Panel::flipStarting(const GfString& name)
 {
     // The picture frame's own page keeps the idle countdown where it was.
-    PictureViewInterface* viewer = App::getInstance()->getPictureView();
+    PictureViewInterface* viewer = m_services.pictureView.get();
     if (viewer == nullptr || name != viewer->getDisplayPageName())
         m_power.resetIdleTimer();
     // Loads queued for the page being left are dropped.
@@ -357,7 +357,7 @@ void Panel::idleSleep()
     // The picture frame takes the place of the idle page while it runs, and
     // is started in its place only on a lit screen: a sleeping panel goes
     // to the idle page.
-    if (PictureViewInterface* viewer = App::getInstance()->getPictureView()) {
+    if (PictureViewInterface* viewer = m_services.pictureView.get()) {
         if (viewer->isRunning())
             return;
         SleepManager* sleep = m_platformPower.sleepManager();

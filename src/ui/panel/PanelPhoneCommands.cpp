@@ -1,7 +1,6 @@
 #include "ui/panel/PanelPhoneCommands.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/ISipUserAgent.h"
 #include "core/SetupInterface.h"
 #include "event/CommandData.h"
@@ -57,7 +56,7 @@ bool PanelPhoneCommands::execute(CommandData& data)
     if (data.id != c_phone && data.id != c_phoneQuery)
         return false;
     PHAL* phal = PHALKeeper::getInstance()->phal();
-    ISipUserAgent* agent = App::getInstance()->getSipUserAgent();
+    ISipUserAgent* agent = m_services.sipUserAgent.get();
     const CmdPhoneRecord& r = data.record<CmdPhoneRecord>();
     if (!phal || !agent) {
         log()->Log(LogCat::Command, LogLevel::Warn, "Panel::executeCommand %s: no SIP telephone on this panel; dropped",
@@ -111,7 +110,7 @@ void PanelPhoneCommands::setupWord(ISipUserAgent& agent, const std::string& word
         local->setSipDTMFDuration(static_cast<uint16_t>(duration));
     }
     // The SIP page shows what the word stored.
-    if (SetupInterface* pages = App::getInstance()->getSetup())
+    if (SetupInterface* pages = m_services.setup.get())
         pages->setupApiReloadSip();
 }
 

@@ -1,7 +1,6 @@
 #include "ui/panel/PanelPlatformPower.h"
 
 #include "base/nStringVariant.h"
-#include "core/App.h"
 #include "core/PictureViewInterface.h"
 #include "event/StringCommandDispatcher.h"
 #include "graphics/GfGraphic.h"
@@ -75,7 +74,7 @@ SleepManager* PanelPlatformPower::sleepManager()
 
 void PanelPlatformPower::stopPictureView()
 {
-    if (PictureViewInterface* viewer = App::getInstance()->getPictureView())
+    if (PictureViewInterface* viewer = m_services.pictureView.get())
         viewer->stopPictureView();
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/panel/PanelPowerHost.h"
+#include "ui/panel/PanelServices.h"
 
 #include <functional>
 
@@ -13,6 +14,12 @@ class PHAL;
 
 class PanelPlatformPower : public PanelPowerHost {
 public:
+    // The picture viewer is the panel's (services).
+    explicit PanelPlatformPower(const PanelServices& services)
+        : m_services(services)
+    {
+    }
+
     std::function<void()> onIdleTimeout;
     std::function<void(bool suspend)> onResourceRefresh;
     // A SIP call or intercom session in progress; none when unset.
@@ -38,4 +45,6 @@ public:
 
 private:
     static PHAL* platform();
+
+    const PanelServices& m_services;
 };

@@ -4,7 +4,6 @@
 
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
-#include "core/App.h"
 #include "core/SoundManagerInterface.h"
 #include "event/PositionEvent.h"
 #include "event/StringCommandDispatcher.h"
@@ -54,8 +53,7 @@ void PanelInput::positionEvent(Event* event)
 void PanelInput::flipPosition(bool up)
 {
     PHAL* phal = PHALKeeper::getInstance()->phal();
-    // Never App::getInstance: a panel without an application makes none.
-    SoundManagerInterface* sound = App::m_pInstance != nullptr ? App::m_pInstance->getSoundManager() : nullptr;
+    SoundManagerInterface* sound = m_parts.services.soundManager.get();
     LocalInfo* local = LocalInfo::getInstance();
     Logger::Instance()->Log(LogCat::Input, LogLevel::Info,
         up ? "Panel::event() Event::Position: Position changed. Now flipped UP"

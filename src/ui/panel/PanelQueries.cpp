@@ -8,7 +8,6 @@
 #include "base/EventLogger.h"
 #include "base/Logger.h"
 #include "base/nVariant.h"
-#include "core/App.h"
 #include "core/SetupInterface.h"
 #include "core/SoundManagerInterface.h"
 #include "event/ChannelDispatcher.h"
@@ -119,9 +118,8 @@ void frameBufferCrc(const CommandData& data)
         { 1301, static_cast<int32_t>(crc), static_cast<int32_t>(r.first), static_cast<int32_t>(r.second) });
 }
 
-void intercomStatus(uint16_t port)
+void intercomStatus(SoundManagerInterface* sound, uint16_t port)
 {
-    SoundManagerInterface* sound = App::getInstance()->getSoundManager();
     if (sound == nullptr) {
         log()->Log(
             LogCat::Command, LogLevel::Warn, "Panel::executeCommand ^ICD: no sound manager on this panel; dropped");
@@ -191,17 +189,16 @@ void lampHours()
 }
 
 // The setup pages' network page lists the addresses.
-GfString macList()
+GfString macList(SetupInterface* setup)
 {
     GfString list;
-    if (SetupInterface* setup = App::getInstance()->getSetup())
+    if (setup)
         setup->setupApiGetMacAddressList(list);
     return list;
 }
 
-void motionTest()
+void motionTest(SetupInterface* setup)
 {
-    SetupInterface* setup = App::getInstance()->getSetup();
     if (setup == nullptr) {
         log()->Log(
             LogCat::Command, LogLevel::Warn, "Panel::executeCommand ?MTA: no sensor setup page on this panel; dropped");
@@ -300,10 +297,10 @@ bool Panel::executeQueryCommand(CommandData& data)
         lampHours();
         break;
     case c_macList:
-        QueryReply::sendEvent({ 1315 }, macList());
+        QueryReply::sendEvent({ 1315 }, macList(m_services.setup.get()));
         break;
     case c_motionTest:
-        motionTest();
+        motionTest(m_services.setup.get());
         break;
     case c_eventLog: {
         GfString document;
@@ -347,7 +344,7 @@ bool Panel::executeQueryCommand(CommandData& data)
         break;
     case c_intercomStatus:
         if (supportsSip())
-            intercomStatus(first);
+            intercomStatus(m_services.soundManager.get(), first);
         break;
     case c_charging:
         charging();

@@ -8,7 +8,6 @@
 #include "ui/panel/PanelDeviceControl.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/SoundManagerInterface.h"
 #include "event/ChannelDispatcher.h"
 #include "event/CommandData.h"
@@ -26,11 +25,6 @@ constexpr uint16_t c_waveVolumeChannel = 442;
 constexpr uint16_t c_waveMuteChannel = 152;
 constexpr uint16_t c_audioSelectChannel = 1143;
 
-SoundManagerInterface* sound()
-{
-    return App::getInstance()->getSoundManager();
-}
-
 void push(uint16_t channel)
 {
     ChannelDispatcher::getInstance()->sendChannel(0, channel, 1, nullptr);
@@ -47,9 +41,8 @@ bool singleVolume()
     return phal != nullptr && phal->usesMasterVolume();
 }
 
-void playProjectSound(const char* name)
+void playProjectSound(SoundManagerInterface* manager, const char* name)
 {
-    SoundManagerInterface* manager = sound();
     if (manager == nullptr)
         return;
     if (name[0] == '\0') {
@@ -66,10 +59,9 @@ void playProjectSound(const char* name)
     manager->playSound(path);
 }
 
-void intercomTestMode(const char* word)
+void intercomTestMode(SoundManagerInterface* manager, const char* word)
 {
     PHAL* phal = PHALKeeper::getInstance()->phal();
-    SoundManagerInterface* manager = sound();
     if (phal == nullptr || !phal->supportsSip() || manager == nullptr)
         return;
     if (std::strncmp(word, "ON", 2) == 0)
@@ -84,11 +76,12 @@ bool PanelDeviceControl::executeSoundCommand(CommandData& data)
 {
     const uint16_t* words = data.record<CmdWordsRecord>().values;
     LocalInfo* settings = LocalInfo::getInstance();
+    SoundManagerInterface* const sound = m_parts.services.soundManager.get();
     switch (data.id) {
     case 145: {
         CmdTextRecord& text = data.record<CmdTextRecord>();
         text.text[CommandData::c_textSize - 1] = '\0';
-        playProjectSound(text.text);
+        playProjectSound(sound, text.text);
         return true;
     }
     case 196: {
@@ -100,7 +93,7 @@ bool PanelDeviceControl::executeSoundCommand(CommandData& data)
         const uint8_t level = static_cast<uint8_t>(words[0] > 100 ? 100 : words[0]);
         settings->setWaveVolume(level, words[1]);
         // Applied at once: the level is heard without a visit to the setup pages.
-        if (SoundManagerInterface* manager = sound())
+        if (SoundManagerInterface* manager = sound)
             manager->setWaveVolume(level, deviceOf(words[1]));
         push(c_waveVolumeChannel);
         return true;
@@ -115,7 +108,7 @@ bool PanelDeviceControl::executeSoundCommand(CommandData& data)
         }
         const bool mute = words[0] == 0;
         settings->setWaveVolumeMute(mute ? 1 : 0, words[1]);
-        if (SoundManagerInterface* manager = sound()) {
+        if (SoundManagerInterface* manager = sound) {
             const SoundManagerDeviceType device = deviceOf(words[1]);
             const int type = device == SoundDeviceCurrent ? manager->getAudio() : device;
             manager->muteWaveVolume(mute, static_cast<uint8_t>(settings->getWaveVolume(type) & 0xFF), device);
@@ -125,7 +118,7 @@ bool PanelDeviceControl::executeSoundCommand(CommandData& data)
     }
     case 198:
         settings->setAudioSelect(words[0]);
-        if (SoundManagerInterface* manager = sound())
+        if (SoundManagerInterface* manager = sound)
             if (manager->checkAudioDevExists(deviceOf(words[0])))
                 manager->setAudio(deviceOf(words[0]));
         push(c_audioSelectChannel);
@@ -133,7 +126,7 @@ bool PanelDeviceControl::executeSoundCommand(CommandData& data)
     case 252: {
         CmdTextRecord& text = data.record<CmdTextRecord>();
         text.text[CommandData::c_textSize - 1] = '\0';
-        intercomTestMode(text.text);
+        intercomTestMode(sound, text.text);
         return true;
     }
     default:

@@ -56,20 +56,15 @@ PHAL* platform()
     return PHALKeeper::getInstance()->phal();
 }
 
-SetupInterface* setupPages()
-{
-    return App::getInstance()->getSetup();
-}
-
 void unavailable(const char* code, const char* service)
 {
     log()->Log(
         LogCat::Command, LogLevel::Warn, "Panel::executeCommand %s: no %s on this panel; dropped", code, service);
 }
 
-void updateCachePage(int what)
+void updateCachePage(SetupInterface* setup, int what)
 {
-    if (SetupInterface* setup = setupPages())
+    if (setup)
         setup->setupApiUpdateCache(what);
 }
 
@@ -142,7 +137,7 @@ bool PanelStoreCommands::execute(CommandData& data)
 void PanelStoreCommands::purgeCache(uint16_t mask)
 {
     GfImageCacheManager::getInstance()->purgeCache(mask == c_noNumber ? c_allCaches : mask);
-    updateCachePage(c_cacheUpdate);
+    updateCachePage(m_services.setup.get(), c_cacheUpdate);
 }
 
 void PanelStoreCommands::enableFlashCache(bool enable)
@@ -150,7 +145,7 @@ void PanelStoreCommands::enableFlashCache(bool enable)
     LocalInfo* local = LocalInfo::getInstance();
     local->setNvCacheEnable(enable ? 1 : 0);
     local->updateLocalFile();
-    updateCachePage(c_cacheEnableUpdate);
+    updateCachePage(m_services.setup.get(), c_cacheEnableUpdate);
 }
 
 void PanelStoreCommands::setFlashCacheSize(uint32_t size, bool largest)
@@ -158,7 +153,7 @@ void PanelStoreCommands::setFlashCacheSize(uint32_t size, bool largest)
     // The cache page offers up to what the flash file system can hold; without
     // the page that is the figure it would show.
     uint32_t limit = 0;
-    if (SetupInterface* setup = setupPages())
+    if (SetupInterface* setup = m_services.setup.get())
         limit = setup->setupApiGetMaxCacheSize();
     else
         limit = static_cast<uint32_t>(GfImageCacheManager::getInstance()->calculateMaxCacheSizeLimit() / c_mib);
@@ -176,7 +171,7 @@ void PanelStoreCommands::setFlashCacheSize(uint32_t size, bool largest)
     const uint64_t bytes = std::min<uint64_t>(size * c_mib, std::numeric_limits<uint32_t>::max());
     GfImageCacheManager::getInstance()->setNvCacheSize(static_cast<uint32_t>(bytes));
     local->updateLocalFile();
-    updateCachePage(c_cacheUpdate);
+    updateCachePage(m_services.setup.get(), c_cacheUpdate);
 }
 
 void PanelStoreCommands::setCacheExpire(uint16_t index)
@@ -191,7 +186,7 @@ void PanelStoreCommands::setCacheExpire(uint16_t index)
         return;
     local->setCacheExpire(index);
     local->updateLocalFile();
-    updateCachePage(c_cacheUpdate);
+    updateCachePage(m_services.setup.get(), c_cacheUpdate);
 }
 
 void PanelStoreCommands::addUserCode(const char* code, const char* user)
@@ -220,7 +215,7 @@ void PanelStoreCommands::clearUserCodes()
 void PanelStoreCommands::sensorCommand(uint32_t id, uint16_t value)
 {
     LocalInfo* local = LocalInfo::getInstance();
-    SetupInterface* setup = setupPages();
+    SetupInterface* setup = m_services.setup.get();
     switch (id) {
     case c_motionActive:
         // The sensor page's switch toggles the setting: an equal value must
@@ -262,7 +257,7 @@ void PanelStoreCommands::profileCommand(const char* action, const char* name)
     PHAL* phal = platform();
     if (phal == nullptr || !phal->supportsProfiles())
         return;
-    auto* profiles = dynamic_cast<ProfileManager*>(App::getInstance()->getProfileManager());
+    auto* profiles = dynamic_cast<ProfileManager*>(m_services.profileManager.get());
     if (profiles == nullptr)
         return unavailable("PROF", "profile manager");
     std::string verb(action);
@@ -283,7 +278,7 @@ void PanelStoreCommands::resetToFactory()
     log()->Log(LogCat::Command, LogLevel::Info, "Panel::executeCommand ^RSS: factory settings, then reboot");
     // The user codes go with the other settings, whether or not the passcode
     // page is there to redraw its list.
-    if (SetupInterface* setup = setupPages())
+    if (SetupInterface* setup = m_services.setup.get())
         setup->setupApiClearUserList();
     clearUserCodes();
     if (PHAL* phal = platform())

@@ -6,6 +6,8 @@
 // have is named in a log line and the command dropped.
 #pragma once
 
+#include "ui/panel/PanelServices.h"
+
 #include <cstdint>
 
 class CommandData;
@@ -16,9 +18,11 @@ public:
     // "^RSS" waits this long between restoring the defaults and rebooting.
     static constexpr long c_resetDelayMs = 500;
 
-    // The user codes are the panel's passcode store's.
-    explicit PanelStoreCommands(Passcode& codes)
+    // The user codes are the panel's passcode store's; the setup pages and
+    // the profiles are the panel's services.
+    PanelStoreCommands(Passcode& codes, const PanelServices& services)
         : m_codes(codes)
+        , m_services(services)
     {
     }
 
@@ -38,4 +42,5 @@ private:
     void resetToFactory();
 
     Passcode& m_codes;
+    const PanelServices& m_services;
 };

@@ -1,6 +1,5 @@
 #include "ui/panel/PanelVideoCommands.h"
 
-#include "core/App.h"
 #include "core/MediaManagerInterface.h"
 #include "core/PictureViewInterface.h"
 #include "core/SetupInterface.h"
@@ -12,12 +11,12 @@
 
 namespace {
 
-VideocomInterface* videocom()
+VideocomInterface* videocom(const PanelServices& services)
 {
     PHAL* phal = PHALKeeper::getInstance()->phal();
     if (phal == nullptr || !phal->supportsVideoCom())
         return nullptr;
-    return App::getInstance()->getVideocom();
+    return services.videocom.get();
 }
 
 } // namespace
@@ -28,12 +27,12 @@ bool PanelVideoCommands::execute(CommandData& data)
     case c_videoCallStart: {
         CmdTextWordsRecord& call = data.record<CmdTextWordsRecord>();
         call.text[CommandData::c_textSize - 1] = '\0';
-        if (VideocomInterface* sender = videocom())
+        if (VideocomInterface* sender = videocom(m_services))
             sender->startSending(call.text, call.values[0]);
         return true;
     }
     case c_videoCallEnd:
-        if (VideocomInterface* sender = videocom())
+        if (VideocomInterface* sender = videocom(m_services))
             sender->stopSending();
         return true;
     case c_pictureView:
@@ -49,7 +48,7 @@ bool PanelVideoCommands::execute(CommandData& data)
 
 void PanelVideoCommands::pictureView(uint16_t mode)
 {
-    PictureViewInterface* viewer = App::getInstance()->getPictureView();
+    PictureViewInterface* viewer = m_services.pictureView.get();
     if (viewer == nullptr)
         return;
     const auto stopRunning = [viewer] {
@@ -77,13 +76,13 @@ void PanelVideoCommands::pictureView(uint16_t mode)
     default:
         break;
     }
-    if (SetupInterface* setup = App::getInstance()->getSetup())
+    if (SetupInterface* setup = m_services.setup.get())
         setup->setupApiRefresh();
 }
 
 void PanelVideoCommands::mediaMute(CommandData& data)
 {
-    MediaManagerInterface* media = App::getInstance()->getMediaManager();
+    MediaManagerInterface* media = m_services.mediaManager.get();
     if (media == nullptr)
         return;
     CmdMediaManagerRecord& mute = data.record<CmdMediaManagerRecord>();

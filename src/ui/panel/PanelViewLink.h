@@ -9,6 +9,7 @@
 #include "graphics/GraphicPanelInterface.h"
 #include "ui/panel/BlinkManager.h"
 #include "ui/panel/MarqueeManager.h"
+#include "ui/panel/PanelServices.h"
 #include "ui/views/ViewPanelInterface.h"
 
 #include <atomic>
@@ -23,11 +24,14 @@ class TimerManager;
 class PanelViewLink final : public ViewPanelInterface, public GraphicPanelInterface {
 public:
     // The popup names come from the store, the current page from pages and
-    // the password prompts and text entry from the keyboard.
-    PanelViewLink(PanelPageStore& store, PanelPageControl& pages, PanelKeyboard& keyboard, TimerManager& timers)
+    // the password prompts and text entry from the keyboard, the services
+    // from the panel's set.
+    PanelViewLink(PanelPageStore& store, PanelPageControl& pages, PanelKeyboard& keyboard,
+        const PanelServices& services, TimerManager& timers)
         : m_store(store)
         , m_pages(pages)
         , m_keyboard(keyboard)
+        , m_services(services)
         , m_blink(timers)
         , m_marquee(timers)
     {
@@ -43,6 +47,7 @@ public:
     GfString resolvedPopupName(const GfString& name) override;
     void showPasswordPrompt(const GfString& popup, ButtonView* owner, PromptDone done) override;
     KeyboardRouter* textEntryRouter() override;
+    const PanelServices& services() const override { return m_services; }
     // Where the panel's commands queue, set by whoever installs the panel;
     // until then (or once set back to null) a command is logged and dropped.
     void setCommandParser(CommandParser* parser) { m_commandParser.store(parser); }
@@ -64,6 +69,7 @@ private:
     PanelPageStore& m_store;
     PanelPageControl& m_pages;
     PanelKeyboard& m_keyboard;
+    const PanelServices& m_services;
     std::atomic<uint32_t> m_mouseReportMask { 0 };
     std::atomic<CommandParser*> m_commandParser { nullptr };
     std::atomic<bool> m_videoWindowsDirty { false };

@@ -4,7 +4,6 @@
 
 #include "base/Logger.h"
 #include "command/CommandParser.h"
-#include "core/App.h"
 #include "core/SetupInterface.h"
 #include "core/SoundManagerInterface.h"
 #include "graphics/GfGraphic.h"
@@ -80,7 +79,7 @@ void PanelViewLink::runCommand(const GfString& text)
 
 GfString PanelViewLink::passwordPopupName(bool numeric)
 {
-    SetupInterface& names = setupPopupNames();
+    SetupInterface& names = setupPopupNames(m_services.setup);
     GfString name = numeric ? names.getPrivateKeypadPopupName() : names.getPrivateKeyboardPopupName();
     m_store.resolvePopupName(name);
     return name;
@@ -119,7 +118,7 @@ void PanelViewLink::updateMediaFills(bool force)
 void Panel::flipped(Page*)
 {
     // The sound of the page left stops, unless it may be the touch's beep.
-    SoundManagerInterface* sound = App::getInstance()->getSoundManager();
+    SoundManagerInterface* sound = m_services.soundManager.get();
     if (sound != nullptr && LocalInfo::getInstance()->get(&LocalRecord::singleBeep) == 0)
         sound->stopSound();
     m_views.updateVideoWindows(true);

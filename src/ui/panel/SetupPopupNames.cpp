@@ -1,15 +1,14 @@
 #include "ui/panel/SetupPopupNames.h"
 
-#include "core/App.h"
 #include "core/SetupInterface.h"
 
-SetupInterface& setupPopupNames()
+SetupInterface& setupPopupNames(const ServiceRef<SetupInterface>& setup)
 {
     class BaseSetup final : public SetupInterface {
     public:
         void showSetupPage() override { }
     };
     static BaseSetup base;
-    SetupInterface* setup = App::getInstance()->getSetup();
-    return setup != nullptr ? *setup : base;
+    SetupInterface* registered = setup.get();
+    return registered != nullptr ? *registered : base;
 }

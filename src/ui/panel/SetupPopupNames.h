@@ -2,6 +2,8 @@
 // base setup's when none are registered (tools and tests).
 #pragma once
 
+#include "core/ServiceRef.h"
+
 class SetupInterface;
 
-SetupInterface& setupPopupNames();
+SetupInterface& setupPopupNames(const ServiceRef<SetupInterface>& setup);

@@ -2,7 +2,6 @@
 
 #include "base/Logger.h"
 #include "base/TimerInterface.h"
-#include "core/App.h"
 #include "core/SoundManagerInterface.h"
 #include "event/MouseEvent.h"
 #include "event/SnapshotEvent.h"
@@ -258,7 +257,7 @@ void ButtonView::playStateSound()
     }
     if (sound == 0 || !isVisible() || !isOnScreen() || !isEnabled())
         return;
-    if (SoundManagerInterface* sounds = App::getInstance()->getSoundManager())
+    if (SoundManagerInterface* sounds = ViewPanelInterface::get()->services().soundManager.get())
         sounds->playSoundById(static_cast<int>(sound), m_button->getCurrentStateIndex());
 }
 

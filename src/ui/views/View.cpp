@@ -2,7 +2,6 @@
 
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
-#include "core/App.h"
 #include "core/MediaManagerInterface.h"
 #include "event/MouseEvent.h"
 #include "event/StringCommandDispatcher.h"
@@ -343,7 +342,7 @@ bool View::updateMedia()
         address = state->getStreamAddress();
         stateOnScreen = state->isOnScreen();
     }
-    MediaManagerInterface* media = App::getInstance()->getMediaManager();
+    MediaManagerInterface* media = ViewPanelInterface::get()->services().mediaManager.get();
     if (address.empty() || !media)
         return false;
     if (media->subscribed(address) && !media->isPlaying(address, state) && stateOnScreen) {

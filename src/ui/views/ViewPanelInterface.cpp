@@ -29,6 +29,11 @@ void ViewPanelInterface::set(ViewPanelInterface* panel)
     g_panel.store(panel);
 }
 
+const PanelServices& ViewPanelInterface::services() const
+{
+    return noPanelServices();
+}
+
 void ViewPanelInterface::playSingleBeep()
 {
     if (PHAL* phal = platform())

@@ -1,11 +1,12 @@
 // What the views and their controllers need of the panel and the platform:
 // the panel implements it and installs it once at start-up (set). Without
 // one, every operation takes its default: beeps and the video interface from
-// the platform, commands to the command parser, no click reports and no
-// password prompt.
+// the platform, commands to the command parser, no click reports, no
+// password prompt and no services.
 #pragma once
 
 #include "base/GfString.h"
+#include "ui/panel/PanelServices.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,8 @@ public:
     // Not owned; null restores the default.
     static void set(ViewPanelInterface* panel);
 
+    // The application's services as the panel was handed them.
+    virtual const PanelServices& services() const;
     virtual void playSingleBeep();
     virtual void playDoubleBeep();
     // The platform's video-window interface; may be null.

@@ -22,6 +22,11 @@ void ModelPanelInterface::set(ModelPanelInterface* panel)
     g_panel.store(panel);
 }
 
+const PanelServices& ModelPanelInterface::services() const
+{
+    return noPanelServices();
+}
+
 int ModelPanelInterface::screenWidth()
 {
     return GfGraphic::getInstance()->getWidth();

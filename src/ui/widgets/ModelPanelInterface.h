@@ -1,10 +1,11 @@
 // What the element models need of the panel: the panel implements it and
 // installs it once at start-up (set), before any project loads. Without one,
 // every operation takes its default: the screen size of the repaint engine, a
-// marquee speed of 1, nothing shown and no focus changes.
+// marquee speed of 1, nothing shown, no focus changes and no services.
 #pragma once
 
 #include "base/GfString.h"
+#include "ui/panel/PanelServices.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,8 @@ public:
     // Not owned; null restores the default.
     static void set(ModelPanelInterface* panel);
 
+    // The application's services as the panel was handed them.
+    virtual const PanelServices& services() const;
     // The screen in pixels; resizes must stay inside it.
     virtual int screenWidth();
     virtual int screenHeight();

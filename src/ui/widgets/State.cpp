@@ -2,7 +2,6 @@
 
 #include "base/Logger.h"
 #include "base/UrlRedaction.h"
-#include "core/App.h"
 #include "core/MediaManagerInterface.h"
 #include "graphics/GfImageCacheManager.h"
 #include "graphics/GfImageFactory.h"
@@ -92,7 +91,7 @@ State::~State()
         if (layer.resource)
             layer.resource->release(this);
     // Nor does the media manager keep it for a stream.
-    MediaManagerInterface* media = App::getInstance()->getMediaManager();
+    MediaManagerInterface* media = ModelPanelInterface::get()->services().mediaManager.get();
     if (media && !m_streamAddress.empty() && media->subscribed(m_streamAddress, this))
         media->unsubscribe(m_streamAddress, this);
 }
@@ -687,7 +686,7 @@ bool State::setOnScreen(bool on, bool withMedia)
     followResources(was, on, withMedia);
     if (address.empty())
         return false;
-    MediaManagerInterface* media = App::getInstance()->getMediaManager();
+    MediaManagerInterface* media = ModelPanelInterface::get()->services().mediaManager.get();
     if (!media) {
         Logger::Instance()->Log(LogCat::Button, LogLevel::Warn,
             "State::setOnScreen() state[%p] MediaManager Not Available", static_cast<void*>(this));
@@ -766,7 +765,7 @@ void State::refreshImage(bool resized)
         on = m_onScreen;
     }
     if (!address.empty())
-        if (MediaManagerInterface* media = App::getInstance()->getMediaManager()) {
+        if (MediaManagerInterface* media = ModelPanelInterface::get()->services().mediaManager.get()) {
             const bool shown = on && m_owner->isVisible();
             if (!resized)
                 media->renewSnapshot(address, this);

@@ -4,7 +4,6 @@
 #include "base/Logger.h"
 #include "base/UrlRedaction.h"
 #include "base/nStringVariant.h"
-#include "core/App.h"
 #include "core/MediaManagerInterface.h"
 #include "core/SoundManagerInterface.h"
 #include "event/AddressDispatcher.h"
@@ -12,6 +11,7 @@
 #include "event/StringCommandDispatcher.h"
 #include "resources/PaletteData.h"
 #include "ui/widgets/Model.h"
+#include "ui/widgets/ModelPanelInterface.h"
 #include "ui/widgets/StateFiles.h"
 
 #include <cstdio>
@@ -153,7 +153,7 @@ void State::executeTextQuery(const CommandData& command, uint16_t eventId, uint1
 
 void State::executeSound(const char* name)
 {
-    SoundManagerInterface* sound = App::getInstance()->getSoundManager();
+    SoundManagerInterface* sound = ModelPanelInterface::get()->services().soundManager.get();
     if (!sound)
         return;
     if (!name[0]) {
@@ -178,7 +178,7 @@ void State::executeSound(const char* name)
 
 void State::executeStream(const char* text)
 {
-    MediaManagerInterface* media = App::getInstance()->getMediaManager();
+    MediaManagerInterface* media = ModelPanelInterface::get()->services().mediaManager.get();
     if (!media)
         return;
     const GfString address(text);

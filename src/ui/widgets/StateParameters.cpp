@@ -2,11 +2,11 @@
 #include "ui/widgets/State.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/SoundManagerInterface.h"
 #include "resources/FontList.h"
 #include "resources/PaletteData.h"
 #include "ui/widgets/BorderStyleSource.h"
+#include "ui/widgets/ModelPanelInterface.h"
 #include "ui/widgets/StateFiles.h"
 #include "xml/XmlParser.h"
 
@@ -83,7 +83,7 @@ bool State::setParameterNoScale(int token, const char* text, const XmlAttributes
 
 void State::loadSound(const char* name)
 {
-    SoundManagerInterface* sound = App::getInstance()->getSoundManager();
+    SoundManagerInterface* sound = ModelPanelInterface::get()->services().soundManager.get();
     const GfString path = StateFiles::soundPath(GfString(name));
     const int id = sound && !path.empty() ? sound->loadSound(path) : 0;
     setSound(static_cast<uint32_t>(id > 0 ? id : 0));
