@@ -30,7 +30,7 @@
 #include "program/ProgramStartup.h"
 #include "program/ProgramWiring.h"
 #include "settings/LocalInfo.h"
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
 
 #include <unicode/putil.h>
 

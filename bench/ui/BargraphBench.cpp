@@ -10,11 +10,11 @@
 #include "event/Router.h"
 #include "graphics/GfBuffer.h"
 #include "graphics/GfPainter.h"
-#include "ui/Bargraph.h"
-#include "ui/BargraphView.h"
-#include "ui/LevelClock.h"
-#include "ui/LevelController.h"
-#include "ui/State.h"
+#include "ui/controllers/LevelClock.h"
+#include "ui/controllers/LevelController.h"
+#include "ui/views/BargraphView.h"
+#include "ui/widgets/Bargraph.h"
+#include "ui/widgets/State.h"
 
 #include <benchmark/benchmark.h>
 

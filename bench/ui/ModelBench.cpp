@@ -6,9 +6,9 @@
 #include "event/ChannelDispatcher.h"
 #include "event/VORPNotification.h"
 #include "loader/XmlPanelParser.h"
-#include "ui/Button.h"
-#include "ui/PanelModelBuilder.h"
-#include "ui/State.h"
+#include "ui/panel/PanelModelBuilder.h"
+#include "ui/widgets/Button.h"
+#include "ui/widgets/State.h"
 #include "xml/XmlMemorySource.h"
 
 #include <benchmark/benchmark.h>

@@ -6,14 +6,14 @@
 // Resting viewers must cost no wake-ups at all: the ticks run only while
 // something moves.
 #include "event/MouseEvent.h"
-#include "ui/ModelPanelInterface.h"
-#include "ui/Page.h"
-#include "ui/State.h"
-#include "ui/Subpage.h"
-#include "ui/SubpageGroup.h"
-#include "ui/SubpageLayoutThread.h"
-#include "ui/SubpageViewerButton.h"
-#include "ui/SubpageViewerButtonView.h"
+#include "ui/panel/Page.h"
+#include "ui/subpages/Subpage.h"
+#include "ui/subpages/SubpageGroup.h"
+#include "ui/subpages/SubpageLayoutThread.h"
+#include "ui/subpages/SubpageViewerButton.h"
+#include "ui/views/SubpageViewerButtonView.h"
+#include "ui/widgets/ModelPanelInterface.h"
+#include "ui/widgets/State.h"
 
 #include <benchmark/benchmark.h>
 

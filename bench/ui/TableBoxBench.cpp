@@ -13,10 +13,10 @@
 #include "event/CommandData.h"
 #include "resources/ListDataCommand.h"
 #include "resources/TableManager.h"
-#include "ui/ListBox.h"
-#include "ui/Page.h"
-#include "ui/ScrollEvent.h"
-#include "ui/State.h"
+#include "ui/panel/Page.h"
+#include "ui/panel/ScrollEvent.h"
+#include "ui/widgets/ListBox.h"
+#include "ui/widgets/State.h"
 
 #include <benchmark/benchmark.h>
 

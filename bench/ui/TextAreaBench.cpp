@@ -9,9 +9,9 @@
 #include "graphics/GfImage.h"
 #include "resources/FontEntry.h"
 #include "resources/FontList.h"
-#include "ui/Button.h"
-#include "ui/GfEditRect.h"
-#include "ui/State.h"
+#include "ui/views/GfEditRect.h"
+#include "ui/widgets/Button.h"
+#include "ui/widgets/State.h"
 #include "xml/XmlDataPaths.h"
 
 #include <benchmark/benchmark.h>

@@ -8,8 +8,8 @@
 #include "event/CommandData.h"
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
-#include "ui/ModelPanelInterface.h"
-#include "ui/Page.h"
+#include "ui/panel/Page.h"
+#include "ui/widgets/ModelPanelInterface.h"
 #include "xml/XmlParser.h"
 
 #include <memory>

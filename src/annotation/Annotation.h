@@ -12,7 +12,7 @@
 #include "base/GfString.h"
 #include "core/ServiceRef.h"
 #include "event/Router.h"
-#include "ui/Button.h"
+#include "ui/widgets/Button.h"
 
 #include <cstdint>
 #include <memory>

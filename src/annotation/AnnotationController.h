@@ -2,7 +2,7 @@
 // "Move-" and "Up-" lines, at the view-relative point of the finger.
 #pragma once
 
-#include "ui/Controller.h"
+#include "ui/controllers/Controller.h"
 
 #include <atomic>
 

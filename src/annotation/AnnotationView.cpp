@@ -4,9 +4,9 @@
 #include "annotation/AnnotationController.h"
 #include "base/Logger.h"
 #include "event/KeyboardEvent.h"
-#include "ui/FocusController.h"
-#include "ui/ModelPanelInterface.h"
-#include "ui/VideoWindowInputController.h"
+#include "ui/controllers/FocusController.h"
+#include "ui/controllers/VideoWindowInputController.h"
+#include "ui/widgets/ModelPanelInterface.h"
 
 AnnotationView::AnnotationView(Annotation* model, View* parent, ServiceRef<SetupInterface> setup, TimerManager& timers)
     : ButtonView(model, parent)

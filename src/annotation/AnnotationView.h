@@ -15,7 +15,7 @@
 #include "core/ServiceRef.h"
 #include "graphics/GfRect.h"
 #include "graphics/GfRgb.h"
-#include "ui/ButtonView.h"
+#include "ui/views/ButtonView.h"
 
 #include <atomic>
 #include <cstdint>

@@ -6,9 +6,9 @@
 #include "core/SetupInterface.h"
 #include "event/ChannelDispatcher.h"
 #include "event/LevelDispatcher.h"
-#include "ui/KeyboardRouter.h"
-#include "ui/PagePanelInterface.h"
-#include "ui/ViewPanelInterface.h"
+#include "ui/panel/KeyboardRouter.h"
+#include "ui/panel/PagePanelInterface.h"
+#include "ui/views/ViewPanelInterface.h"
 
 #include <cstdio>
 #include <cstdlib>

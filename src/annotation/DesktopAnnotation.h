@@ -9,7 +9,7 @@
 
 #include "annotation/AnnotationColorPicker.h"
 #include "core/ServiceRef.h"
-#include "ui/AnnotationLayer.h"
+#include "ui/widgets/AnnotationLayer.h"
 
 #include <memory>
 

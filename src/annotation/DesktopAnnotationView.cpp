@@ -1,6 +1,6 @@
 #include "annotation/DesktopAnnotationView.h"
 
-#include "ui/Button.h"
+#include "ui/widgets/Button.h"
 
 DesktopAnnotationView::DesktopAnnotationView(Annotation* settings, Button* button, AnnotationLayer::Surface* surface,
     ServiceRef<SetupInterface> setup, TimerManager& timers)

@@ -6,7 +6,7 @@
 
 #include "annotation/AnnotationView.h"
 #include "core/ServiceRef.h"
-#include "ui/AnnotationLayer.h"
+#include "ui/widgets/AnnotationLayer.h"
 
 #include <atomic>
 

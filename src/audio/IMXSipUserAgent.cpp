@@ -13,7 +13,7 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "phal/SleepManager.h"
-#include "ui/QueryReply.h"
+#include "ui/panel/QueryReply.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

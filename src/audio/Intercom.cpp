@@ -3,9 +3,9 @@
 #include "audio/CallAudioCommands.h"
 #include "base/Logger.h"
 #include "core/SetupInterface.h"
-#include "kv/IpConfig.h"
-#include "kv/kvIpConfig.h"
 #include "kv/kvSysRoot.h"
+#include "kv/net/IpConfig.h"
+#include "kv/net/kvIpConfig.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 

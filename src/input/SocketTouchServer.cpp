@@ -1,7 +1,7 @@
 #include "input/SocketTouchServer.h"
 
 #include "base/Logger.h"
-#include "kv/kvNetSocket.h"
+#include "kv/net/kvNetSocket.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "internet/UrlServices.h"
-#include "ui/DynamicImageInterface.h"
+#include "ui/panel/DynamicImageInterface.h"
 
 class TimerManager;
 

@@ -9,8 +9,8 @@
 #include "kv/kvBase64.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
-#include "ui/Model.h"
-#include "ui/State.h"
+#include "ui/widgets/Model.h"
+#include "ui/widgets/State.h"
 
 #include <algorithm>
 #include <cctype>

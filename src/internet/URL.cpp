@@ -11,7 +11,7 @@
 #include "kv/kvTask.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
-#include "ui/State.h"
+#include "ui/widgets/State.h"
 
 #include <algorithm>
 #include <cctype>

@@ -30,7 +30,7 @@
 #include "base/TimerInterface.h"
 #include "internet/UrlServices.h"
 #include "kv/KvLockPtr.h"
-#include "ui/URLInterface.h"
+#include "ui/panel/URLInterface.h"
 
 #include <atomic>
 #include <cstdint>

@@ -5,14 +5,14 @@
 #include "internet/URL.h"
 
 #include "base/Logger.h"
-#include "kv/IpConfig.h"
-#include "kv/kvIpConfig.h"
-#include "kv/kvMacAddress.h"
+#include "kv/net/IpConfig.h"
+#include "kv/net/kvIpConfig.h"
+#include "kv/net/kvMacAddress.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
-#include "ui/Model.h"
-#include "ui/State.h"
+#include "ui/widgets/Model.h"
+#include "ui/widgets/State.h"
 
 #include <cerrno>
 #include <cstdio>

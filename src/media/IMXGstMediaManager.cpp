@@ -20,8 +20,8 @@
 #include "phal/PHALKeeper.h"
 #include "platform/IpuTask.h"
 #include "settings/LocalInfo.h"
-#include "ui/Model.h"
-#include "ui/State.h"
+#include "ui/widgets/Model.h"
+#include "ui/widgets/State.h"
 
 #include <cstring>
 #include <ctime>

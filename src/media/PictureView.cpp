@@ -6,9 +6,9 @@
 #include "media/PictureViewHost.h"
 #include "resources/PaletteData.h"
 #include "settings/LocalInfo.h"
-#include "ui/Button.h"
-#include "ui/Page.h"
-#include "ui/State.h"
+#include "ui/panel/Page.h"
+#include "ui/widgets/Button.h"
+#include "ui/widgets/State.h"
 
 #include <algorithm>
 #include <cctype>

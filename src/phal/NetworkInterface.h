@@ -5,8 +5,8 @@
 #pragma once
 
 #include "base/GfString.h"
-#include "kv/IpConfig.h"
-#include "kv/NetworkFiles.h"
+#include "kv/net/IpConfig.h"
+#include "kv/net/NetworkFiles.h"
 
 #include <memory>
 

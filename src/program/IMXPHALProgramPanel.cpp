@@ -4,9 +4,9 @@
 #include "program/IMXPHALProgramServices.h"
 
 #include "input/InputManager.h"
-#include "ui/Page.h"
-#include "ui/Panel.h"
-#include "ui/PanelPower.h"
+#include "ui/panel/Page.h"
+#include "ui/panel/Panel.h"
+#include "ui/panel/PanelPower.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // border it draws.
 #pragma once
 
-#include "ui/BorderStyleSource.h"
+#include "ui/widgets/BorderStyleSource.h"
 
 class BorderEntry;
 class BorderManager;

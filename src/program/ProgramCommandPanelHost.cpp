@@ -9,7 +9,7 @@
 #include "input/InputManager.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
 #include "vorp/VORPManager.h"
 #include "vorp/VorpStack.h"
 

@@ -6,8 +6,8 @@
 #include "phal/PHALKeeper.h"
 #include "sip/SipPanelHost.h"
 #include "telnet/TelnetLink.h"
-#include "ui/Panel.h"
-#include "ui/StateFiles.h"
+#include "ui/panel/Panel.h"
+#include "ui/widgets/StateFiles.h"
 #include "vorp/FileTransferRoom.h"
 #include "vorp/VORPManager.h"
 

@@ -1,7 +1,7 @@
 #include "program/ProgramLinkServices.h"
 
 #include "core/App.h"
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
 #include "vorp/VorpPanelServices.h"
 
 namespace {

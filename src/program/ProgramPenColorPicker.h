@@ -6,8 +6,8 @@
 #pragma once
 
 #include "annotation/AnnotationColorPicker.h"
-#include "setup/ColorPicker.h"
 #include "setup/SetupPanelHost.h"
+#include "setup/color/ColorPicker.h"
 
 class ProgramPenColorPicker : public AnnotationColorPicker, private SetupPanelHost {
 public:

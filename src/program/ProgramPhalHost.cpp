@@ -4,8 +4,8 @@
 #include "media/CardDigitalVideo.h"
 #include "media/CardManager.h"
 #include "settings/LocalInfo.h"
-#include "ui/Panel.h"
-#include "ui/PanelPower.h"
+#include "ui/panel/Panel.h"
+#include "ui/panel/PanelPower.h"
 
 ProgramPhalHost::ProgramPhalHost()
     : m_previous(PhalHost::set(this))

@@ -2,10 +2,10 @@
 
 #include "command/CommandParser.h"
 #include "event/ChannelDispatcher.h"
-#include "ui/Button.h"
-#include "ui/Page.h"
-#include "ui/Panel.h"
-#include "ui/Popup.h"
+#include "ui/panel/Page.h"
+#include "ui/panel/Panel.h"
+#include "ui/panel/Popup.h"
+#include "ui/widgets/Button.h"
 
 ProgramPictureViewHost::ProgramPictureViewHost(Panel& panel)
     : m_panel(panel)

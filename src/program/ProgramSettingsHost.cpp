@@ -7,9 +7,9 @@
 #include "event/StringCommandDispatcher.h"
 #include "matrix/MatrixInputManager.h"
 #include "settings/Passcode.h"
-#include "ui/KeyboardRouter.h"
-#include "ui/Page.h"
-#include "ui/Panel.h"
+#include "ui/panel/KeyboardRouter.h"
+#include "ui/panel/Page.h"
+#include "ui/panel/Panel.h"
 
 namespace {
 

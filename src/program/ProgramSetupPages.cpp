@@ -35,9 +35,9 @@
 #include "setup/SetupStreamingVideo.h"
 #include "setup/SetupTime.h"
 #include "setup/SetupWeb.h"
-#include "setup/VorpMeshRadio.h"
 #include "setup/VorpSetupMasterLink.h"
-#include "ui/Panel.h"
+#include "setup/mesh/VorpMeshRadio.h"
+#include "ui/panel/Panel.h"
 #include "xml/XmlDataPaths.h"
 
 std::unique_ptr<SetupPageManager> makeProgramSetupPage(

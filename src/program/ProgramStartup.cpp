@@ -30,15 +30,15 @@
 #include "settings/LocalInfo.h"
 #include "settings/ProfileManager.h"
 #include "settings/StatManager.h"
-#include "ui/ButtonView.h"
-#include "ui/DynamicImageInterface.h"
-#include "ui/ModelPanelInterface.h"
-#include "ui/PagePanelInterface.h"
-#include "ui/PageView.h"
-#include "ui/Panel.h"
-#include "ui/PanelCalibrationHost.h"
-#include "ui/PopupView.h"
-#include "ui/ViewPanelInterface.h"
+#include "ui/panel/DynamicImageInterface.h"
+#include "ui/panel/PagePanelInterface.h"
+#include "ui/panel/Panel.h"
+#include "ui/panel/PanelCalibrationHost.h"
+#include "ui/views/ButtonView.h"
+#include "ui/views/PageView.h"
+#include "ui/views/PopupView.h"
+#include "ui/views/ViewPanelInterface.h"
+#include "ui/widgets/ModelPanelInterface.h"
 #include "xml/XmlDataPaths.h"
 
 #include <filesystem>
@@ -160,6 +160,9 @@ void ProgramStartup::showPowerUpPopups()
 void ProgramStartup::installPanel(Panel* panel)
 {
     m_panel = panel;
+    // Views of the application's slots: a service registered later in the
+    // start (the setup pages, the telephone) is the panel's too.
+    panel->setServices(panelServicesOf(*App::getInstance()));
     m_loader->setTargets(&panel->loadTargets());
     PagePanelInterface::set(panel);
     ModelPanelInterface::set(panel);

@@ -48,7 +48,8 @@ public:
 
     // The panel becomes what the loads fill, what pages, models and views
     // ask and what the drawing engine tells of its passes, and the element
-    // views are installed; before App::init. Not owned.
+    // views are installed, and the panel is handed the application's
+    // services; before App::init. Not owned.
     void installPanel(Panel* panel);
 
 private:

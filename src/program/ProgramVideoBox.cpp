@@ -7,7 +7,7 @@
 #include "phal/PHALInfo.h"
 #include "phal/PHALKeeper.h"
 #include "setup/IMXSetup.h"
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
 #include "vorp/VORPManager.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "base/TimerInterface.h"
 #include "core/App.h"
 #include "program/ProgramPenColorPicker.h"
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
 
 void ProgramVirtualPcAnnotate::createAnnotation(Button** out, Model* parent)
 {

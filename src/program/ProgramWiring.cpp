@@ -15,12 +15,12 @@
 #include "rfbserver/SrfbServer.h"
 #include "setup/Setup.h"
 #include "telnet/TelnetPanelHost.h"
-#include "ui/AnnotationLayer.h"
-#include "ui/DynamicImageInterface.h"
-#include "ui/ModelPanelInterface.h"
-#include "ui/PagePanelInterface.h"
-#include "ui/Panel.h"
-#include "ui/ViewPanelInterface.h"
+#include "ui/panel/DynamicImageInterface.h"
+#include "ui/panel/PagePanelInterface.h"
+#include "ui/panel/Panel.h"
+#include "ui/views/ViewPanelInterface.h"
+#include "ui/widgets/AnnotationLayer.h"
+#include "ui/widgets/ModelPanelInterface.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "base/Logger.h"
 #include "event/CommandData.h"
 #include "rfbclient/VirtualPcView.h"
-#include "ui/ModelPanelInterface.h"
+#include "ui/widgets/ModelPanelInterface.h"
 
 #include <cstdlib>
 #include <memory>

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "base/GfString.h"
-#include "ui/AnnotationLayer.h"
-#include "ui/Button.h"
+#include "ui/widgets/AnnotationLayer.h"
+#include "ui/widgets/Button.h"
 
 #include <cstdint>
 #include <memory>

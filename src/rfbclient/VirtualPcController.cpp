@@ -4,8 +4,8 @@
 #include "event/MouseEvent.h"
 #include "graphics/GfGraphic.h"
 #include "rfbclient/VirtualPcView.h"
-#include "ui/MouseRouter.h"
-#include "ui/MouseRouterSource.h"
+#include "ui/panel/MouseRouter.h"
+#include "ui/panel/MouseRouterSource.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // panel is made; before, a touch presses no button.
 #pragma once
 
-#include "ui/Controller.h"
+#include "ui/controllers/Controller.h"
 
 #include <atomic>
 #include <cstdint>

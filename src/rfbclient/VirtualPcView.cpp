@@ -7,8 +7,8 @@
 #include "rfbclient/RfbBuffer.h"
 #include "rfbclient/VirtualPc.h"
 #include "rfbclient/VpcManager.h"
-#include "ui/ModelPanelInterface.h"
-#include "ui/State.h"
+#include "ui/widgets/ModelPanelInterface.h"
+#include "ui/widgets/State.h"
 
 #include <algorithm>
 

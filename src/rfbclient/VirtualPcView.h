@@ -12,8 +12,8 @@
 #include "graphics/GfPoint.h"
 #include "graphics/GfRect.h"
 #include "rfbclient/RfbBufferView.h"
-#include "ui/AnnotationLayer.h"
-#include "ui/ButtonView.h"
+#include "ui/views/ButtonView.h"
+#include "ui/widgets/AnnotationLayer.h"
 
 #include <atomic>
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "rfbclient/VirtualPcController.h"
 #include "rfbclient/VirtualPcKeys.h"
 #include "rfbclient/VpcManager.h"
-#include "ui/FocusController.h"
+#include "ui/controllers/FocusController.h"
 
 #include <algorithm>
 

@@ -9,9 +9,9 @@
 #include "rfbclient/RfbBuffer.h"
 #include "rfbclient/VirtualPcController.h"
 #include "rfbclient/VpcManager.h"
-#include "ui/KeyboardRouter.h"
-#include "ui/SetupPopupNames.h"
-#include "ui/ViewPanelInterface.h"
+#include "ui/panel/KeyboardRouter.h"
+#include "ui/panel/SetupPopupNames.h"
+#include "ui/views/ViewPanelInterface.h"
 
 #include <cstdlib>
 #include <string>
@@ -22,6 +22,12 @@ KeyboardRouter* keyboard()
 {
     ViewPanelInterface* panel = ViewPanelInterface::get();
     return panel != nullptr ? panel->textEntryRouter() : nullptr;
+}
+
+// The keyboard popups' names, as the panel's setup pages have them.
+SetupInterface& popupNames()
+{
+    return setupPopupNames(ViewPanelInterface::get()->services().setup);
 }
 
 VirtualPcView* viewOf(void* owner)
@@ -56,7 +62,7 @@ bool VirtualPcView::entryOpen() const
 void VirtualPcView::showPasswordKeyboard()
 {
     openEntry(
-        setupPopupNames().getPrivateKeyboardPopupName(), GfString(), "Vpc Password", [](void* owner, const char* text) {
+        popupNames().getPrivateKeyboardPopupName(), GfString(), "Vpc Password", [](void* owner, const char* text) {
             viewOf(owner)->m_entryOpen = false;
             viewOf(owner)->setPassword(GfString(text != nullptr ? text : ""));
         });
@@ -64,7 +70,7 @@ void VirtualPcView::showPasswordKeyboard()
 
 void VirtualPcView::showHostKeyboard()
 {
-    openEntry(setupPopupNames().getKeyboardPopupName(), getHost(), "Vpc Host", [](void* owner, const char* text) {
+    openEntry(popupNames().getKeyboardPopupName(), getHost(), "Vpc Host", [](void* owner, const char* text) {
         VirtualPcView* view = viewOf(owner);
         view->m_entryOpen = false;
         const GfString host(text != nullptr ? text : "");
@@ -77,7 +83,7 @@ void VirtualPcView::showHostKeyboard()
 
 void VirtualPcView::showPortKeypad()
 {
-    openEntry(setupPopupNames().getKeypadPopupName(), std::to_string(m_vpcPort.load()).c_str(), "Vpc Port",
+    openEntry(popupNames().getKeypadPopupName(), std::to_string(m_vpcPort.load()).c_str(), "Vpc Port",
         [](void* owner, const char* text) {
             viewOf(owner)->m_entryOpen = false;
             const long value = text != nullptr ? std::strtol(text, nullptr, 10) : 0;

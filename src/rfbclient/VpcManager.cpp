@@ -9,7 +9,7 @@
 #include "rfbclient/VirtualPc.h"
 #include "rfbclient/VirtualPcView.h"
 #include "rfbclient/VpcEntry.h"
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
 
 #include <chrono>
 #include <thread>

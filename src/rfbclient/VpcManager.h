@@ -13,7 +13,7 @@
 #include "core/VirtualPcAnnotateInterface.h"
 #include "event/Router.h"
 #include "kv/KvLockPtr.h"
-#include "ui/RemoteButtonFactory.h"
+#include "ui/panel/RemoteButtonFactory.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "base/Logger.h"
 #include "kv/KvSystemCallProxyInterface.h"
-#include "kv/kvInterfaceReport.h"
+#include "kv/net/kvInterfaceReport.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 

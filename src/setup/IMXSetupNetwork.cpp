@@ -2,9 +2,9 @@
 // link of the video expansion box.
 #include "setup/IMXSetup.h"
 
-#include "kv/IpConfig.h"
-#include "kv/kvNetDns.h"
 #include "kv/kvTask.h"
+#include "kv/net/IpConfig.h"
+#include "kv/net/kvNetDns.h"
 #include "media/CardManager.h"
 #include "phal/NetworkInterface.h"
 #include "settings/LocalInfo.h"

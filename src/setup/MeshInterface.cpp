@@ -2,13 +2,13 @@
 
 #include "base/Logger.h"
 #include "settings/LocalInfo.h"
-#include "setup/MeshRadio.h"
 #include "setup/Setup.h"
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
 #include "setup/SetupNetwork.h"
 #include "setup/SiteSurveyMesh.h"
-#include "setup/VorpMeshRadio.h"
+#include "setup/mesh/MeshRadio.h"
+#include "setup/mesh/VorpMeshRadio.h"
 
 #include <cstdio>
 #include <cstring>

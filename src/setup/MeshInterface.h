@@ -14,7 +14,7 @@
 
 #include "base/GfString.h"
 #include "base/TimerInterface.h"
-#include "setup/MeshRadio.h"
+#include "setup/mesh/MeshRadio.h"
 
 #include <cstdint>
 #include <memory>

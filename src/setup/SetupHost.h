@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/GfString.h"
-#include "ui/KeyboardRouter.h"
+#include "ui/panel/KeyboardRouter.h"
 
 #include <cstdint>
 

@@ -15,7 +15,7 @@
 #include "setup/Setup.h"
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
-#include "ui/PanelSetup.h"
+#include "ui/panel/PanelSetup.h"
 
 #include <string>
 

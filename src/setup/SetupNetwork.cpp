@@ -4,8 +4,8 @@
 #include "phal/NetworkInterface.h"
 #include "phal/PHAL.h"
 #include "setup/MeshInterface.h"
-#include "setup/MeshRadio.h"
 #include "setup/SetupCommands.h"
+#include "setup/mesh/MeshRadio.h"
 
 #include <cstring>
 #include <vector>

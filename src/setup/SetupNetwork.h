@@ -18,8 +18,8 @@
 
 #include "base/GfString.h"
 #include "core/ServiceRef.h"
-#include "kv/IpConfig.h"
-#include "kv/kvNetDns.h"
+#include "kv/net/IpConfig.h"
+#include "kv/net/kvNetDns.h"
 #include "setup/MasterConnectionSetup.h"
 #include "setup/NetworkPageContext.h"
 #include "setup/SetupMasterLink.h"

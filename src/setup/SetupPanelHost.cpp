@@ -12,10 +12,10 @@
 #include "kv/kvTask.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
-#include "ui/KeyboardRouter.h"
-#include "ui/Page.h"
-#include "ui/Panel.h"
-#include "ui/PanelPower.h"
+#include "ui/panel/KeyboardRouter.h"
+#include "ui/panel/Page.h"
+#include "ui/panel/Panel.h"
+#include "ui/panel/PanelPower.h"
 #include "xml/XmlDataPaths.h"
 
 namespace {

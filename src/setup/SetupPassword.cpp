@@ -4,10 +4,10 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
-#include "setup/PasswordRules.h"
 #include "setup/Setup.h"
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
+#include "setup/password/PasswordRules.h"
 
 #include <algorithm>
 #include <cstring>

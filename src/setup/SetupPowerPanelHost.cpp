@@ -10,7 +10,7 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "phal/SleepManager.h"
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
 #include "xml/XmlDataPaths.h"
 
 namespace {

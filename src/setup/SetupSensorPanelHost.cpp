@@ -9,7 +9,7 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "phal/SleepManager.h"
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
 
 namespace {
 

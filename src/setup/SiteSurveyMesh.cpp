@@ -1,9 +1,9 @@
 #include "setup/SiteSurveyMesh.h"
 
 #include "base/Logger.h"
-#include "setup/MeshRadio.h"
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
+#include "setup/mesh/MeshRadio.h"
 
 #include <algorithm>
 

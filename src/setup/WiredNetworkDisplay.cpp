@@ -2,7 +2,7 @@
 #include "setup/WiredNetworkSetup.h"
 
 #include "base/Logger.h"
-#include "kv/kvMacAddress.h"
+#include "kv/net/kvMacAddress.h"
 #include "phal/NetworkInterface.h"
 #include "phal/PHAL.h"
 #include "settings/LocalInfo.h"

@@ -1,9 +1,9 @@
 #include "setup/WiredNetworkSetup.h"
 
 #include "base/Logger.h"
-#include "kv/kvIpConfig.h"
-#include "kv/kvIpConfigFile.h"
-#include "kv/kvMacAddress.h"
+#include "kv/net/kvIpConfig.h"
+#include "kv/net/kvIpConfigFile.h"
+#include "kv/net/kvMacAddress.h"
 #include "phal/NetworkInterface.h"
 #include "phal/PHAL.h"
 #include "settings/LocalInfo.h"

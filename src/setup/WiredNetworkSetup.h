@@ -19,8 +19,8 @@
 #pragma once
 
 #include "base/GfString.h"
-#include "kv/IpConfig.h"
-#include "kv/kvNetDns.h"
+#include "kv/net/IpConfig.h"
+#include "kv/net/kvNetDns.h"
 
 #include <atomic>
 #include <cstddef>

@@ -6,8 +6,8 @@
 
 #include "base/Logger.h"
 #include "kv/KvSystemCallProxyInterface.h"
-#include "kv/kvNetDhcp.h"
-#include "kv/kvNetWireless.h"
+#include "kv/net/kvNetDhcp.h"
+#include "kv/net/kvNetWireless.h"
 #include "phal/NetworkInterface.h"
 #include "phal/PHAL.h"
 #include "settings/LocalInfo.h"

@@ -4,9 +4,9 @@
 #include "setup/WirelessNetworkSetup.h"
 
 #include "base/Logger.h"
-#include "kv/QELWirelessNetworkFiles.h"
-#include "kv/kvIpConfig.h"
-#include "kv/kvMacAddress.h"
+#include "kv/net/QELWirelessNetworkFiles.h"
+#include "kv/net/kvIpConfig.h"
+#include "kv/net/kvMacAddress.h"
 #include "phal/NetworkInterface.h"
 #include "phal/PHAL.h"
 #include "settings/LocalInfo.h"

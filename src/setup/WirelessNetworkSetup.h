@@ -12,7 +12,7 @@
 #pragma once
 
 #include "base/GfString.h"
-#include "kv/kvNetWirelessOpts.h"
+#include "kv/net/kvNetWirelessOpts.h"
 #include "setup/WirelessSecurity.h"
 
 #include <atomic>

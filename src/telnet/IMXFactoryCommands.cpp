@@ -5,8 +5,8 @@
 
 #include "base/Logger.h"
 #include "kv/KvCLIPrinter.h"
-#include "kv/kvMacAddress.h"
 #include "kv/kvSysRoot.h"
+#include "kv/net/kvMacAddress.h"
 #include "phal/NvData.h"
 #include "phal/PHAL.h"
 #include "phal/PHALInfo.h"

@@ -10,7 +10,7 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
-#include "ui/PanelLift.h"
+#include "ui/panel/PanelLift.h"
 
 #include <atomic>
 

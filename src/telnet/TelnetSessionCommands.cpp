@@ -6,7 +6,7 @@
 #include "base/Logger.h"
 #include "core/SetupInterface.h"
 #include "kv/kvFd.h"
-#include "kv/kvNetDiag.h"
+#include "kv/net/kvNetDiag.h"
 #include "telnet/TelnetHost.h"
 
 #include <cctype>

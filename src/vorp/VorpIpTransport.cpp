@@ -2,7 +2,7 @@
 #include "vorp/VorpIpTransport.h"
 
 #include "kv/KvMutex.h"
-#include "kv/kvIpConfig.h"
+#include "kv/net/kvIpConfig.h"
 #include "vorp/VorpIpTransportLog.h"
 #include "vorp/VorpTransportListener.h"
 #include "vorp/VorpWiredInterface.h"

@@ -3,9 +3,9 @@
 // and DNS queries.
 #include "vorp/VorpIpTransport.h"
 
-#include "kv/IpConfig.h"
-#include "kv/kvIpConfig.h"
-#include "kv/kvNetDns.h"
+#include "kv/net/IpConfig.h"
+#include "kv/net/kvIpConfig.h"
+#include "kv/net/kvNetDns.h"
 #include "vorp/VORPmsg.h"
 #include "vorp/VorpBytes.h"
 #include "vorp/VorpCommand.h"

@@ -3,7 +3,7 @@
 
 #include "kv/KvMutex.h"
 #include "kv/kvHost.h"
-#include "kv/kvNetSocket.h"
+#include "kv/net/kvNetSocket.h"
 #include "vorp/VorpBytes.h"
 #include "vorp/VorpIpTransportLog.h"
 #include "vorp/VorpTransportListener.h"

@@ -11,7 +11,7 @@
 #include "kv/WdMonitorClient.h"
 #include "kv/kvClock.h"
 #include "kv/kvHost.h"
-#include "kv/kvIpConfig.h"
+#include "kv/net/kvIpConfig.h"
 #include "phal/NvData.h"
 #include "phal/PHAL.h"
 #include "phal/PHALInfo.h"

@@ -4,7 +4,7 @@
 #include "kv/KvUniqueFd.h"
 #include "kv/kvHost.h"
 #include "kv/kvLog.h"
-#include "kv/kvNetSocket.h"
+#include "kv/net/kvNetSocket.h"
 #include "settings/LocalInfo.h"
 #include "vorp/ScanEvent.h"
 #include "vorp/VorpBlink.h"

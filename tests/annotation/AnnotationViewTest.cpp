@@ -15,8 +15,8 @@
 #include "support/Eventually.h"
 #include "support/FakePhal.h"
 #include "support/ServiceSlot.h"
-#include "ui/PagePanelInterface.h"
-#include "ui/State.h"
+#include "ui/panel/PagePanelInterface.h"
+#include "ui/widgets/State.h"
 
 #include <gtest/gtest.h>
 

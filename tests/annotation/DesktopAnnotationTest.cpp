@@ -12,7 +12,7 @@
 #include "support/AnnotationHost.h"
 #include "support/Eventually.h"
 #include "support/ServiceSlot.h"
-#include "ui/Button.h"
+#include "ui/widgets/Button.h"
 
 #include <gtest/gtest.h>
 

@@ -28,7 +28,7 @@
 #include "support/RtpTestPeer.h"
 #include "support/ServiceSlot.h"
 #include "support/TempSysRoot.h"
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
 
 #include <alsa/asoundlib.h>
 #include <arpa/inet.h>

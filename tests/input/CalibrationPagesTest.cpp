@@ -12,10 +12,10 @@
 #include "settings/LocalInfo.h"
 #include "support/ExamplesRoot.h"
 #include "support/MemoryNvStore.h"
-#include "ui/Page.h"
-#include "ui/PagePanelInterface.h"
-#include "ui/Panel.h"
-#include "ui/PanelCalibrationHost.h"
+#include "ui/panel/Page.h"
+#include "ui/panel/PagePanelInterface.h"
+#include "ui/panel/Panel.h"
+#include "ui/panel/PanelCalibrationHost.h"
 #include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>

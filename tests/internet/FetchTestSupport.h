@@ -23,10 +23,10 @@
 #include "support/Eventually.h"
 #include "support/ServiceSlot.h"
 #include "support/TempSysRoot.h"
-#include "ui/Button.h"
-#include "ui/ModelPanelInterface.h"
-#include "ui/ModelView.h"
-#include "ui/State.h"
+#include "ui/views/ModelView.h"
+#include "ui/widgets/Button.h"
+#include "ui/widgets/ModelPanelInterface.h"
+#include "ui/widgets/State.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // and full URL, for the states of a button.
 #include "FetchTestSupport.h"
 
-#include "ui/Bargraph.h"
-#include "ui/Joystick.h"
+#include "ui/widgets/Bargraph.h"
+#include "ui/widgets/Joystick.h"
 
 using namespace fetchtest;
 

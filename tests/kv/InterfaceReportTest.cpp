@@ -2,7 +2,7 @@
 // makes: a veth link with the address, hardware address, MTU and queue
 // length the test gives it, and the namespace's loopback.
 #include "NetNamespace.h"
-#include "kv/kvInterfaceReport.h"
+#include "kv/net/kvInterfaceReport.h"
 
 #include <gtest/gtest.h>
 

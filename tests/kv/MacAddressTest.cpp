@@ -1,4 +1,4 @@
-#include "kv/kvMacAddress.h"
+#include "kv/net/kvMacAddress.h"
 
 #include <gtest/gtest.h>
 

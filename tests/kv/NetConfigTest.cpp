@@ -6,15 +6,15 @@
 #include "support/TempSysRoot.h"
 
 #include "kv/KvChildProcess.h"
-#include "kv/RedHatNetworkFiles.h"
 #include "kv/kvHostAction.h"
-#include "kv/kvIpConfig.h"
-#include "kv/kvIpConfigFile.h"
-#include "kv/kvNetDhcp.h"
-#include "kv/kvNetDiag.h"
-#include "kv/kvNetRoute.h"
-#include "kv/kvNetSocket.h"
-#include "kv/kvNetWireless.h"
+#include "kv/net/RedHatNetworkFiles.h"
+#include "kv/net/kvIpConfig.h"
+#include "kv/net/kvIpConfigFile.h"
+#include "kv/net/kvNetDhcp.h"
+#include "kv/net/kvNetDiag.h"
+#include "kv/net/kvNetRoute.h"
+#include "kv/net/kvNetSocket.h"
+#include "kv/net/kvNetWireless.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "support/TempSysRoot.h"
 
 #include "kv/KvChildProcess.h"
-#include "kv/kvNetDhcp.h"
+#include "kv/net/kvNetDhcp.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include "support/TempSysRoot.h"
 
 #include "kv/KvFileReplacer.h"
-#include "kv/QELNetworkFiles.h"
-#include "kv/RedHatNetworkFiles.h"
-#include "kv/kvIpConfigFile.h"
-#include "kv/kvNetDns.h"
-#include "kv/kvNetFile.h"
+#include "kv/net/QELNetworkFiles.h"
+#include "kv/net/RedHatNetworkFiles.h"
+#include "kv/net/kvIpConfigFile.h"
+#include "kv/net/kvNetDns.h"
+#include "kv/net/kvNetFile.h"
 
 #include <gtest/gtest.h>
 

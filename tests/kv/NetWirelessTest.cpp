@@ -3,11 +3,11 @@
 #include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
-#include "kv/QELWirelessNetworkFiles.h"
 #include "kv/kvHostAction.h"
-#include "kv/kvNetGuard.h"
-#include "kv/kvNetWireless.h"
-#include "kv/kvNetWirelessOpts.h"
+#include "kv/net/QELWirelessNetworkFiles.h"
+#include "kv/net/kvNetGuard.h"
+#include "kv/net/kvNetWireless.h"
+#include "kv/net/kvNetWirelessOpts.h"
 
 #include <gtest/gtest.h>
 

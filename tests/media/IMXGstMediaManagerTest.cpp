@@ -16,8 +16,8 @@
 #include "support/SenderProcess.h"
 #include "support/StartedThreadLine.h"
 #include "support/TempSysRoot.h"
-#include "ui/Button.h"
-#include "ui/State.h"
+#include "ui/widgets/Button.h"
+#include "ui/widgets/State.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include "media/PictureViewHost.h"
 #include "settings/LocalInfo.h"
 #include "support/TempSysRoot.h"
-#include "ui/Button.h"
-#include "ui/Page.h"
-#include "ui/Panel.h"
-#include "ui/State.h"
+#include "ui/panel/Page.h"
+#include "ui/panel/Panel.h"
+#include "ui/widgets/Button.h"
+#include "ui/widgets/State.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +72,7 @@ protected:
         viewer->createPictureViewPage(800, 480);
         viewer->addSearchPath("/mnt/user_sda1", true);
         App::getInstance()->setPictureView(viewer);
+        panel.setServices(panelServicesOf(*App::getInstance()));
         panel.flip("Start", true, true);
         panel.flip("Home", true, true);
     }

@@ -5,9 +5,9 @@
 #include "media/PictureViewHost.h"
 #include "settings/LocalInfo.h"
 #include "support/TempSysRoot.h"
-#include "ui/Button.h"
-#include "ui/Page.h"
-#include "ui/State.h"
+#include "ui/panel/Page.h"
+#include "ui/widgets/Button.h"
+#include "ui/widgets/State.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kv/kvIpConfig.h"
+#include "kv/net/kvIpConfig.h"
 #include "phal/PHALKeeper.h"
 #include "support/FakePhal.h"
 #include "support/LineCollector.h"

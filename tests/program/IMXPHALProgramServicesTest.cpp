@@ -17,9 +17,9 @@
 #include "setup/IMXSetup.h"
 #include "support/CategoryLogLines.h"
 #include "support/TempSysRoot.h"
-#include "ui/Page.h"
-#include "ui/Panel.h"
-#include "ui/Popup.h"
+#include "ui/panel/Page.h"
+#include "ui/panel/Panel.h"
+#include "ui/panel/Popup.h"
 #include "xml/PanelSetupId.h"
 #include "xml/XmlDataPaths.h"
 

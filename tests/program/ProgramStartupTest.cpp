@@ -7,6 +7,7 @@
 #include "command/CommandParser.h"
 #include "core/App.h"
 #include "core/IntercomInterface.h"
+#include "core/SetupInterface.h"
 #include "graphics/GfGraphic.h"
 #include "imx/C2dFallbackCounter.h"
 #include "loader/XmlFileLoader.h"
@@ -17,10 +18,10 @@
 #include "support/CounterPlatform.h"
 #include "support/LineCollector.h"
 #include "telnet/TelnetLink.h"
-#include "ui/ModelPanelInterface.h"
-#include "ui/PagePanelInterface.h"
-#include "ui/Panel.h"
-#include "ui/ViewPanelInterface.h"
+#include "ui/panel/PagePanelInterface.h"
+#include "ui/panel/Panel.h"
+#include "ui/views/ViewPanelInterface.h"
+#include "ui/widgets/ModelPanelInterface.h"
 #include "vorp/FileTransferRoom.h"
 #include "xml/PanelSetupId.h"
 #include "xml/XmlDataPaths.h"
@@ -56,6 +57,18 @@ protected:
         loader->setSettings(LocalInfo::getInstance());
     }
     void start() { app->init(GfString(sysroot.path("/opt/qel"))); }
+    // What installPanel made the program's goes back to the defaults.
+    void uninstallPanel()
+    {
+        SipPanelHost::set(nullptr);
+        PanelPosition::setRaisedQuery({});
+        TelnetLink::set(nullptr);
+        FileTransferRoom::set(nullptr);
+        GfGraphic::getInstance()->setPanel(nullptr);
+        ModelPanelInterface::set(nullptr);
+        PagePanelInterface::set(nullptr);
+        loader->setTargets(nullptr);
+    }
 
     TimerManager timers { frozenClock };
     coretest::CounterPlatform counter;
@@ -194,14 +207,34 @@ TEST_F(ProgramStart, ThePanelIsWhatPagesModelsViewsAndTheLoaderAsk)
     // The user agent reports on the project's telephone port.
     panel.loadTargets().setParameter(PanelSetupId::VoipCommandPort, "7", nullptr);
     EXPECT_EQ(SipPanelHost::get()->voipCommandPort(), 7u);
-    SipPanelHost::set(nullptr);
-    PanelPosition::setRaisedQuery({});
-    TelnetLink::set(nullptr);
-    FileTransferRoom::set(nullptr);
-    GfGraphic::getInstance()->setPanel(nullptr);
-    ModelPanelInterface::set(nullptr);
-    PagePanelInterface::set(nullptr);
-    loader->setTargets(nullptr);
+    uninstallPanel();
+}
+
+// The installed panel's parts, its pages, models and views reach the
+// application's services, also one registered after the panel was installed.
+TEST_F(ProgramStart, TheInstalledPanelIsHandedTheApplicationsServices)
+{
+    struct Pages : SetupInterface {
+        void showSetupPage() override { }
+    };
+    // The program's application, the one its start hands out.
+    App* program = App::getInstance();
+    auto* pages = new Pages;
+    program->setSetup(pages);
+    Panel panel(timers);
+    EXPECT_EQ(panel.services().setup.get(), nullptr);
+    startup.installPanel(&panel);
+    auto* intercom = new IntercomInterface;
+    program->setIntercom(intercom);
+    for (const PanelServices* services : { &panel.services(), &PagePanelInterface::get()->services(),
+             &ModelPanelInterface::get()->services(), &ViewPanelInterface::get()->services() }) {
+        EXPECT_EQ(services->setup.get(), pages);
+        EXPECT_EQ(services->intercom.get(), intercom);
+    }
+    program->setIntercom(nullptr);
+    program->setSetup(nullptr);
+    EXPECT_EQ(panel.services().setup.get(), nullptr);
+    uninstallPanel();
 }
 
 } // namespace

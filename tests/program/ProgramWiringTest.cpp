@@ -7,7 +7,7 @@
 #include "core/VideocomInterface.h"
 #include "phal/PHALKeeper.h"
 #include "support/FakePhal.h" // tests/phal
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
 
 #include <gtest/gtest.h>
 

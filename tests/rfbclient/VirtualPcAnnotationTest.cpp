@@ -9,8 +9,8 @@
 #include "rfbclient/VirtualPc.h"
 #include "rfbclient/VirtualPcController.h"
 #include "rfbclient/VirtualPcView.h"
-#include "ui/AnnotationLayer.h"
-#include "ui/ModelPanelInterface.h"
+#include "ui/widgets/AnnotationLayer.h"
+#include "ui/widgets/ModelPanelInterface.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "rfbclient/VirtualPc.h"
 #include "rfbclient/VirtualPcView.h"
 #include "support/CategoryLogLines.h"
-#include "ui/Panel.h"
-#include "ui/Popup.h"
-#include "ui/State.h"
-#include "ui/ViewPanelInterface.h"
+#include "ui/panel/Panel.h"
+#include "ui/panel/Popup.h"
+#include "ui/views/ViewPanelInterface.h"
+#include "ui/widgets/State.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "setup/ColorPicker.h"
+#include "setup/color/ColorPicker.h"
 
 #include "base/nVariant.h"
-#include "setup/HslColor.h"
 #include "setup/RecordingSetupHost.h"
+#include "setup/color/HslColor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "setup/HslColor.h"
+#include "setup/color/HslColor.h"
 
 #include <gtest/gtest.h>
 

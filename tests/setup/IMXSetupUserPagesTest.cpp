@@ -12,8 +12,8 @@
 #include "support/FakePhal.h" // tests/phal
 #include "support/TempSysRoot.h"
 
-#include "kv/IpConfig.h"
-#include "kv/kvNetDns.h"
+#include "kv/net/IpConfig.h"
+#include "kv/net/kvNetDns.h"
 
 #include <gtest/gtest.h>
 

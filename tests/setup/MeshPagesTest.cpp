@@ -10,13 +10,13 @@
 #include "core/App.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
-#include "setup/MeshRadio.h"
 #include "setup/NetworkTestHost.h"
 #include "setup/Setup.h"
 #include "setup/SetupNetwork.h"
 #include "setup/SiteSurveyMesh.h"
-#include "setup/VorpMeshRadio.h"
 #include "setup/VorpSetupMasterLink.h"
+#include "setup/mesh/MeshRadio.h"
+#include "setup/mesh/VorpMeshRadio.h"
 #include "support/FakePhal.h" // tests/phal
 #include "support/TempSysRoot.h"
 

@@ -11,7 +11,7 @@
 #include "setup/NetworkTestHost.h"
 #include "setup/Setup.h"
 #include "setup/SiteSurveyMesh.h"
-#include "setup/VorpMeshRadio.h"
+#include "setup/mesh/VorpMeshRadio.h"
 #include "support/TempSysRoot.h"
 #include "support/VorpCodecPeer.h"
 #include "vorp/VorpZigBeeTransport.h"

@@ -1,4 +1,4 @@
-#include "setup/PasswordRules.h"
+#include "setup/password/PasswordRules.h"
 
 #include <gtest/gtest.h>
 

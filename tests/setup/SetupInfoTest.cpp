@@ -4,7 +4,7 @@
 #include "resources/VersionInfo.h"
 #include "setup/PagedSetup.h"
 #include "support/FakePhal.h" // tests/phal
-#include "ui/PanelSetup.h"
+#include "ui/panel/PanelSetup.h"
 
 #include <gtest/gtest.h>
 

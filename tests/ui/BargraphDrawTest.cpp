@@ -16,8 +16,8 @@
 #include "resources/SliderManager.h"
 #include "support/DrawCanvas.h"
 #include "support/GoldenImage.h"
-#include "ui/Border.h"
-#include "ui/MultiStateBargraph.h"
+#include "ui/widgets/Border.h"
+#include "ui/widgets/MultiStateBargraph.h"
 
 #include <filesystem>
 

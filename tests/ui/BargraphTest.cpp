@@ -8,7 +8,7 @@
 #include "command/CommandButton.h"
 #include "event/AddressDispatcher.h"
 #include "event/CommandData.h"
-#include "ui/PanelModelBuilder.h"
+#include "ui/panel/PanelModelBuilder.h"
 
 #include <cmath>
 #include <cstring>

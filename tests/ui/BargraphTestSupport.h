@@ -6,10 +6,10 @@
 #include "ViewTestSupport.h"
 
 #include "support/Eventually.h"
-#include "ui/Bargraph.h"
-#include "ui/BargraphView.h"
-#include "ui/LevelClock.h"
-#include "ui/LevelController.h"
+#include "ui/controllers/LevelClock.h"
+#include "ui/controllers/LevelController.h"
+#include "ui/views/BargraphView.h"
+#include "ui/widgets/Bargraph.h"
 
 #include <chrono>
 #include <functional>

@@ -7,7 +7,7 @@
 #include "support/KvTestUtil.h" // tests/kv
 
 #include "base/TimerManager.h"
-#include "ui/BlinkManager.h"
+#include "ui/panel/BlinkManager.h"
 
 #include <chrono>
 #include <cstdio>

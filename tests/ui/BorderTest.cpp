@@ -11,7 +11,7 @@
 #include "graphics/GfOffscreenPainter.h"
 #include "graphics/GfOffscreenPainterFactory.h"
 #include "support/GoldenImage.h"
-#include "ui/Border.h"
+#include "ui/widgets/Border.h"
 
 #include <functional>
 #include <memory>

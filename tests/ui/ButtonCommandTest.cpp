@@ -6,7 +6,7 @@
 #include "command/CommandButton.h"
 #include "event/AddressDispatcher.h"
 #include "event/CommandData.h"
-#include "ui/BorderStyleSource.h"
+#include "ui/widgets/BorderStyleSource.h"
 
 #include <cstring>
 

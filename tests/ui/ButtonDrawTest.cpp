@@ -17,8 +17,8 @@
 #include "support/DrawCanvas.h"
 #include "support/Eventually.h"
 #include "support/GoldenImage.h"
-#include "ui/BorderStyleSource.h"
-#include "ui/DrawingLock.h"
+#include "ui/views/DrawingLock.h"
+#include "ui/widgets/BorderStyleSource.h"
 
 #include <atomic>
 #include <thread>

@@ -3,11 +3,11 @@
 #include "ViewTestSupport.h"
 
 #include "event/SnapshotEvent.h"
-#include "ui/ChannelController.h"
-#include "ui/DragController.h"
-#include "ui/PageFlipController.h"
-#include "ui/StringOutputController.h"
-#include "ui/VideoWindowInputController.h"
+#include "ui/controllers/ChannelController.h"
+#include "ui/controllers/DragController.h"
+#include "ui/controllers/PageFlipController.h"
+#include "ui/controllers/StringOutputController.h"
+#include "ui/controllers/VideoWindowInputController.h"
 
 using namespace viewtest;
 

@@ -7,10 +7,10 @@
 #include "event/CommandData.h"
 #include "graphics/GfBuffer.h"
 #include "graphics/GfPainter.h"
-#include "ui/DigitalVideo.h"
-#include "ui/DigitalVideoView.h"
-#include "ui/ModelPanelInterface.h"
-#include "ui/State.h"
+#include "ui/views/DigitalVideoView.h"
+#include "ui/widgets/DigitalVideo.h"
+#include "ui/widgets/ModelPanelInterface.h"
+#include "ui/widgets/State.h"
 
 #include <cstring>
 

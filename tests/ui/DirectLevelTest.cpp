@@ -5,7 +5,7 @@
 #include "ViewTestSupport.h"
 
 #include "base/TimerManager.h"
-#include "ui/DirectLevelController.h"
+#include "ui/controllers/DirectLevelController.h"
 
 #include <atomic>
 

@@ -2,7 +2,7 @@
 // real loader, pushed and released as the sensor link and the keys report
 // them: what reaches the master's channels, the LEDs, the hold time and the
 // keypad mode.
-#include "ui/ExtButton.h"
+#include "ui/widgets/ExtButton.h"
 #include "base/TimerManager.h"
 #include "event/ChannelDispatcher.h"
 #include "event/Router.h"
@@ -13,13 +13,13 @@
 #include "support/FakePhal.h"
 #include "support/TempSysRoot.h"
 #include "support/TestTimers.h"
-#include "ui/ButtonView.h"
-#include "ui/ExtButtonManager.h"
-#include "ui/ExtButtonView.h"
-#include "ui/KeyboardRouter.h"
-#include "ui/PageView.h"
-#include "ui/Panel.h"
-#include "ui/PopupView.h"
+#include "ui/panel/ExtButtonManager.h"
+#include "ui/panel/KeyboardRouter.h"
+#include "ui/panel/Panel.h"
+#include "ui/views/ButtonView.h"
+#include "ui/views/ExtButtonView.h"
+#include "ui/views/PageView.h"
+#include "ui/views/PopupView.h"
 
 #include "TouchProjectSupport.h"
 

@@ -1,4 +1,4 @@
-#include "ui/FirstRunScreen.h"
+#include "ui/panel/FirstRunScreen.h"
 
 #include "kv/kvSysRoot.h"
 #include "settings/LocalInfo.h"

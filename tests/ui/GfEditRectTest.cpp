@@ -5,7 +5,7 @@
 
 #include "resources/FontEntry.h"
 #include "resources/FontList.h"
-#include "ui/GfEditRect.h"
+#include "ui/views/GfEditRect.h"
 
 #include <gtest/gtest.h>
 

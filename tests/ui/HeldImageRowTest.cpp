@@ -1,4 +1,4 @@
-#include "ui/HeldImageRow.h"
+#include "ui/widgets/HeldImageRow.h"
 
 #include "graphics/GfImage.h"
 

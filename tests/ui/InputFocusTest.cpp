@@ -1,4 +1,4 @@
-#include "ui/InputFocus.h"
+#include "ui/panel/InputFocus.h"
 
 #include <gtest/gtest.h>
 

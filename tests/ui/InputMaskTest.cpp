@@ -1,7 +1,7 @@
 // Input masks: what a mask text parses into (tables of masks, malformed ones
 // included), the character classes and categories of each position type,
 // and the range's digit count.
-#include "ui/InputMask.h"
+#include "ui/widgets/InputMask.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "resources/CursorManager.h"
 #include "support/DrawCanvas.h"
 #include "support/GoldenImage.h"
-#include "ui/Joystick.h"
-#include "ui/JoystickController.h"
-#include "ui/JoystickView.h"
+#include "ui/controllers/JoystickController.h"
+#include "ui/views/JoystickView.h"
+#include "ui/widgets/Joystick.h"
 
 #include <cmath>
 #include <future>

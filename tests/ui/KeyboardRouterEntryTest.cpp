@@ -1,5 +1,5 @@
 // The keyboard router's own entry line: the text field's key set on one line.
-#include "ui/KeyboardRouterEntry.h"
+#include "ui/panel/KeyboardRouterEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "event/LevelDispatcher.h"
 #include "event/MouseEvent.h"
 #include "settings/LocalInfo.h"
-#include "ui/KeyboardRouter.h"
+#include "ui/panel/KeyboardRouter.h"
 
 #include <cstdio>
 #include <cstring>

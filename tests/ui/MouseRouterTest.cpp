@@ -1,9 +1,9 @@
 // The mouse modes of the remote desktop, chosen and shown on port-0 channels.
-#include "ui/MouseRouter.h"
+#include "ui/panel/MouseRouter.h"
 #include "PageTestSupport.h"
 #include "event/ChannelDispatcher.h"
 #include "event/Router.h"
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // touch map's pixels as levels, and a map that is missing.
 #include "BargraphTestSupport.h"
 
-#include "ui/MultiStateBargraph.h"
-#include "ui/MultiStateBargraphView.h"
+#include "ui/views/MultiStateBargraphView.h"
+#include "ui/widgets/MultiStateBargraph.h"
 
 #include <png.h>
 

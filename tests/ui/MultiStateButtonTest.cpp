@@ -12,9 +12,9 @@
 #include "resources/FontEntry.h"
 #include "resources/FontList.h"
 #include "support/DrawCanvas.h"
-#include "ui/MultiStateButton.h"
-#include "ui/MultiStateButtonView.h"
-#include "ui/PanelModelBuilder.h"
+#include "ui/panel/PanelModelBuilder.h"
+#include "ui/views/MultiStateButtonView.h"
+#include "ui/widgets/MultiStateButton.h"
 #include "xml/XmlDataPaths.h"
 #include "xml/XmlMemorySource.h"
 

@@ -1,4 +1,4 @@
-#include "ui/NavigationFocus.h"
+#include "ui/panel/NavigationFocus.h"
 
 #include "base/GfString.h"
 

@@ -1,7 +1,7 @@
 #include "PageTestSupport.h"
 #include "core/App.h"
 #include "core/SetupInterface.h"
-#include "ui/PageFlipCommand.h"
+#include "ui/panel/PageFlipCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // A button's page-flip list: matching, and edits on the command thread while
 // presses walk the list (run under AddressSanitizer, a use after free fails).
+#include "PageTestSupport.h"
 #include "UiTestSupport.h"
 
 #include "core/App.h"
@@ -37,11 +38,14 @@ TEST(PageFlipCommand, ActionsThatNameNothingMatchAnyName)
 
 TEST(PageFlipCommand, SystemNamesAreTranslatedBeforeTheyAreCompared)
 {
+    pagetest::RecordingPagePanel pages;
+    PagePanelInterface::set(&pages);
     App::getInstance()->setSetup(new Translating);
     const PageFlipCommand show(GfString("_keyboard"), PageFlipCommand::ShowPopup, {}, {}, 0, 15);
     EXPECT_TRUE(show.matches(GfString("__keyboard"), PageFlipCommand::ShowPopup));
     App::getInstance()->setSetup(nullptr);
     EXPECT_FALSE(show.matches(GfString("__keyboard"), PageFlipCommand::ShowPopup));
+    PagePanelInterface::set(nullptr);
 }
 
 TEST(PageFlipCommand, TypeWordsOfTheProjectFile)

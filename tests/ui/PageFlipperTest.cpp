@@ -1,9 +1,9 @@
-#include "ui/PageFlipper.h"
+#include "ui/panel/PageFlipper.h"
 
 #include "base/TimerManager.h"
-#include "ui/PanelPower.h"
-#include "ui/PanelPowerHost.h"
-#include "ui/PanelSetup.h"
+#include "ui/panel/PanelPower.h"
+#include "ui/panel/PanelPowerHost.h"
+#include "ui/panel/PanelSetup.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // must end. It lasts ZEV_POPUP_STRESS_SECONDS (default 2); a watchdog ends
 // the process when the threads do not come back.
 #include "PageTestSupport.h"
-#include "ui/DrawingLock.h"
-#include "ui/PageFlipLock.h"
+#include "ui/panel/PageFlipLock.h"
+#include "ui/views/DrawingLock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/PageStacking.h"
+#include "ui/panel/PageStacking.h"
 #include "PageTestSupport.h"
 
 #include <gtest/gtest.h>

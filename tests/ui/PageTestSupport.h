@@ -9,10 +9,10 @@
 #include "base/TimerManager.h"
 #include "event/Event.h"
 #include "event/StringCommandDispatcher.h"
-#include "ui/Page.h"
-#include "ui/PagePanelInterface.h"
-#include "ui/Popup.h"
-#include "ui/PopupViewInterface.h"
+#include "ui/panel/Page.h"
+#include "ui/panel/PagePanelInterface.h"
+#include "ui/panel/Popup.h"
+#include "ui/views/PopupViewInterface.h"
 
 #include <atomic>
 #include <memory>
@@ -24,6 +24,7 @@ namespace pagetest {
 
 class RecordingPagePanel : public PagePanelInterface {
 public:
+    const PanelServices& services() const override { return app.get(); }
     void flipToPage(const GfString& name, bool pushPrevious, bool, const GfString& effect, uint32_t direction,
         uint32_t time, bool) override
     {
@@ -86,6 +87,7 @@ public:
     std::atomic<Popup*> focus { nullptr };
     std::vector<Event::EventType> postedTypes;
     std::vector<std::string> calls;
+    uitest::AppServices app;
 
 private:
     void record(std::string call)

@@ -1,4 +1,4 @@
-#include "ui/PageTransitions.h"
+#include "ui/panel/PageTransitions.h"
 
 #include "graphics/OpenGLControlThread.h"
 

@@ -1,4 +1,4 @@
-#include "ui/PageView.h"
+#include "ui/views/PageView.h"
 #include "PageTestSupport.h"
 #include "event/MouseEvent.h"
 #include "graphics/GfBuffer.h"
@@ -8,8 +8,8 @@
 #include "support/Eventually.h"
 #include "support/FakePhal.h"
 #include "support/MemoryFrameBuffer.h"
-#include "ui/PopupView.h"
-#include "ui/SubpageViewerButton.h"
+#include "ui/subpages/SubpageViewerButton.h"
+#include "ui/views/PopupView.h"
 
 #include <gtest/gtest.h>
 

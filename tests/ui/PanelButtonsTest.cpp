@@ -2,7 +2,7 @@
 
 #include "base/nVariant.h"
 #include "event/LevelDispatcher.h"
-#include "ui/PanelText.h"
+#include "ui/panel/PanelText.h"
 
 namespace {
 

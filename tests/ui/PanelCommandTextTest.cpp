@@ -30,7 +30,7 @@
 #include "support/CategoryLogLines.h"
 #include "support/FakePhal.h"
 #include "support/MemoryFrameBuffer.h"
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
 #include "xml/PanelSetupId.h"
 #include "xml/XmlDataPaths.h"
 
@@ -228,6 +228,7 @@ protected:
         m_previousPhal = PHALKeeper::getInstance()->phal();
         PHALKeeper::getInstance()->setPhal(&phal);
         App* app = App::getInstance();
+        panel.setServices(panelServicesOf(*app));
         app->setSoundManager(nullptr);
         // The application owns its setup pages: the test's go with the test.
         setup = new RecordingSetup;

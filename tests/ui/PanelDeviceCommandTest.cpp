@@ -26,12 +26,12 @@
 #include "support/CategoryLogLines.h"
 #include "support/FakePhal.h"
 #include "support/TempSysRoot.h"
-#include "ui/ButtonView.h"
-#include "ui/Page.h"
-#include "ui/PageView.h"
-#include "ui/Panel.h"
-#include "ui/PopupView.h"
-#include "ui/State.h"
+#include "ui/panel/Page.h"
+#include "ui/panel/Panel.h"
+#include "ui/views/ButtonView.h"
+#include "ui/views/PageView.h"
+#include "ui/views/PopupView.h"
+#include "ui/widgets/State.h"
 
 #include "TouchProjectSupport.h"
 

@@ -6,10 +6,10 @@
 #include "PageTestSupport.h"
 #include "graphics/GfGraphic.h"
 #include "support/CategoryLogLines.h"
-#include "ui/ButtonView.h"
-#include "ui/PageView.h"
-#include "ui/Panel.h"
-#include "ui/PopupView.h"
+#include "ui/panel/Panel.h"
+#include "ui/views/ButtonView.h"
+#include "ui/views/PageView.h"
+#include "ui/views/PopupView.h"
 
 #include <string>
 #include <vector>

@@ -271,10 +271,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, PanelKeyboardChannelTest,
 TEST_F(PanelPopupOpsTest, AKeyboardPushWhileItIsShownStillReachesThePage)
 {
     Popup* keyboard = addPopup("__keyboard");
-    PanelDispatchLinks(subject.pageStore(), subject).channelInput(0, PanelDispatchLinks::c_keyboardChannel, 1, nullptr);
+    PanelDispatchLinks(subject.pageStore(), subject, subject.services())
+        .channelInput(0, PanelDispatchLinks::c_keyboardChannel, 1, nullptr);
     ASSERT_TRUE(subject.showPopup("Lights", "", false));
     ASSERT_FALSE(home()->isTopPopup(keyboard));
-    PanelDispatchLinks(subject.pageStore(), subject).channelInput(0, PanelDispatchLinks::c_keyboardChannel, 1, nullptr);
+    PanelDispatchLinks(subject.pageStore(), subject, subject.services())
+        .channelInput(0, PanelDispatchLinks::c_keyboardChannel, 1, nullptr);
     EXPECT_TRUE(home()->isTopPopup(keyboard)); // raised again
     EXPECT_EQ(home()->shownPopups().size(), 2u);
 }

@@ -10,7 +10,7 @@
 #include "event/CommandData.h"
 #include "settings/LocalInfo.h"
 #include "support/CategoryLogLines.h"
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "settings/LocalInfo.h"
 #include "support/FakePhal.h"
 #include "support/LineCollector.h"
-#include "ui/DynamicImageInterface.h"
-#include "ui/Panel.h"
-#include "ui/View.h"
+#include "ui/panel/DynamicImageInterface.h"
+#include "ui/panel/Panel.h"
+#include "ui/views/View.h"
 
 #include <optional>
 
@@ -243,6 +243,7 @@ TEST_F(PanelPagesTest, TheIdleTimeoutStartsThePictureFrameInsteadOfTheIdlePageOn
         // App owns the viewer it is given.
         auto* viewer = new IdleViewer(c.answer);
         App::getInstance()->setPictureView(viewer);
+        panel.setServices(panelServicesOf(*App::getInstance()));
         panel.flip("Home", true, true);
         panel.idleSleep();
         EXPECT_EQ(viewer->modes, c.started ? std::vector<int> { 0 } : std::vector<int> {})
@@ -315,6 +316,7 @@ TEST_F(PanelPagesTest, AFlipToAnotherPageEndsTheShowAndGoesOnFromWhereItWasStart
     addPages({ "Home", "Other", "__pictureViewDisplay" });
     auto* viewer = new ShowViewer(panel);
     App::getInstance()->setPictureView(viewer);
+    panel.setServices(panelServicesOf(*App::getInstance()));
     panel.flip("Home", true, true);
     panel.flip("__pictureViewDisplay", true, true);
     viewer->running = true;
@@ -331,6 +333,7 @@ TEST_F(PanelPagesTest, TheShowsOwnPageKeepsTheIdleCountdownOtherPagesRestartIt)
 {
     addPages({ "Home", "Other", "__pictureViewDisplay" });
     App::getInstance()->setPictureView(new ShowViewer(panel));
+    panel.setServices(panelServicesOf(*App::getInstance()));
     panel.flip("Home", true, true);
     panel.power().setIdleTimeout(PanelPower::idleMinutes(1));
     const uint32_t full = panel.power().idleCountdown();

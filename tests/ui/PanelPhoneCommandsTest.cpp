@@ -1,6 +1,6 @@
 // The telephone event a "^PHN-DTMF," value names, and the SIP page reloaded
 // after each "^PHN-SETUP-" word.
-#include "ui/PanelPhoneCommands.h"
+#include "ui/panel/PanelPhoneCommands.h"
 
 #include "core/App.h"
 #include "core/ISipUserAgent.h"
@@ -100,11 +100,13 @@ protected:
         record.port = 1;
         std::strncpy(record.keyword, keyword, CommandData::c_textSize - 1);
         std::strncpy(record.argument, value, CommandData::c_textSize - 1);
-        EXPECT_TRUE(PanelPhoneCommands().execute(data));
+        EXPECT_TRUE(PanelPhoneCommands(services).execute(data));
     }
 
     IntercomPhal phal;
     std::vector<std::string> reloads;
+    // The telephone and the setup pages are the fakes registered with App.
+    PanelServices services = panelServicesOf(*App::getInstance());
 
 private:
     PHAL* m_previousPhal = nullptr;

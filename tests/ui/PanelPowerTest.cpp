@@ -1,9 +1,9 @@
-#include "ui/PanelPower.h"
+#include "ui/panel/PanelPower.h"
 
 #include "base/TimerManager.h"
 #include "phal/SleepManager.h"
-#include "ui/PanelPowerHost.h"
-#include "ui/PanelSetup.h"
+#include "ui/panel/PanelPowerHost.h"
+#include "ui/panel/PanelSetup.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include "settings/LocalInfo.h"
 #include "settings/Passcode.h"
 #include "support/ExamplesRoot.h"
-#include "ui/GridBox.h"
-#include "ui/ListBox.h"
-#include "ui/Page.h"
-#include "ui/Panel.h"
-#include "ui/Popup.h"
+#include "ui/panel/Page.h"
+#include "ui/panel/Panel.h"
+#include "ui/panel/Popup.h"
+#include "ui/widgets/GridBox.h"
+#include "ui/widgets/ListBox.h"
 #include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>

@@ -15,8 +15,8 @@
 #include "settings/LocalKeys.h"
 #include "support/CategoryLogLines.h"
 #include "support/FakePhal.h"
-#include "ui/Panel.h"
-#include "ui/QueryReply.h"
+#include "ui/panel/Panel.h"
+#include "ui/panel/QueryReply.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +125,7 @@ protected:
         PHALKeeper::getInstance()->setPhal(&phal);
         // The application owns its sound manager: a test's goes with the test.
         App::getInstance()->setSoundManager(nullptr);
+        panel.setServices(panelServicesOf(*App::getInstance()));
         for (uint16_t port : { uint16_t(1), c_queryPort })
             StringCommandDispatcher::getInstance()->registerRouter(&replies, port);
         // The master has opened its side: strings pass.

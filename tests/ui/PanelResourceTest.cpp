@@ -6,9 +6,9 @@
 
 #include "base/TimerManager.h"
 #include "event/CommandData.h"
-#include "ui/DynamicImageInterface.h"
-#include "ui/Panel.h"
-#include "ui/URLInterface.h"
+#include "ui/panel/DynamicImageInterface.h"
+#include "ui/panel/Panel.h"
+#include "ui/panel/URLInterface.h"
 
 #include <cstring>
 

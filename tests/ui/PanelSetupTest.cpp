@@ -1,4 +1,4 @@
-#include "ui/PanelSetup.h"
+#include "ui/panel/PanelSetup.h"
 
 #include "loader/XmlProjectParser.h"
 

@@ -11,7 +11,7 @@
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "support/FakePhal.h"
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +81,7 @@ protected:
         PHALKeeper::getInstance()->setPhal(&phal);
         sound = new RecordingSound;
         App::getInstance()->setSoundManager(sound);
+        panel.setServices(panelServicesOf(*App::getInstance()));
         LocalInfo* settings = LocalInfo::getInstance();
         m_wave = settings->getWaveVolume(2);
         m_mute = settings->getWaveVolumeMute(2);

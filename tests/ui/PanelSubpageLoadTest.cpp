@@ -1,8 +1,8 @@
 // A subpage file read by the page reader becomes a subpage of the panel,
 // entered under its page id with its buttons.
 #include "loader/XmlPanelParser.h"
-#include "ui/Page.h"
-#include "ui/Panel.h"
+#include "ui/panel/Page.h"
+#include "ui/panel/Panel.h"
 #include "xml/XmlMemorySource.h"
 
 #include <gtest/gtest.h>

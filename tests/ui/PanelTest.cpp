@@ -1,5 +1,5 @@
-#include "ui/Panel.h"
-#include "ui/PanelText.h"
+#include "ui/panel/Panel.h"
+#include "ui/panel/PanelText.h"
 
 #include "base/TimerManager.h"
 #include "event/ChannelDispatcher.h"
@@ -12,7 +12,7 @@
 #include "settings/LocalInfo.h"
 #include "support/FakePhal.h"
 #include "support/TempSysRoot.h"
-#include "ui/SubpageGroup.h"
+#include "ui/subpages/SubpageGroup.h"
 #include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>

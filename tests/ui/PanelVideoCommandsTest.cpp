@@ -16,7 +16,7 @@
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "support/FakePhal.h"
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +108,7 @@ protected:
         m_previousPhal = PHALKeeper::getInstance()->phal();
         PHALKeeper::getInstance()->setPhal(&phal);
         App* app = App::getInstance();
+        panel.setServices(panelServicesOf(*app));
         m_preview = LocalInfo::getInstance()->get(&LocalRecord::picViewPreviewEnable);
         app->setVideocom(new RecordingVideocom(videoCalls));
         viewer = new RecordingViewer(viewerCalls);

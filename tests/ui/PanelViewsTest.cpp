@@ -13,8 +13,8 @@
 #include "loader/XmlProjectParser.h"
 #include "settings/LocalInfo.h"
 #include "support/CategoryLogLines.h"
-#include "ui/PageView.h"
-#include "ui/Panel.h"
+#include "ui/panel/Panel.h"
+#include "ui/views/PageView.h"
 
 namespace {
 
@@ -249,6 +249,7 @@ TEST_F(PanelViewsTest, AFlipStopsTheSoundUnlessTouchesBeep)
 {
     auto* sound = new StoppingSoundManager; // the application's from here
     App::getInstance()->setSoundManager(sound);
+    panel.setServices(panelServicesOf(*App::getInstance()));
     const uint16_t beep = LocalInfo::getInstance()->get(&LocalRecord::singleBeep);
     for (const char* name : { "Home", "Away", "Back" })
         panel.pageStore().addPage(makePage(name));

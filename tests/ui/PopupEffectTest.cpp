@@ -3,7 +3,7 @@
 #include "graphics/GraphicPanelInterface.h"
 #include "support/CategoryLogLines.h"
 #include "support/KvTestUtil.h" // tests/kv
-#include "ui/DrawingLock.h"
+#include "ui/views/DrawingLock.h"
 
 #include <gtest/gtest.h>
 

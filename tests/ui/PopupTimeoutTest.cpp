@@ -1,4 +1,4 @@
-#include "ui/PopupTimeout.h"
+#include "ui/panel/PopupTimeout.h"
 #include "PageTestSupport.h"
 #include "event/CommandData.h"
 

@@ -1,4 +1,4 @@
-#include "ui/PreviousPageList.h"
+#include "ui/panel/PreviousPageList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The scroll bar of a wrapping row whose thumb runs round the end of the
 // track: the piece after the seam gets its body only where there is room
 // beside its leading cap.
-#include "ui/ScrollIndicator.h"
+#include "ui/subpages/ScrollIndicator.h"
 
 #include "support/DrawCanvas.h"
 

@@ -6,8 +6,8 @@
 #include "core/App.h"
 #include "event/AddressDispatcher.h"
 #include "event/KeyboardEvent.h"
-#include "ui/Panel.h"
-#include "ui/SendCommandKeyboardHandler.h"
+#include "ui/controllers/SendCommandKeyboardHandler.h"
+#include "ui/panel/Panel.h"
 
 #include <linux/input-event-codes.h>
 

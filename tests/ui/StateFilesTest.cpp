@@ -1,7 +1,7 @@
 // Where the file names of states may lead.
 #include "UiTestSupport.h"
 
-#include "ui/StateFiles.h"
+#include "ui/widgets/StateFiles.h"
 
 using namespace uitest;
 

@@ -7,7 +7,7 @@
 #include "event/CommandData.h"
 #include "support/LineCollector.h"
 #include "support/StartedThreadLine.h"
-#include "ui/SubpageLayoutMsg.h"
+#include "ui/subpages/SubpageLayoutMsg.h"
 
 using namespace subpagetest;
 

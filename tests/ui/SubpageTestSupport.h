@@ -6,13 +6,13 @@
 
 #include "ViewTestSupport.h"
 
-#include "ui/Page.h"
-#include "ui/Subpage.h"
-#include "ui/SubpageGroup.h"
-#include "ui/SubpageLayoutThread.h"
-#include "ui/SubpageView.h"
-#include "ui/SubpageViewerButton.h"
-#include "ui/SubpageViewerButtonView.h"
+#include "ui/panel/Page.h"
+#include "ui/subpages/Subpage.h"
+#include "ui/subpages/SubpageGroup.h"
+#include "ui/subpages/SubpageLayoutThread.h"
+#include "ui/subpages/SubpageViewerButton.h"
+#include "ui/views/SubpageView.h"
+#include "ui/views/SubpageViewerButtonView.h"
 
 #include <map>
 #include <memory>

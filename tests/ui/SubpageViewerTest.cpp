@@ -5,7 +5,7 @@
 #include "SubpageTestSupport.h"
 
 #include "event/CommandData.h"
-#include "ui/Bargraph.h"
+#include "ui/widgets/Bargraph.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "TableBoxTestSupport.h"
 
 #include "event/NavigationEvent.h"
-#include "ui/ScrollEvent.h"
+#include "ui/panel/ScrollEvent.h"
 
 #include <thread>
 

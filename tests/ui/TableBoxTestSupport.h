@@ -16,8 +16,8 @@
 #include "event/StringCommandDispatcher.h"
 #include "resources/TableEntry.h"
 #include "resources/TableManager.h"
-#include "ui/GridBox.h"
-#include "ui/ListBox.h"
+#include "ui/widgets/GridBox.h"
+#include "ui/widgets/ListBox.h"
 
 #include <atomic>
 #include <functional>

@@ -6,7 +6,7 @@
 #include "command/AddressCommandReceiver.h"
 #include "command/CommandParser.h"
 #include "event/AddressDispatcher.h"
-#include "ui/KeyboardRouter.h"
+#include "ui/panel/KeyboardRouter.h"
 
 using namespace textareatest;
 

@@ -12,11 +12,11 @@
 #include "event/KeyboardEvent.h"
 #include "resources/FontEntry.h"
 #include "resources/FontList.h"
-#include "ui/GfEditRect.h"
-#include "ui/ModelPanelInterface.h"
-#include "ui/TextArea.h"
-#include "ui/TextAreaView.h"
-#include "ui/ViewPanelInterface.h"
+#include "ui/views/GfEditRect.h"
+#include "ui/views/TextAreaView.h"
+#include "ui/views/ViewPanelInterface.h"
+#include "ui/widgets/ModelPanelInterface.h"
+#include "ui/widgets/TextArea.h"
 
 #include <atomic>
 #include <cstdio>

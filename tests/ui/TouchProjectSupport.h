@@ -4,7 +4,7 @@
 
 #include "resources/PageFileList.h"
 #include "support/TempSysRoot.h"
-#include "ui/ButtonView.h"
+#include "ui/views/ButtonView.h"
 #include "xml/XmlDataPaths.h"
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "ui/TouchRouter.h"
+#include "ui/panel/TouchRouter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/TouchTable.h"
+#include "ui/panel/TouchTable.h"
 
 #include <gtest/gtest.h>
 

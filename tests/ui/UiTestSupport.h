@@ -4,12 +4,14 @@
 #pragma once
 
 #include "base/nStringVariant.h"
+#include "core/App.h"
 #include "event/Router.h"
 #include "support/TempSysRoot.h"
-#include "ui/Button.h"
-#include "ui/ModelPanelInterface.h"
-#include "ui/ModelView.h"
-#include "ui/State.h"
+#include "ui/panel/PanelServices.h"
+#include "ui/views/ModelView.h"
+#include "ui/widgets/Button.h"
+#include "ui/widgets/ModelPanelInterface.h"
+#include "ui/widgets/State.h"
 #include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +27,25 @@ namespace uitest {
 
 inline const std::string c_data = std::string(ZEV_TEST_DATA) + "/";
 
+// The services as the program hands them to its panel: the application's
+// slots, where the tests register their fakes. Taken on the first ask, so a
+// test that never asks makes no application.
+class AppServices {
+public:
+    const PanelServices& get() const
+    {
+        std::call_once(m_once, [this] { m_services = panelServicesOf(*App::getInstance()); });
+        return m_services;
+    }
+
+private:
+    mutable std::once_flag m_once;
+    mutable PanelServices m_services;
+};
+
 class ScreenPanel : public ModelPanelInterface {
 public:
+    const PanelServices& services() const override { return app.get(); }
     int screenWidth() override { return width; }
     int screenHeight() override { return height; }
     int marqueeSpeed() override { return speed; }
@@ -50,6 +69,7 @@ public:
     Model* focusElement = nullptr;
     Model* navTarget = nullptr;
     int navSwitches = 0;
+    AppServices app;
 };
 
 class RecordingView : public ModelView {

@@ -15,11 +15,11 @@
 #include "phal/PHALKeeper.h"
 #include "phal/PHALVideoRGB.h"
 #include "settings/LocalInfo.h"
-#include "ui/BorderStyleSource.h"
-#include "ui/ButtonView.h"
-#include "ui/PageFlipCommand.h"
-#include "ui/PagePanelInterface.h"
-#include "ui/ViewPanelInterface.h"
+#include "ui/panel/PageFlipCommand.h"
+#include "ui/panel/PagePanelInterface.h"
+#include "ui/views/ButtonView.h"
+#include "ui/views/ViewPanelInterface.h"
+#include "ui/widgets/BorderStyleSource.h"
 
 #include <array>
 #include <mutex>

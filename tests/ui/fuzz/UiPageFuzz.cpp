@@ -5,8 +5,8 @@
 // the end of the input and go as the program's pages go, buttons first.
 #include "base/Logger.h"
 #include "loader/XmlPanelParser.h"
-#include "ui/Page.h"
-#include "ui/PanelPageSink.h"
+#include "ui/panel/Page.h"
+#include "ui/panel/PanelPageSink.h"
 #include "xml/XmlMemorySource.h"
 
 #include <cstddef>

@@ -1,9 +1,0 @@
-#include "kv/QELWirelessNetworkFiles.h"
-
-#include "kv/kvNetFile.h"
-
-QELWirelessNetworkFiles::QELWirelessNetworkFiles(const char* interfaceName)
-{
-    kvNetInterfacePath(m_interfaceFile, sizeof m_interfaceFile, "/etc/sysconfig/network-scripts/ifcfg-", interfaceName,
-        "QELWirelessNetworkFiles::QELWirelessNetworkFiles");
-}

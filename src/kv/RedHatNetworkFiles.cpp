@@ -1,7 +1,0 @@
-#include "kv/RedHatNetworkFiles.h"
-
-RedHatNetworkFiles* RedHatNetworkFiles::defaultFiles()
-{
-    static RedHatNetworkFiles files;
-    return &files;
-}
