@@ -731,7 +731,8 @@ TEST_F(SetupNetworkSecurity, SaveWritesTheFileAndMarksTheWifiTransportCancelRest
     press(356);
     press(356);
     enter(631, "new phrase 1");
-    page->wireless().setSelectedSsid("Office");
+    GfString ssid = "Office";
+    security->setSsid(ssid);
     press(736);
     EXPECT_TRUE(page->wireless().wirelessDirty());
     EXPECT_EQ(page->context().transportRestartMask() & 4u, 4u);
@@ -1065,7 +1066,8 @@ TEST_F(SetupNetworkWireless, SavedWepSettingsAreWrittenToTheInterfaceFileAndBoun
     press(354);
     press(356);
     ASSERT_EQ(security->getSimpleMode(), WirelessSecurity::StaticWep);
-    page->wireless().setSelectedSsid("Hall \"B\" $x");
+    GfString ssid = "Hall \"B\" $x";
+    security->setSsid(ssid);
     enter(674, "01:02:03:04:05:06:07:08:09:0a:0b:0c:0d");
     press(673);
     press(679);
