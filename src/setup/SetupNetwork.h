@@ -16,7 +16,6 @@
 // connection. Threads and the one lock: see NetworkPageContext.h.
 #pragma once
 
-#include "base/GfString.h"
 #include "core/ServiceRef.h"
 #include "kv/net/IpConfig.h"
 #include "kv/net/kvNetDns.h"
@@ -31,15 +30,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 
 class ISipUserAgent;
-class MasterScan;
 class MeshInterface;
 class MeshRadio;
 class NetworkInterface;
 class Setup;
-class SiteSurvey;
 class TimerManager;
 
 class SetupNetwork : public SetupPageManager {
@@ -60,9 +56,13 @@ public:
     SetupNetwork(const SetupNetwork&) = delete;
     SetupNetwork& operator=(const SetupNetwork&) = delete;
 
+    // The parts, for the callers that want one part's records or display
+    // (the setup object's API, the notification page), and the state they
+    // share (the transports an apply marked).
     WiredNetworkSetup& wired() { return m_wired; }
     WirelessNetworkSetup& wireless() { return m_wireless; }
     MasterConnectionSetup& master() { return m_master; }
+    const NetworkPageContext& context() const { return m_context; }
 
     // SetupPageManager.
     void checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source) override;
@@ -109,48 +109,11 @@ public:
     void applyDefaultDeviceName() override { m_master.applyDefaultDeviceName(); }
     void updateWiFiLinkStatus() override { m_wireless.updateConsolidatedWiFiLinkQualityAndStatus(); }
     void restartWiFi() override { m_wireless.restartWiFi(); }
-    void getMacAddressList(GfString& out) { m_wired.getMacAddressList(out); }
-    bool getWifiInformation(GfString& out) { return m_wireless.getWifiInformation(out); }
-    uint32_t getWirelessRestartCount() const { return m_wireless.getWirelessRestartCount(); }
-
-    // The notification page's view of the master connection.
-    void updateMasterConnection(int channel) { m_master.updateMasterConnection(channel); }
-    void getConnectionTypeName(GfString& name) { m_master.getConnectionTypeName(name); }
 
     // The mesh page (SetupNetworkMesh.cpp), on a platform with a mesh radio:
     // its channels go to it before the other parts act on them.
     void forwardMeshInput(uint16_t port, uint16_t channel, int state);
     MeshInterface* meshInterface() { return m_meshInterface.get(); }
-
-    // The parts' checks and records under the page's name.
-    using WirelessConfig = WirelessNetworkSetup::WirelessConfig;
-    static constexpr const char* c_wepGenerator = WirelessNetworkSetup::c_wepGenerator;
-    static GfString stripIp(const char* text) { return WiredNetworkSetup::stripIp(text); }
-    static GfString canonicalIp(const char* text) { return WiredNetworkSetup::canonicalIp(text); }
-    static bool isHostName(const char* text) { return WiredNetworkSetup::isHostName(text); }
-    static std::string formatWepKey(const std::string& text) { return WirelessNetworkSetup::formatWepKey(text); }
-    static int signalBars(int level) { return WirelessNetworkSetup::signalBars(level); }
-    static std::string wepGeneratorLine(const char* passPhrase, int bytes, const std::string& output)
-    {
-        return WirelessNetworkSetup::wepGeneratorLine(passPhrase, bytes, output);
-    }
-    bool interfacesDirty() const { return m_wired.interfacesDirty(); }
-    DnsConfig dnsConfig() { return m_wired.dnsConfig(); }
-    uint32_t transportRestartMask() const { return m_context.transportRestartMask(); }
-    void callbackUSBIpByte(const char* text) { m_wired.callbackUSBIpByte(text); }
-    bool wirelessDirty() const { return m_wireless.wirelessDirty(); }
-    bool roamModeChanged() const { return m_wireless.roamModeChanged(); }
-    bool isWirelessDhcp() { return m_wireless.isWirelessDhcp(); }
-    WirelessConfig wirelessConfig() { return m_wireless.wirelessConfig(); }
-    WirelessConfig appliedWirelessConfig() { return m_wireless.appliedWirelessConfig(); }
-    WirelessSecurity* wirelessSecurity() { return m_wireless.wirelessSecurity(); }
-    SiteSurvey* siteSurvey() { return m_wireless.siteSurvey(); }
-    void setSelectedSsid(const GfString& ssid) { m_wireless.setSelectedSsid(ssid); }
-    void setWiFiWEP(int index, const char* text) { m_wireless.setWiFiWEP(index, text); }
-    void readGeneratedKeys(const std::string& path) { m_wireless.readGeneratedKeys(path); }
-    MasterScan* masterScan() { return m_master.masterScan(); }
-    void sendConnectionTypeLevel(const GfString& name) { m_master.sendConnectionTypeLevel(name); }
-    void callbackRqtName(const char* text) { m_master.callbackRqtName(text); }
 
 private:
     // The page's own keys: the refresh of its fields, and the apply.

@@ -22,17 +22,17 @@ void Setup::updateNetworkPages(int channel)
 void Setup::setupApiGetMacAddressList(GfString& out)
 {
     if (SetupNetwork* network = getSetupNetwork())
-        network->getMacAddressList(out);
+        network->wired().getMacAddressList(out);
 }
 
 bool Setup::setupApiGetWifiInformation(GfString& out)
 {
     SetupNetwork* network = getSetupNetwork();
-    return network && network->getWifiInformation(out);
+    return network && network->wireless().getWifiInformation(out);
 }
 
 int Setup::setupApiGetWifiRestartCount()
 {
     SetupNetwork* network = getSetupNetwork();
-    return network ? static_cast<int>(network->getWirelessRestartCount()) : 0;
+    return network ? static_cast<int>(network->wireless().getWirelessRestartCount()) : 0;
 }

@@ -163,7 +163,7 @@ void SetupNotify::onMasterOnline()
     logConnection("Connected to (Sys=%d) Master %s (%s Mode)", "Connected to (Sys=%d) Master %s (%s Mode)");
     if (m_network) {
         for (int channel : { 142, 41, 358, 42 })
-            m_network->updateMasterConnection(channel);
+            m_network->master().updateMasterConnection(channel);
     }
     if (PHAL* phal = platform()) {
         phal->masterConnected();
@@ -193,12 +193,12 @@ void SetupNotify::masterOffline(bool silent)
         log()->Log(LogCat::Setup, LogLevel::Info, "Master DISCONNECTED");
     }
     if (m_network)
-        m_network->updateMasterConnection(142);
+        m_network->master().updateMasterConnection(142);
     if (PHAL* phal = platform())
         phal->masterDisconnected();
     GfString type;
     if (m_network)
-        m_network->getConnectionTypeName(type);
+        m_network->master().getConnectionTypeName(type);
     setText(27, GfString("Attempting via ") + type);
 }
 

@@ -55,8 +55,6 @@ public:
     void callbackPrivateKey(const char* text);
     void callbackPrivateKeyPasswd(const char* text);
     void callbackPacFile(const char* text);
-    // A network name picked in the site survey, used by the next save.
-    void setSelectedSsid(const GfString& ssid) { m_selectedSsid = ssid; }
     WirelessSecurity* wirelessSecurity() { return m_security.get(); }
     bool wirelessDirty() const { return m_wirelessDirty.load(); }
     void clearWirelessDirty() { m_wirelessDirty = false; }
@@ -132,6 +130,7 @@ private:
     NetworkPageContext& m_page;
     WiredNetworkSetup& m_addressing;
     std::unique_ptr<WirelessSecurity> m_security;
+    // The network name picked in the site survey, used by the next save.
     GfString m_selectedSsid;
     std::unique_ptr<SiteSurvey> m_siteSurvey;
     std::atomic<bool> m_wirelessDirty { false };

@@ -137,8 +137,8 @@ class SetupNetworkAddress : public testing::TestWithParam<AddressRow> { };
 
 TEST_P(SetupNetworkAddress, IsStrippedAndCheckedStrictly)
 {
-    EXPECT_EQ(std::string(SetupNetwork::stripIp(GetParam().typed).c_str()), GetParam().stripped);
-    EXPECT_EQ(std::string(SetupNetwork::canonicalIp(GetParam().typed).c_str()), GetParam().canonical);
+    EXPECT_EQ(std::string(WiredNetworkSetup::stripIp(GetParam().typed).c_str()), GetParam().stripped);
+    EXPECT_EQ(std::string(WiredNetworkSetup::canonicalIp(GetParam().typed).c_str()), GetParam().canonical);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SetupNetworkAddress,
@@ -162,7 +162,7 @@ class SetupNetworkHostName : public testing::TestWithParam<NameRow> { };
 
 TEST_P(SetupNetworkHostName, AcceptsOnlyHostNames)
 {
-    EXPECT_EQ(SetupNetwork::isHostName(GetParam().text), GetParam().valid);
+    EXPECT_EQ(WiredNetworkSetup::isHostName(GetParam().text), GetParam().valid);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SetupNetworkHostName,
@@ -183,7 +183,7 @@ TEST_F(SetupNetworkPage, TypedWiredAddressGetsDefaultMaskAndGateway)
     EXPECT_STREQ(wired().getIpConfig().ipAddress, "192.168.1.10");
     EXPECT_STREQ(wired().getIpConfig().netmask, "255.255.255.0");
     EXPECT_STREQ(wired().getIpConfig().gateway, "192.168.1.1");
-    EXPECT_TRUE(page->interfacesDirty());
+    EXPECT_TRUE(page->wired().interfacesDirty());
     EXPECT_EQ(texts(114), (Lines { "192.168.1.10" }));
     EXPECT_EQ(texts(116), (Lines { "255.255.255.0" }));
     EXPECT_EQ(texts(115), (Lines { "192.168.1.1" }));
@@ -202,7 +202,7 @@ TEST_F(SetupNetworkPage, InvalidValuesChangeNothing)
         EXPECT_STREQ(wired().getIpConfig().ipAddress, "192.168.1.20");
         EXPECT_STREQ(wired().getIpConfig().gateway, "192.168.1.1");
         EXPECT_STREQ(wired().getIpConfig().netmask, "255.255.255.0");
-        EXPECT_STREQ(page->dnsConfig().dns1, "");
+        EXPECT_STREQ(page->wired().dnsConfig().dns1, "");
     }
 }
 
@@ -242,7 +242,7 @@ TEST_F(SetupNetworkPage, HostileDnsFromTheMasterNeverReachesTheResolverFile)
     std::snprintf(dns.dns1, sizeof dns.dns1, "%s", "8.8.8.8 9.9.9.9");
     std::snprintf(dns.dns2, sizeof dns.dns2, "%s", "a;reboot");
     setup->setNetworkConfig(nullptr, &dns, nullptr);
-    EXPECT_FALSE(page->interfacesDirty());
+    EXPECT_FALSE(page->wired().interfacesDirty());
     EXPECT_EQ(sysroot.read(c_resolv), before);
     // An apply writes back what was read, with nothing lost.
     page->setDeviceDns2("192.168.001.002");
@@ -336,7 +336,7 @@ TEST_P(SetupNetworkMaster, FieldsFollowTypeAndMode)
     settings.setMasterPort(1319);
     settings.setMasterSystem(7);
     link->ip = "10.9.9.9";
-    page->updateMasterConnection(0);
+    page->master().updateMasterConnection(0);
     auto enabled = [&](uint32_t address) {
         const Lines got = record.with("cmd ^ENA-" + std::to_string(address) + ",");
         return !got.empty() && got.back() == "1";
@@ -363,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SetupNetworkMaster,
 TEST_F(SetupNetworkPage, DeviceNameLosesItsForbiddenCharacters)
 {
     settings.setDeviceUnifiedName("a/b#c");
-    page->updateMasterConnection(147);
+    page->master().updateMasterConnection(147);
     EXPECT_EQ(texts(128), (Lines { "abc" }));
     EXPECT_EQ(std::string(settings.getDeviceUnifiedName().c_str()), "abc");
 }
@@ -373,19 +373,19 @@ TEST_F(SetupNetworkPage, DeviceNameLosesItsForbiddenCharacters)
 // follow.
 TEST_F(SetupNetworkPage, TheDiscoveryNameShowsWhereItIsEntered)
 {
-    page->callbackRqtName("Hall #2");
+    page->master().callbackRqtName("Hall #2");
     EXPECT_EQ(texts(199).back(), "Hall -2");
     record.clear();
     settings.setDeviceNameSync(1);
     settings.setDeviceUnifiedName("Lobby");
-    page->updateMasterConnection(147);
+    page->master().updateMasterConnection(147);
     EXPECT_EQ(texts(199), (Lines { "Lobby" }));
 }
 
 TEST_F(SetupNetworkPage, TransportNamesGiveTheTypeLevel)
 {
     for (const char* name : { "Any", "Ethernet", "Wireless", "Mesh", "USB", "Other" })
-        page->sendConnectionTypeLevel(name);
+        page->master().sendConnectionTypeLevel(name);
     EXPECT_EQ(record.with("lvl 358="), (Lines { "0", "1", "2", "2", "3", "0" }));
 }
 
@@ -397,7 +397,7 @@ TEST_F(SetupNetworkPage, TheSetupPagesCommonOperationsReachThePage)
     SetupPageManager& asSetupPage = *page;
     asSetupPage.setDeviceDhcp(&wired(), true);
     EXPECT_EQ(wired().getIpConfig().dhcp, 1);
-    EXPECT_TRUE(page->interfacesDirty());
+    EXPECT_TRUE(page->wired().interfacesDirty());
     asSetupPage.setDeviceDhcp(&wired(), false);
     EXPECT_EQ(wired().getIpConfig().dhcp, 0);
 
@@ -427,7 +427,7 @@ TEST_P(UsbHostNumber, KeepsTheFirstThreeNumbersOfTheUsbAddress)
     phal.addInterface("usb0", true);
     NetworkInterface& usb = *phal.getNetworkInterface("usb0");
     std::snprintf(usb.getIpConfig().ipAddress, sizeof usb.getIpConfig().ipAddress, "172.16.5.9");
-    page->callbackUSBIpByte(GetParam().typed);
+    page->wired().callbackUSBIpByte(GetParam().typed);
     EXPECT_STREQ(usb.getIpConfig().ipAddress, GetParam().address);
 }
 
@@ -468,7 +468,7 @@ TEST_P(WiredApplySip, AWiredChangeDisconnectsARegisteredUserAgent)
     page->setDeviceIp("10.0.0.5", "eth0", true);
     page->loadNetworkSettings();
     App::getInstance()->setSipUserAgent(nullptr);
-    EXPECT_FALSE(page->interfacesDirty());
+    EXPECT_FALSE(page->wired().interfacesDirty());
     EXPECT_EQ(record.count("sip disconnect"), GetParam().disconnects);
 }
 
@@ -487,7 +487,7 @@ protected:
             std::make_unique<WirelessSecurity>(&host, settings), meshRadio, timers,
             App::getInstance()->sipUserAgentRef());
         setup->network = page.get();
-        security = page->wirelessSecurity();
+        security = page->wireless().wirelessSecurity();
     }
     WirelessSecurity* security = nullptr;
 };
@@ -563,7 +563,7 @@ TEST_F(SetupNetworkSecurity, WepKeysKeepTheirDigitsPaddedOrCutToTheLength)
     enter(674, "01:23:45:67:89:AB:CD:EF:01:23:45:67:89");
     EXPECT_EQ(std::string(security->getWepKey(0).c_str()), "0123456789ABCDEF0123456789");
     EXPECT_EQ(record.with("cmd ^BIM-5,").back(), "HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH");
-    EXPECT_TRUE(page->wirelessDirty());
+    EXPECT_TRUE(page->wireless().wirelessDirty());
     enter(675, "abc");
     EXPECT_EQ(std::string(security->getWepKey(1).c_str()), "abc00000000000000000000000");
     press(671);
@@ -596,9 +596,9 @@ TEST_F(SetupNetworkSecurity, OnlyTheFirst48CharactersOfATypedKeyAreLookedAt)
 {
     const std::string digits = "0123456789abcdef0123456789";
     const std::string filled = digits + std::string(48 - digits.size(), ':');
-    page->setWiFiWEP(0, (filled + "zz").c_str());
+    page->wireless().setWiFiWEP(0, (filled + "zz").c_str());
     EXPECT_EQ(std::string(security->getWepKey(0).c_str()), digits);
-    page->setWiFiWEP(1, (filled.substr(0, 47) + "z").c_str());
+    page->wireless().setWiFiWEP(1, (filled.substr(0, 47) + "z").c_str());
     EXPECT_EQ(std::string(security->getWepKey(1).c_str()), "");
 }
 
@@ -644,21 +644,21 @@ std::string md5Key(const std::string& phrase)
 // shell; its keys then go through the page's key check.
 TEST_F(SetupNetworkSecurity, PassPhraseKeysComeFromTheGeneratorAndMatchOpenSsl)
 {
-    sysroot.write(SetupNetwork::c_wepGenerator, c_generator);
-    std::filesystem::permissions(sysroot.path(SetupNetwork::c_wepGenerator), std::filesystem::perms::owner_all);
+    sysroot.write(WirelessNetworkSetup::c_wepGenerator, c_generator);
+    std::filesystem::permissions(sysroot.path(WirelessNetworkSetup::c_wepGenerator), std::filesystem::perms::owner_all);
     const std::string output = sysroot.path("/tmp/keys");
     for (const char* phrase : { "secret phrase", "a'; touch /tmp/pwned; '", "$(touch /tmp/pwned)\n" }) {
         SCOPED_TRACE(phrase);
-        const std::string line = SetupNetwork::wepGeneratorLine(phrase, 13, output);
+        const std::string line = WirelessNetworkSetup::wepGeneratorLine(phrase, 13, output);
         ASSERT_EQ(std::system(line.c_str()), 0) << line;
-        page->readGeneratedKeys(output);
+        page->wireless().readGeneratedKeys(output);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(std::string(security->getWepKey(i).c_str()), md5Key(phrase));
     }
     EXPECT_FALSE(std::filesystem::exists("/tmp/pwned"));
     press(671);
-    ASSERT_EQ(std::system(SetupNetwork::wepGeneratorLine("abc", 5, output).c_str()), 0);
-    page->readGeneratedKeys(output);
+    ASSERT_EQ(std::system(WirelessNetworkSetup::wepGeneratorLine("abc", 5, output).c_str()), 0);
+    page->wireless().readGeneratedKeys(output);
     EXPECT_EQ(std::string(security->getWepKey(0).c_str()).size(), 10u);
     EXPECT_NE(security->getWepKey(0), security->getWepKey(1));
 }
@@ -714,7 +714,7 @@ TEST_F(SetupNetworkSecurity, TheSimplePopupShowsTheWepKeyOnlyInWepMode)
     ASSERT_FALSE(texts(671).empty());
     EXPECT_EQ(texts(671).back(), "64");
     EXPECT_EQ(security->getWepKeyLength(), 0);
-    EXPECT_EQ(page->wirelessConfig().wepEnabled, 1);
+    EXPECT_EQ(page->wireless().wirelessConfig().wepEnabled, 1);
     record.clear();
     press(356);
     EXPECT_EQ(security->getSimpleMode(), 2);
@@ -722,7 +722,7 @@ TEST_F(SetupNetworkSecurity, TheSimplePopupShowsTheWepKeyOnlyInWepMode)
         ASSERT_FALSE(texts(address).empty()) << address;
         EXPECT_EQ(texts(address).back(), "") << address;
     }
-    EXPECT_EQ(page->wirelessConfig().wepEnabled, 0);
+    EXPECT_EQ(page->wireless().wirelessConfig().wepEnabled, 0);
 }
 
 TEST_F(SetupNetworkSecurity, SaveWritesTheFileAndMarksTheWifiTransportCancelRestores)
@@ -731,10 +731,11 @@ TEST_F(SetupNetworkSecurity, SaveWritesTheFileAndMarksTheWifiTransportCancelRest
     press(356);
     press(356);
     enter(631, "new phrase 1");
-    page->setSelectedSsid("Office");
+    GfString ssid = "Office";
+    security->setSsid(ssid);
     press(736);
-    EXPECT_TRUE(page->wirelessDirty());
-    EXPECT_EQ(page->transportRestartMask() & 4u, 4u);
+    EXPECT_TRUE(page->wireless().wirelessDirty());
+    EXPECT_EQ(page->context().transportRestartMask() & 4u, 4u);
     const std::string file = sysroot.read(WirelessSecurity::c_configFile);
     EXPECT_NE(file.find("# Mode:WPA-PSK\nnetwork={\n\tdisabled=0\n\tssid=\"Office\"\n"), std::string::npos) << file;
     EXPECT_NE(file.find("\tpsk=\"new phrase 1\"\n"), std::string::npos) << file;
@@ -742,7 +743,7 @@ TEST_F(SetupNetworkSecurity, SaveWritesTheFileAndMarksTheWifiTransportCancelRest
     press(354);
     enter(631, "changed phrase");
     press(738);
-    EXPECT_FALSE(page->wirelessDirty());
+    EXPECT_FALSE(page->wireless().wirelessDirty());
     EXPECT_EQ(std::string(security->getPsk().c_str()), "new phrase 1");
 }
 
@@ -822,21 +823,21 @@ TEST_F(SetupNetworkPage, TheSecondaryIdPageAndTheRefreshKeys)
 TEST_F(SetupNetworkPage, TheSiteSurveyRunsFromItsButtonUntilTheSettingsApply)
 {
     press(739);
-    EXPECT_EQ(page->siteSurvey(), nullptr);
+    EXPECT_EQ(page->wireless().siteSurvey(), nullptr);
     phal.m_wireless = true;
     press(739);
-    ASSERT_NE(page->siteSurvey(), nullptr);
+    ASSERT_NE(page->wireless().siteSurvey(), nullptr);
     EXPECT_EQ(record.with("flip "), (Lines { "__siteSurvey" }));
     press(754);
     press(71);
-    EXPECT_EQ(page->siteSurvey(), nullptr);
+    EXPECT_EQ(page->wireless().siteSurvey(), nullptr);
 }
 
 TEST_F(SetupNetworkPage, TheSurveysSortAndOrderKeysMarkTheirColumnOnPress)
 {
     phal.m_wireless = true;
     press(739);
-    ASSERT_NE(page->siteSurvey(), nullptr);
+    ASSERT_NE(page->wireless().siteSurvey(), nullptr);
     // The marks of columns 1 to 4 are 794 to 797, of column 0 798.
     const std::pair<uint16_t, const char*> keys[] = { { 754, "794" }, { 755, "795" }, { 756, "796" }, { 757, "797" },
         { 758, "798" }, { 759, "794" }, { 760, "795" }, { 761, "796" }, { 762, "797" }, { 763, "798" } };
@@ -857,7 +858,7 @@ TEST_F(SetupNetworkPage, WithoutWifiSecurityTheSecurityChannelsAreIgnored)
     press(736);
     EXPECT_TRUE(host.keyboard.empty());
     EXPECT_EQ(record.count("attach __wirelessSecuritySimple@"), 0u);
-    EXPECT_EQ(page->transportRestartMask(), 0u);
+    EXPECT_EQ(page->context().transportRestartMask(), 0u);
 }
 
 // The namespace's eth0 is the test's own: the apply writes the files under the
@@ -894,8 +895,8 @@ TEST_F(SetupNetworkApply, TypedAddressAndApplyWriteTheFilesAndBounceTheWiredTran
         enter(48, "192.168.001.001");
         record.clear();
         press(71);
-        EXPECT_FALSE(page->interfacesDirty());
-        EXPECT_EQ(page->transportRestartMask(), 2u);
+        EXPECT_FALSE(page->wired().interfacesDirty());
+        EXPECT_EQ(page->context().transportRestartMask(), 2u);
         // The link hears of the change only at the checks: down at the first,
         // up at the second, nothing at the third. The master connection did
         // not change, so the apply hands over only the credentials.
@@ -999,7 +1000,7 @@ protected:
             std::make_unique<WirelessSecurity>(&host, settings), meshRadio, timers,
             App::getInstance()->sipUserAgentRef());
         setup->network = page.get();
-        security = page->wirelessSecurity();
+        security = page->wireless().wirelessSecurity();
         std::filesystem::create_directories(sysroot.path("/var/run"));
     }
     void TearDown() override
@@ -1048,14 +1049,15 @@ protected:
 
 TEST(SetupNetworkWep, KeysShowInPairsAndLevelsGiveBars)
 {
-    EXPECT_EQ(SetupNetwork::formatWepKey("0102030405"), "01:02:03:04:05");
-    EXPECT_EQ(SetupNetwork::formatWepKey("0102030405060708090a0b0c0d"), "01:02:03:04:05:06:07:08:09:0a:0b:0c:0d");
-    EXPECT_EQ(SetupNetwork::formatWepKey("01:02"), "01:02");
-    EXPECT_EQ(SetupNetwork::formatWepKey(""), "");
+    EXPECT_EQ(WirelessNetworkSetup::formatWepKey("0102030405"), "01:02:03:04:05");
+    EXPECT_EQ(
+        WirelessNetworkSetup::formatWepKey("0102030405060708090a0b0c0d"), "01:02:03:04:05:06:07:08:09:0a:0b:0c:0d");
+    EXPECT_EQ(WirelessNetworkSetup::formatWepKey("01:02"), "01:02");
+    EXPECT_EQ(WirelessNetworkSetup::formatWepKey(""), "");
     const int table[][2] = { { 0, 1 }, { 165, 1 }, { 166, 2 }, { 175, 2 }, { 176, 3 }, { 186, 4 }, { 196, 5 },
         { 205, 5 }, { 206, 6 }, { 255, 6 } };
     for (const auto& row : table)
-        EXPECT_EQ(SetupNetwork::signalBars(row[0]), row[1]) << row[0];
+        EXPECT_EQ(WirelessNetworkSetup::signalBars(row[0]), row[1]) << row[0];
 }
 
 TEST_F(SetupNetworkWireless, SavedWepSettingsAreWrittenToTheInterfaceFileAndBounceTheWifiTransport)
@@ -1064,13 +1066,14 @@ TEST_F(SetupNetworkWireless, SavedWepSettingsAreWrittenToTheInterfaceFileAndBoun
     press(354);
     press(356);
     ASSERT_EQ(security->getSimpleMode(), WirelessSecurity::StaticWep);
-    page->setSelectedSsid("Hall \"B\" $x");
+    GfString ssid = "Hall \"B\" $x";
+    security->setSsid(ssid);
     enter(674, "01:02:03:04:05:06:07:08:09:0a:0b:0c:0d");
     press(673);
     press(679);
     press(736);
-    EXPECT_TRUE(page->wirelessDirty());
-    const SetupNetwork::WirelessConfig pending = page->wirelessConfig();
+    EXPECT_TRUE(page->wireless().wirelessDirty());
+    const WirelessNetworkSetup::WirelessConfig pending = page->wireless().wirelessConfig();
     EXPECT_STREQ(pending.essid, "Hall \"B\" $x");
     EXPECT_EQ(pending.wepEnabled, 1);
     EXPECT_EQ(pending.authRestricted, 1);
@@ -1078,9 +1081,9 @@ TEST_F(SetupNetworkWireless, SavedWepSettingsAreWrittenToTheInterfaceFileAndBoun
     EXPECT_STREQ(pending.wepKeys[0], "01:02:03:04:05:06:07:08:09:0a:0b:0c:0d");
 
     press(71);
-    EXPECT_FALSE(page->wirelessDirty());
-    EXPECT_EQ(page->transportRestartMask() & 4u, 4u);
-    EXPECT_STREQ(page->appliedWirelessConfig().essid, "Hall \"B\" $x");
+    EXPECT_FALSE(page->wireless().wirelessDirty());
+    EXPECT_EQ(page->context().transportRestartMask() & 4u, 4u);
+    EXPECT_STREQ(page->wireless().appliedWirelessConfig().essid, "Hall \"B\" $x");
     const std::string file = sysroot.read(c_wlanIfcfg);
     EXPECT_NE(file.find("DEVICE=wlan0\n"), std::string::npos) << file;
     EXPECT_NE(file.find("ESSID=\"Hall \\\"B\\\" \\$x\"\n"), std::string::npos) << file;
@@ -1099,7 +1102,7 @@ TEST_F(SetupNetworkWireless, SavedWepSettingsAreWrittenToTheInterfaceFileAndBoun
     EXPECT_EQ(record.with("link down "), (Lines { "4" }));
     page->periodicCheckNetwork();
     EXPECT_EQ(record.with("link up "), (Lines { "4" }));
-    EXPECT_EQ(page->transportRestartMask(), 0u);
+    EXPECT_EQ(page->context().transportRestartMask(), 0u);
 }
 
 TEST_F(SetupNetworkWireless, AFailedWriteWarnsAndTheNextGoodOneClearsTheWarningOnce)
@@ -1142,7 +1145,7 @@ void SetupNetworkWireless::linkCheck()
     press(736);
     press(71);
     press(661);
-    EXPECT_TRUE(page->roamModeChanged());
+    EXPECT_TRUE(page->wireless().roamModeChanged());
     EXPECT_EQ(lastText(661), "Enabled for 802.11b/g (1,6,11)");
     record.clear();
     page->updateWiFiLinkStatus();
@@ -1150,14 +1153,14 @@ void SetupNetworkWireless::linkCheck()
     // and the choice waits.
     EXPECT_EQ(texts(282), (Lines { "Not Connected" }));
     EXPECT_EQ(record.with("lvl 81="), (Lines { "0" }));
-    EXPECT_TRUE(page->roamModeChanged());
+    EXPECT_TRUE(page->wireless().roamModeChanged());
     page->periodicCheckNetwork();
     page->periodicCheckNetwork();
-    ASSERT_EQ(page->transportRestartMask(), 0u);
+    ASSERT_EQ(page->context().transportRestartMask(), 0u);
 
     record.clear();
     page->updateWiFiLinkStatus();
-    EXPECT_FALSE(page->roamModeChanged());
+    EXPECT_FALSE(page->wireless().roamModeChanged());
     EXPECT_EQ(actions("/opt/tools/roam wlan0 1"), 1u) << sysroot.read("/var/log/hostActions.log");
     EXPECT_EQ(lastText(282), "Not Connected");
     EXPECT_EQ(lastText(638), "Open");
@@ -1216,10 +1219,10 @@ TEST_F(SetupNetworkWireless, ATypedWirelessAddressIsAppliedToItsInterfaceAndBoun
     sysroot.write(c_network, "NETWORKING=yes\nHOSTNAME=panel\n");
     ASSERT_TRUE(ns.run([&] {
         enter(254, "10.0.7.20");
-        EXPECT_TRUE(page->interfacesDirty());
+        EXPECT_TRUE(page->wired().interfacesDirty());
         press(71);
-        EXPECT_FALSE(page->interfacesDirty());
-        EXPECT_EQ(page->transportRestartMask(), 4u);
+        EXPECT_FALSE(page->wired().interfacesDirty());
+        EXPECT_EQ(page->context().transportRestartMask(), 4u);
     }));
     const std::string file = sysroot.read(c_wlanIfcfg);
     EXPECT_NE(file.find("IPADDR=10.0.7.20\n"), std::string::npos) << file;
@@ -1261,7 +1264,7 @@ TEST_F(SetupNetworkWireless, TheRestartAfterStandbyRunsWithoutWaitingAndRenewsOn
 {
     page->restartWiFi();
     EXPECT_EQ(actions("modprobe sdp300;sleep 4;ifup wlan0"), 1u) << sysroot.read("/var/log/hostActions.log");
-    EXPECT_FALSE(page->isWirelessDhcp());
+    EXPECT_FALSE(page->wireless().isWirelessDhcp());
 }
 
 // The survey's chosen access point fills the security popup; its save
@@ -1293,20 +1296,20 @@ TEST_F(SetupNetworkSurveySupplicant, TheChosenNetworkIsWhatTheSupplicantGets)
     scan << recorded.rdbuf();
     sysroot.write("/var/run/wpa_scandata", scan.str());
     press(739);
-    ASSERT_NE(page->siteSurvey(), nullptr);
+    ASSERT_NE(page->wireless().siteSurvey(), nullptr);
     // The collector's first scan lists the recorded access points.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (page->siteSurvey()->elements().size() < 8 && std::chrono::steady_clock::now() < end)
+    while (page->wireless().siteSurvey()->elements().size() < 8 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(page->siteSurvey()->elements().size(), 8u);
-    page->siteSurvey()->updateScreen();
+    ASSERT_EQ(page->wireless().siteSurvey()->elements().size(), 8u);
+    page->wireless().siteSurvey()->updateScreen();
     int row = -1;
     for (int r = 0; r < 10 && row < 0; ++r)
         if (texts(740 + 5 * r).back() == "Home")
             row = r;
     ASSERT_GE(row, 0);
     press(static_cast<uint16_t>(740 + row));
-    EXPECT_EQ(std::string(page->siteSurvey()->getSelectedAP().ssid.c_str()), "Home");
+    EXPECT_EQ(std::string(page->wireless().siteSurvey()->getSelectedAP().ssid.c_str()), "Home");
     record.clear();
     press(793);
     EXPECT_EQ(record.count("attach __wirelessSecuritySimple@"), 1u);
@@ -1314,7 +1317,7 @@ TEST_F(SetupNetworkSurveySupplicant, TheChosenNetworkIsWhatTheSupplicantGets)
     EXPECT_EQ(security->getSimpleMode(), WirelessSecurity::WpaPsk);
     enter(631, "chosen phrase");
     press(736);
-    EXPECT_STREQ(page->wirelessConfig().essid, "Home");
+    EXPECT_STREQ(page->wireless().wirelessConfig().essid, "Home");
 
     auto supplicant = KvChildProcess::spawn(ns.exec({ "/sbin/wpa_supplicant", "-D", "wired", "-i", "eth0", "-c",
         sysroot.path(WirelessSecurity::c_configFile), "-f", sysroot.path("/var/log/wpa.log") }));
@@ -1329,7 +1332,7 @@ TEST_F(SetupNetworkSurveySupplicant, TheChosenNetworkIsWhatTheSupplicantGets)
     EXPECT_EQ(get(2, "disabled"), "0");
     supplicant->kill();
     page->checkChannelInput(0, 71, 1, nullptr);
-    EXPECT_EQ(page->siteSurvey(), nullptr);
+    EXPECT_EQ(page->wireless().siteSurvey(), nullptr);
 }
 
 } // namespace
@@ -1351,11 +1354,11 @@ TEST_P(SetupNetworkMasterList, APickedMasterBecomesTheUrlMasterAndClosesTheList)
     settings.setMasterSystem(7);
     settings.setMasterMode(0);
     press(1290);
-    ASSERT_NE(page->masterScan(), nullptr);
-    page->masterScan()->addMaster("00:60:9f:00:00:01", row.host, "192.168.1.50", "NX-2200", row.systemNumber);
+    ASSERT_NE(page->master().masterScan(), nullptr);
+    page->master().masterScan()->addMaster("00:60:9f:00:00:01", row.host, "192.168.1.50", "NX-2200", row.systemNumber);
     record.clear();
     press(1301);
-    EXPECT_EQ(page->masterScan(), nullptr);
+    EXPECT_EQ(page->master().masterScan(), nullptr);
     EXPECT_EQ(record.with("flip "), (Lines { "" }));
     const LocalRecord now = settings.snapshot();
     EXPECT_EQ(std::string(now.masterIp.c_str()), row.masterIp);
@@ -1379,15 +1382,15 @@ TEST_F(SetupNetworkPage, TheMasterListClosesOnAnEmptyEntryOrTheApply)
     press(1305);
     EXPECT_TRUE(record.with("flip ").empty());
     press(1290);
-    ASSERT_NE(page->masterScan(), nullptr);
+    ASSERT_NE(page->master().masterScan(), nullptr);
     press(1320);
-    EXPECT_EQ(page->masterScan(), nullptr);
+    EXPECT_EQ(page->master().masterScan(), nullptr);
     EXPECT_EQ(std::string(settings.snapshot().masterIp.c_str()), "10.0.0.9");
     press(1290);
     press(1290);
-    ASSERT_NE(page->masterScan(), nullptr);
+    ASSERT_NE(page->master().masterScan(), nullptr);
     press(71);
-    EXPECT_EQ(page->masterScan(), nullptr);
+    EXPECT_EQ(page->master().masterScan(), nullptr);
 }
 
 TEST_F(SetupNetworkWireless, TheWifiSummaryIsTheWirelessAddressMaskGatewayAndNetworkName)
