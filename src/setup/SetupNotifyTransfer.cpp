@@ -3,13 +3,13 @@
 #include "setup/SetupNotify.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
 #include "core/SoundManagerInterface.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "phal/SleepManager.h"
 #include "resources/FontList.h"
 #include "settings/LocalInfo.h"
+#include "setup/Setup.h"
 #include "setup/SetupHost.h"
 
 #include <string>
@@ -121,8 +121,7 @@ void SetupNotify::onFTPBatchStart(int fileCount)
         sleep->suspendSleep(SleepManager::SUSPEND_DEFAULT);
     m_current.total = fileCount > 0 ? static_cast<uint32_t>(fileCount) : 0;
     m_batch = true;
-    App* app = App::m_pInstance;
-    if (SoundManagerInterface* sound = app ? app->getSoundManager() : nullptr)
+    if (SoundManagerInterface* sound = m_setup.services().sound.get())
         sound->stopSound();
     else
         log()->Log(LogCat::Setup, LogLevel::Diag, "getSoundManager returns NULL");

@@ -252,8 +252,12 @@ TEST_F(ZevPanelCommands, AMaskShapesAButtonsFillAndBorderColourByItsBytes)
     command("^BMI-1,0,regions.png");
     const std::vector<GfRgb> masked = steady(
         c_pollInterval, testDeadlineMs(30000), [&] { return shot(c_title); },
-        [&](const auto& pixels) { return count(pixels, c_border) > 0; });
-    ASSERT_FALSE(masked.empty()) << "the border colour never showed through the mask\n" << output();
+        // The unmasked title shows its border colour too: the mask is on once
+        // the fill colour covers no more than the mask's size.
+        [&](const auto& pixels) {
+            return count(pixels, c_border) > 0 && count(pixels, c_fill) <= c_maskWidth * c_maskHeight;
+        });
+    ASSERT_FALSE(masked.empty()) << "the mask never shaped the title\n" << output();
     EXPECT_EQ(count(masked, c_fill), 20 * 10);
     EXPECT_EQ(count(masked, c_border), c_maskWidth * c_maskHeight - 20 * 10);
 
