@@ -255,7 +255,17 @@ void SubpageLayoutThread::afterStep()
         timerStart(c_slowTickMs, 1, c_slowTickTimerId);
 }
 
+// What a message moved is drawn once it is handled, as one rectangle: a
+// viewer's page shown again is placed by its Refresh, after the page may
+// have drawn the viewer without its subpages.
 void SubpageLayoutThread::handle(SubpageLayoutMsg& msg)
+{
+    m_deferred.clear();
+    handleKind(msg);
+    invalidateDeferred();
+}
+
+void SubpageLayoutThread::handleKind(SubpageLayoutMsg& msg)
 {
     m_wakeups.fetch_add(1);
     switch (msg.kind()) {
@@ -390,7 +400,6 @@ void SubpageLayoutThread::handleForRecord(SubpageLayoutMsg& msg, SubpageLayoutDa
 
 void SubpageLayoutThread::placeAllSubpages()
 {
-    m_deferred.clear();
     std::vector<SubpageLayoutData*> records;
     {
         std::lock_guard lock(m_recordsMutex);
@@ -410,6 +419,10 @@ void SubpageLayoutThread::placeAllSubpages()
         if (d->indicatorState != SubpageLayoutData::NoRequest)
             fadeScrollIndicator(*d);
     }
+}
+
+void SubpageLayoutThread::invalidateDeferred()
+{
     GfRect merged { 0, 0, -1, -1 };
     bool any = false;
     for (const GfRect& r : m_deferred) {

@@ -157,9 +157,11 @@ public:
 private:
     void run();
     void handle(SubpageLayoutMsg& msg);
+    void handleKind(SubpageLayoutMsg& msg);
     void handleForRecord(SubpageLayoutMsg& msg, SubpageLayoutData& d);
     void placeAllSubpages();
     void invalidateViewerButton(SubpageLayoutData& d, bool deferred);
+    void invalidateDeferred();
     void placeNonReordered(SubpageLayoutData& d, const char* name, uint32_t position, uint32_t time);
     void hideSubpage(SubpageLayoutData& d, const char* name);
     void toggleSubpage(SubpageLayoutData& d, const char* name, uint32_t position, uint32_t time);
