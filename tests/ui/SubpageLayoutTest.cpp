@@ -489,6 +489,27 @@ TEST_F(SubpageLayout, ATickInvalidatesOneMergedRectangle)
     EXPECT_EQ(invalidated[0], (GfRect { 0, 0, 299, 319 }));
 }
 
+// A viewer whose page comes back places its subpages again on the layout
+// thread: what that message moves is drawn, with no tick to follow it.
+TEST_F(SubpageLayout, AViewerShownAgainIsDrawnAfterItsMessagesWithoutATick)
+{
+    addSet(1, 3, 200, 100);
+    SubpageViewerButton& viewer = addViewer(0, 0, 300, 120, { { T::SetToken, "1" }, { T::AnchorToken, "L/T" } });
+    viewer.onScreenChanged(false);
+    thread->process();
+    invalidated.clear();
+    viewer.onScreenChanged(true);
+    thread->process();
+    ASSERT_FALSE(invalidated.empty()) << "the subpages placed again were never drawn";
+    GfRect drawn = invalidated[0];
+    for (const GfRect& rect : invalidated)
+        drawn = drawn.united(rect);
+    EXPECT_LE(drawn.left, 0);
+    EXPECT_LE(drawn.top, 0);
+    EXPECT_GE(drawn.right, 299);
+    EXPECT_GE(drawn.bottom, 99);
+}
+
 TEST_F(SubpageLayout, ABackwardClockMovesTheAnimationStartBack)
 {
     SubpageViewerButton& viewer = rowOfFive("L/T");
