@@ -286,26 +286,29 @@ void BM_HelpGoal(benchmark::State& state)
 
 // A start of a large project on a loaded machine can take longer than a
 // benchmark's minimum time, which left one start as the figure: each start
-// row is repeated and its median reported.
+// row is repeated and its median reported. A repetition is a fixed number of
+// starts: each start ends with the program's own second before it returns,
+// which a minimum time of starts as short as the demo's multiplied by twenty.
 constexpr int c_startRepetitions = 5;
+constexpr int c_startsPerRepetition = 3;
+
+void startRow(benchmark::internal::Benchmark* row)
+{
+    row->Repetitions(c_startRepetitions);
+    // The smoke run of the test build keeps one start a repetition.
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+    row->Iterations(c_startsPerRepetition);
+#endif
+}
 // The rows of a fixed number of starts are one start a repetition, so that
 // their figure is the median start rather than the mean, which one slow start
 // of a loaded machine drags up; the console shows the aggregates alone.
 constexpr int c_firstPageStarts = 7;
 constexpr int c_helpStarts = 31;
 
-BENCHMARK_CAPTURE(BM_Startup, demo, "demo")
-    ->Repetitions(c_startRepetitions)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Startup, pages200, "pages200")
-    ->Repetitions(c_startRepetitions)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Startup, file3mb, "file3mb")
-    ->Repetitions(c_startRepetitions)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, demo, "demo")->Apply(startRow)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, pages200, "pages200")->Apply(startRow)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, file3mb, "file3mb")->Apply(startRow)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StartupFirstPage, demo, "demo")
     ->Iterations(1)
     ->Repetitions(c_firstPageStarts)
@@ -323,16 +326,10 @@ BENCHMARK(BM_HelpGoal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillise
 // The large projects only where the figures mean something: an optimised
 // build without sanitizers (tools/bench).
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
-BENCHMARK_CAPTURE(BM_Startup, pages1000, "pages1000")
-    ->Repetitions(c_startRepetitions)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Startup, pages5000, "pages5000")
-    ->Repetitions(c_startRepetitions)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, pages1000, "pages1000")->Apply(startRow)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, pages5000, "pages5000")->Apply(startRow)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Startup, popups10000, "popups10000")
-    ->Repetitions(c_startRepetitions)
+    ->Apply(startRow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 #endif
