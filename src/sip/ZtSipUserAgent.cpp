@@ -313,9 +313,12 @@ void ZtSipUserAgent::Disconnect()
 
 void ZtSipUserAgent::PollOnce()
 {
-    if (m_rebuildRequest.exchange(false)) {
-        // The registrar confirmed the removal: the old service goes, and a
-        // restart under way gets its new one.
+    // The registrar confirmed the removal: the old service goes, and a
+    // restart under way gets its new one. A call placed while the removal
+    // was under way lives in the old service, which keeps its signalling
+    // until the call is over.
+    if (m_rebuildRequest && !restartWaitsForCall("rebuild after the removal")) {
+        m_rebuildRequest = false;
         AgentLock lock(*this);
         deleteService();
         RegistrationState(0);

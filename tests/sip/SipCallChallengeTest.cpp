@@ -13,23 +13,6 @@
 
 namespace {
 
-std::string header(const std::string& m, const std::string& name)
-{
-    size_t at = m.find("\r\n" + name + ":");
-    if (at == std::string::npos)
-        return "";
-    return m.substr(at + 2, m.find("\r\n", at + 2) - at - 2);
-}
-
-std::string answer(const std::string& req, const std::string& status, const std::string& extra)
-{
-    std::string to = header(req, "To");
-    if (to.find("tag=") == std::string::npos)
-        to += ";tag=far";
-    return "SIP/2.0 " + status + "\r\n" + header(req, "Via") + "\r\n" + header(req, "From") + "\r\n" + to + "\r\n"
-        + header(req, "Call-ID") + "\r\n" + header(req, "CSeq") + "\r\n" + extra + "Content-Length: 0\r\n\r\n";
-}
-
 class SipCallChallenge : public SipCallFixture {
 protected:
     void SetUp() override
@@ -70,14 +53,14 @@ protected:
         std::string invite = call(d);
         if (invite.empty())
             return false;
-        peer.sendTo(stack->port(), answer(invite, "200 OK", contact()));
+        peer.sendTo(stack->port(), sipAnswer(invite, "200 OK", contact()));
         return next("ACK ").size() == 1 && (*d)->state == ZTSIP_DLG_CONFIRMED;
     }
     // The panel's request once more after the peer challenged it ("" when it
     // did not come again).
     std::string challenged(const std::string& request, const std::string& status, const std::string& challenge)
     {
-        peer.sendTo(stack->port(), answer(request, status, challenge));
+        peer.sendTo(stack->port(), sipAnswer(request, status, challenge));
         std::vector<std::string> again = next(request.substr(0, request.find(' ') + 1));
         return again.size() == 1 ? again[0] : "";
     }
@@ -86,7 +69,7 @@ protected:
 
 int cseqOf(const std::string& m)
 {
-    return std::stoi(header(m, "CSeq").substr(6));
+    return std::stoi(sipHeader(m, "CSeq").substr(6));
 }
 
 TEST_F(SipCallChallenge, ProxyChallengeToTheInviteIsAnsweredOnce)
@@ -96,16 +79,16 @@ TEST_F(SipCallChallenge, ProxyChallengeToTheInviteIsAnsweredOnce)
     std::vector<std::string> first = next("INVITE ");
     ASSERT_EQ(first.size(), 1u);
     std::string challenge = "Proxy-Authenticate: Digest realm=\"127.0.0.1\", nonce=\"p1\"\r\n";
-    peer.sendTo(stack->port(), answer(first[0], "407 Proxy Authentication Required", challenge));
+    peer.sendTo(stack->port(), sipAnswer(first[0], "407 Proxy Authentication Required", challenge));
     std::vector<std::string> again = next("INVITE ");
     ASSERT_EQ(again.size(), 1u);
     EXPECT_NE(
         again[0].find("\r\nProxy-Authorization: Digest username=\"panel\", realm=\"127.0.0.1\""), std::string::npos)
         << again[0];
-    EXPECT_EQ(header(again[0], "CSeq"), "CSeq: 2 INVITE");
-    EXPECT_EQ(header(again[0], "To").find("tag="), std::string::npos) << "a new INVITE, not in the old dialog";
+    EXPECT_EQ(sipHeader(again[0], "CSeq"), "CSeq: 2 INVITE");
+    EXPECT_EQ(sipHeader(again[0], "To").find("tag="), std::string::npos) << "a new INVITE, not in the old dialog";
     EXPECT_NE(again[0].find("m=audio 50002"), std::string::npos) << "the offer goes again";
-    peer.sendTo(stack->port(), answer(again[0], "407 Proxy Authentication Required", challenge));
+    peer.sendTo(stack->port(), sipAnswer(again[0], "407 Proxy Authentication Required", challenge));
     std::vector<std::string> third = next("INVITE ");
     EXPECT_TRUE(third.empty()) << "refused credentials are not sent again";
     EXPECT_EQ(stack->count(ZTSIP_METHOD_RESPONSE, 407), 2) << "the application sees both challenges";
@@ -119,13 +102,13 @@ TEST_F(SipCallChallenge, ChallengedByeIsSentAgainWithCredentials)
     std::vector<std::string> bye = next("BYE ");
     ASSERT_EQ(bye.size(), 1u);
     peer.sendTo(stack->port(),
-        answer(bye[0], "401 Unauthorized",
+        sipAnswer(bye[0], "401 Unauthorized",
             "WWW-Authenticate: Digest realm=\"127.0.0.1\", nonce=\"b1\", qop=\"auth\"\r\n"));
     std::vector<std::string> again = next("BYE ");
     ASSERT_EQ(again.size(), 1u);
-    EXPECT_EQ(header(again[0], "To"), header(bye[0], "To"));
-    EXPECT_EQ(header(again[0], "From"), header(bye[0], "From"));
-    int n1 = std::stoi(header(bye[0], "CSeq").substr(6)), n2 = std::stoi(header(again[0], "CSeq").substr(6));
+    EXPECT_EQ(sipHeader(again[0], "To"), sipHeader(bye[0], "To"));
+    EXPECT_EQ(sipHeader(again[0], "From"), sipHeader(bye[0], "From"));
+    int n1 = std::stoi(sipHeader(bye[0], "CSeq").substr(6)), n2 = std::stoi(sipHeader(again[0], "CSeq").substr(6));
     EXPECT_GT(n2, n1);
     EXPECT_NE(again[0].find("\r\nAuthorization: Digest username=\"panel\""), std::string::npos) << again[0];
     EXPECT_NE(again[0].find("nc=00000001"), std::string::npos) << again[0];
@@ -139,7 +122,7 @@ TEST_F(SipCallChallenge, TheRealmLearntFromTheRegistrarIsAnsweredInCalls)
     std::vector<std::string> first = next("INVITE ");
     ASSERT_EQ(first.size(), 1u);
     peer.sendTo(stack->port(),
-        answer(first[0], "407 Proxy Authentication Required",
+        sipAnswer(first[0], "407 Proxy Authentication Required",
             "Proxy-Authenticate: Digest realm=\"asterisk\", nonce=\"a\"\r\n"));
     std::vector<std::string> again = next("INVITE ");
     ASSERT_EQ(again.size(), 1u);
@@ -153,7 +136,7 @@ TEST_F(SipCallChallenge, CalleesOwnChallengeIsNotAnswered)
     std::vector<std::string> first = next("INVITE ");
     ASSERT_EQ(first.size(), 1u);
     peer.sendTo(stack->port(),
-        answer(first[0], "401 Unauthorized", "WWW-Authenticate: Digest realm=\"callee.example\", nonce=\"x\"\r\n"));
+        sipAnswer(first[0], "401 Unauthorized", "WWW-Authenticate: Digest realm=\"callee.example\", nonce=\"x\"\r\n"));
     EXPECT_TRUE(next("INVITE ").empty()) << "no digest of the line's password for a foreign realm";
     EXPECT_EQ(stack->count(ZTSIP_METHOD_RESPONSE, 401), 1);
 }
@@ -167,7 +150,7 @@ TEST_F(SipCallChallenge, ChallengedPrackIsSentAgainUnderTheNextCSeq)
     ztsip_dialog* d = nullptr;
     std::string invite = call(&d);
     ASSERT_FALSE(invite.empty());
-    peer.sendTo(stack->port(), answer(invite, "183 Session Progress", "Require: 100rel\r\nRSeq: 1\r\n" + contact()));
+    peer.sendTo(stack->port(), sipAnswer(invite, "183 Session Progress", "Require: 100rel\r\nRSeq: 1\r\n" + contact()));
     std::vector<std::string> prack = next("PRACK ");
     ASSERT_EQ(prack.size(), 1u);
     std::string again = challenged(prack[0], "407 Proxy Authentication Required",
@@ -175,7 +158,7 @@ TEST_F(SipCallChallenge, ChallengedPrackIsSentAgainUnderTheNextCSeq)
     ASSERT_FALSE(again.empty());
     EXPECT_NE(again.find("\r\nProxy-Authorization: Digest username=\"panel\""), std::string::npos) << again;
     EXPECT_EQ(cseqOf(again), cseqOf(prack[0]) + 1) << again;
-    EXPECT_EQ(header(again, "RAck"), header(prack[0], "RAck"));
+    EXPECT_EQ(sipHeader(again, "RAck"), sipHeader(prack[0], "RAck"));
 }
 
 struct InCallRow {
@@ -208,9 +191,9 @@ TEST_P(SipCallChallengeInCall, IsSentAgainInsideTheCall)
     std::string again = challenged(first[0], row.status, row.challenge);
     ASSERT_FALSE(again.empty());
     EXPECT_NE(again.find(row.credentials), std::string::npos) << again;
-    EXPECT_EQ(header(again, "To"), header(first[0], "To")) << "inside the same dialog";
+    EXPECT_EQ(sipHeader(again, "To"), sipHeader(first[0], "To")) << "inside the same dialog";
     EXPECT_EQ(cseqOf(again), cseqOf(first[0]) + 1);
-    EXPECT_EQ(header(again, "Via").find("rport;"), std::string::npos) << again;
+    EXPECT_EQ(sipHeader(again, "Via").find("rport;"), std::string::npos) << again;
     EXPECT_EQ(d->state, (uint32_t)ZTSIP_DLG_CONFIRMED) << "the call is still up";
     size_t media = first[0].find("\r\nm=");
     if (media != std::string::npos) {
@@ -218,7 +201,7 @@ TEST_P(SipCallChallengeInCall, IsSentAgainInsideTheCall)
     }
     if (row.method != ZTSIP_METHOD_INVITE)
         return;
-    peer.sendTo(stack->port(), answer(again, "200 OK", contact()));
+    peer.sendTo(stack->port(), sipAnswer(again, "200 OK", contact()));
     ASSERT_EQ(next("ACK ").size(), 1u);
     EXPECT_EQ(d->state, (uint32_t)ZTSIP_DLG_CONFIRMED);
 }

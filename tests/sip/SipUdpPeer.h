@@ -49,3 +49,28 @@ private:
     int m_fd;
     uint16_t m_port;
 };
+
+// The header line of the given name in a SIP text ("" when it has none).
+inline std::string sipHeader(const std::string& m, const std::string& name)
+{
+    size_t at = m.find("\r\n" + name + ":");
+    if (at == std::string::npos)
+        return "";
+    return m.substr(at + 2, m.find("\r\n", at + 2) - at - 2);
+}
+
+// The peer's response to a request: its Via, From, To (tagged "far" when
+// untagged), Call-ID and CSeq, then the extra headers and an SDP body when
+// one is given.
+inline std::string sipAnswer(
+    const std::string& req, const std::string& status, const std::string& extra, const std::string& sdp = "")
+{
+    std::string to = sipHeader(req, "To");
+    if (to.find("tag=") == std::string::npos)
+        to += ";tag=far";
+    std::string s = "SIP/2.0 " + status + "\r\n" + sipHeader(req, "Via") + "\r\n" + sipHeader(req, "From") + "\r\n" + to
+        + "\r\n" + sipHeader(req, "Call-ID") + "\r\n" + sipHeader(req, "CSeq") + "\r\n" + extra;
+    if (sdp.empty())
+        return s + "Content-Length: 0\r\n\r\n";
+    return s + "Content-Type: application/sdp\r\nContent-Length: " + std::to_string(sdp.size()) + "\r\n\r\n" + sdp;
+}

@@ -222,3 +222,70 @@ TEST_F(ZtSipUserAgentCall, ADirectMediaCallLeavesTheLineAsItRegistered)
     });
     EXPECT_TRUE(entered);
 }
+
+// A call placed while a restart waits for the registrar to confirm the old
+// registration's removal lives in the old service: the confirmation does
+// not drop it unheard, and the new service registers once it is over.
+TEST_F(ZtSipUserAgentCall, ACallPlacedDuringTheRemovalOutlivesItAndTheLineRegistersAfter)
+{
+    bool entered = ns.run([&] {
+        SipUdpPeer proxy;
+        useProxy(proxy);
+        CategoryLogLines lines("sip");
+        ZtSipUserAgent agent { slots.services() };
+        // The next request of the method the peer gets.
+        std::vector<std::string> got;
+        auto next = [&](const std::string& method) {
+            std::string found;
+            eventually([&] {
+                for (const std::string& text : proxy.drain())
+                    got.push_back(text);
+                for (auto it = got.begin(); it != got.end(); ++it)
+                    if (it->rfind(method + " ", 0) == 0) {
+                        found = *it;
+                        got.erase(got.begin(), it + 1);
+                        return true;
+                    }
+                return false;
+            });
+            return found;
+        };
+        const std::string contact = "Contact: <sip:2002@127.0.0.1:" + std::to_string(proxy.port()) + ">\r\n";
+
+        agent.ConfigUpdate();
+        std::string reg = next("REGISTER");
+        ASSERT_FALSE(reg.empty()) << lines.text();
+        proxy.sendTo(5060, sipAnswer(reg, "200 OK", contact));
+        ASSERT_TRUE(eventually([&] { return agent.GetRegistrationState() == 1; })) << lines.text();
+
+        // The restart first removes the registration; the registrar has not
+        // answered yet when the call goes out.
+        agent.ConfigUpdate();
+        const std::string removal = next("REGISTER");
+        ASSERT_NE(removal.find("Expires: 0"), std::string::npos) << removal;
+        int id = -1;
+        ASSERT_EQ(agent.MakeCall("2002", 1, &id), 2);
+        const std::string invite = next("INVITE");
+        ASSERT_FALSE(invite.empty()) << lines.text();
+        const std::string sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+                                "m=audio 40000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
+        proxy.sendTo(5060, sipAnswer(invite, "200 OK", contact, sdp));
+        ASSERT_FALSE(next("ACK").empty()) << lines.text();
+
+        proxy.sendTo(5060, sipAnswer(removal, "200 OK", ""));
+        EXPECT_TRUE(eventually([&] {
+            return lines.contains("the rebuild after the removal waits until no call is up");
+        })) << lines.text();
+        EXPECT_TRUE(agent.line(id).inUse) << "the call was dropped by the rebuild";
+
+        agent.EndCall(id);
+        const std::string bye = next("BYE");
+        ASSERT_FALSE(bye.empty()) << lines.text();
+        proxy.sendTo(5060, sipAnswer(bye, "200 OK", ""));
+        const std::string again = next("REGISTER");
+        EXPECT_FALSE(again.empty()) << "no new registration after the call\n" << lines.text();
+        EXPECT_EQ(again.find("Expires: 0"), std::string::npos) << again;
+        agent.shutdown();
+    });
+    EXPECT_TRUE(entered);
+}
