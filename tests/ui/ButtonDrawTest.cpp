@@ -211,6 +211,24 @@ TEST_F(ButtonDraw, AMasksBytesShapeTheFillTheBorderColourAndTheOutline)
     EXPECT_EQ(pixelOf(*image, 0, 0) >> 24, 0u);
 }
 
+// The state is composed again in its own image: a mask that loads after a
+// drawing without it (its name came first, its image later) leaves nothing
+// of the unmasked fill beside its shape (the 20x10 mask on a 40x20 button).
+TEST_F(ButtonDraw, AMaskComposedAfterADrawingWithoutItLeavesNothingOfThatBesideIt)
+{
+    Button& masked = add(0, 0, 40, 20, 0xFF3060C0);
+    state(masked).setMask(GfString("missing.png"));
+    GfImage* image = view(masked)->drawCurrentState();
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(pixelOf(*image, 39, 19), 0xFF3060C0u) << "a mask that does not load is no mask";
+    state(masked).setMask(GfString("regions.png"));
+    image = view(masked)->drawCurrentState();
+    ASSERT_NE(image, nullptr);
+    const State::Point at = state(masked).getLayerPosition(State::MaskLayer);
+    EXPECT_EQ(pixelOf(*image, at.x + 9, at.y + 4), 0xFF3060C0u) << at.x << "," << at.y;
+    EXPECT_EQ(pixelOf(*image, 39, 19) >> 24, 0u) << "the earlier fill stayed beside the mask";
+}
+
 } // namespace
 
 namespace {

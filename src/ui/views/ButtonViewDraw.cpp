@@ -214,8 +214,6 @@ GfImage* ButtonView::drawState(State* state, bool withText)
     const auto& order = state->getDrawOrder();
     const bool bordered = !state->getBorder().getStyle().empty();
     const uint32_t fill = effectiveFill(*state);
-    if (order[0] != FillLayer)
-        painter->fill(0);
     // One of the mask's shapes through the colour, or cutting the composed
     // image (no colour); scaled when it is to be.
     const auto withMask = [&](const StateLayerImage::Texts& texts, const GfRgb* colour, uint8_t channel) {
@@ -239,6 +237,11 @@ GfImage* ButtonView::drawState(State* state, bool withText)
     // as without one.
     const bool masked
         = !bordered && !state->getMaskName().empty() && StateLayerImage(*state, State::MaskLayer, c_maskFound).get();
+    // The state's image is drawn again in place: a fill layer at the bottom
+    // covers it whole, but one through a mask leaves what lies outside the
+    // mask, which must not be the last drawing's.
+    if (order[0] != FillLayer || masked)
+        painter->fill(0);
     for (std::size_t i = 0; i < order.size(); ++i) {
         switch (order[i]) {
         case FillLayer: {
